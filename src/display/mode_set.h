@@ -1,0 +1,31 @@
+// Mode choice, centring, mode setting through the BIOS, and the text-screen services.
+#pragma once
+#include <cstdint>
+
+struct VideoStateRecord {
+  uint16_t ModeNumber = 0x101;
+  uint16_t ModeWidth = 0;
+  uint16_t ModeHeight = 0;
+  int16_t OffsetX = 0;
+  int16_t OffsetY = 0;
+};
+extern VideoStateRecord VideoState;
+
+void ResetVideoState();
+// The mode for the picture of CurrentInfo by AutoMode, ModeOneLarger and its size.
+uint16_t ChooseMode();
+int16_t SetModeForPicture();
+int16_t ComputeCentring();
+int16_t SetBiosMode(uint16_t mode);
+void SetTextMode3();
+uint16_t CursorColumn();
+uint16_t CursorRow();
+void SetCursor(uint16_t column, uint16_t row);
+void HideCursor();
+void ShowCursor();
+uint16_t GetBiosMode();
+void ClearTextScreen();
+void ClearTextScreen80x25();
+void RestoreTextScreen(const uint16_t* cells, uint16_t column, uint16_t row);
+void ScreenOff();
+void ScreenOn();

@@ -1,0 +1,22 @@
+// The graphics modes of the card: filled once from the chipset code, looked up and stepped.
+#pragma once
+#include <cstdint>
+
+struct ModeEntry {
+  uint16_t Mode = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint16_t Colours = 0;
+};
+
+struct ModeTableRecord {
+  uint16_t Count = 0;
+  uint16_t LargestMode = 0;
+  ModeEntry Entries[6] = {};
+};
+extern ModeTableRecord ModeTable;
+
+void ResetModeTable();
+int16_t FillModeTable(int16_t code);
+int16_t FindMode(uint16_t mode, ModeEntry& destination);
+int16_t StepMode(uint16_t mode, int16_t direction);

@@ -1,0 +1,39 @@
+// The FileList: directory list, collection and play list; the picker's text screen geometry.
+#pragma once
+#include <cstdint>
+
+constexpr int16_t MaxCollection = 484;
+
+struct FileListRecord {
+  char DirList[256] = {};
+  char StartDir[256] = {};
+  char** DirTable = nullptr;
+  int16_t DirCount = 0;
+  char** Collection = nullptr;        // CollectionCount + 1 slots, the last empty
+  int16_t CollectionCount = 0;
+  int16_t* SelectionNumbers = nullptr;
+  char** PlayNames = nullptr;         // PlayCount + 1 slots, the last empty
+  int16_t PlayCount = 0;
+  int16_t Current = 0;
+  uint16_t Owned = 0;
+  uint16_t Reverse = 0;
+};
+extern FileListRecord FileList;
+
+struct PickerScreenRecord {
+  int16_t TextMode = 3;
+  int16_t TextCols = 80;
+  int16_t TextRows = 25;
+  int16_t PerScreen = 150;
+  int16_t PickerRow = 0;
+  int16_t PickerColumn = 0;
+};
+extern PickerScreenRecord PickerScreen;
+
+void ResetFileList();
+// The DirIndex byte of a collected entry: the byte after the name's zero.
+inline uint8_t DirIndexOf(const char* entry) {
+  const char* p = entry;
+  while (*p) ++p;
+  return uint8_t(p[1]);
+}

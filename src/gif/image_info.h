@@ -1,0 +1,18 @@
+// What the reader knows of a picture: two instances, the file read last and the one before.
+#pragma once
+#include <cstdint>
+
+struct ImageInfo {
+  char Name[128] = {};
+  int32_t FileSize = 0;
+  uint16_t ScreenWidth = 0;
+  uint16_t ScreenHeight = 0;
+  uint8_t Palette[3][256] = {};   // red, green, blue planes
+  int16_t ColourCount = 0;
+  int16_t Background = 0;
+  int16_t Interlaced = 0;
+};
+extern ImageInfo CurrentInfo;
+extern ImageInfo SavedInfo;
+
+void ResetImageInfo();

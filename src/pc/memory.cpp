@@ -1,0 +1,124 @@
+// Real-mode memory: conventional RAM and the device regions above it.
+#include "pc/memory.h"
+
+#include <cstring>
+
+MemoryRecord Memory;
+
+void MemoryReset() {
+  std::memset(Memory.Conventional, 0, sizeof Memory.Conventional);
+  for (MemoryRegion& region : Memory.Regions) region = MemoryRegion{};
+  Memory.RegionCount = 0;
+}
+
+void MapRegion(const MemoryRegion& region) {
+  for (int i = 0; i < Memory.RegionCount; ++i) {
+    if (Memory.Regions[i].Start == region.Start) {
+      Memory.Regions[i] = region;
+      return;
+    }
+  }
+  if (Memory.RegionCount < MaxRegions) Memory.Regions[Memory.RegionCount++] = region;
+}
+
+void UnmapRegion(uint32_t start) {
+  for (int i = 0; i < Memory.RegionCount; ++i) {
+    if (Memory.Regions[i].Start != start) continue;
+    Memory.Regions[i] = Memory.Regions[--Memory.RegionCount];
+    Memory.Regions[Memory.RegionCount] = MemoryRegion{};
+    return;
+  }
+}
+
+static const MemoryRegion* FindRegion(uint32_t linear) {
+  for (int i = 0; i < Memory.RegionCount; ++i) {
+    const MemoryRegion& region = Memory.Regions[i];
+    if (linear >= region.Start && linear < region.End) return &region;
+  }
+  return nullptr;
+}
+
+static uint8_t ReadLinear(uint32_t linear) {
+  if (linear < ConventionalSize) return Memory.Conventional[linear];
+  const MemoryRegion* region = FindRegion(linear);
+  return region && region->Read ? region->Read(linear) : 0xFF;   // no memory there
+}
+
+static void WriteLinear(uint32_t linear, uint8_t value) {
+  if (linear < ConventionalSize) {
+    Memory.Conventional[linear] = value;
+    return;
+  }
+  const MemoryRegion* region = FindRegion(linear);
+  if (region && region->Write) region->Write(linear, value);
+}
+
+uint8_t FarRead8(uint16_t segment, uint16_t offset) { return ReadLinear(Linear(segment, offset)); }
+
+uint16_t FarRead16(uint16_t segment, uint16_t offset) {
+  return uint16_t(FarRead8(segment, offset) | FarRead8(segment, uint16_t(offset + 1)) << 8);
+}
+
+void FarWrite8(uint16_t segment, uint16_t offset, uint8_t value) {
+  WriteLinear(Linear(segment, offset), value);
+}
+
+void FarWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
+  FarWrite8(segment, offset, uint8_t(value));
+  FarWrite8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+}
+
+// The largest run from linear that stays inside one region (or inside plain RAM / empty space),
+// inside the segment's offset range and the 1 MB space.
+static uint32_t RunLength(uint32_t linear, uint32_t wanted, const MemoryRegion*& region) {
+  region = nullptr;
+  uint32_t limit = 0x100000;
+  if (linear < ConventionalSize) {
+    limit = ConventionalSize;
+  } else {
+    region = FindRegion(linear);
+    if (region) limit = region->End;
+  }
+  uint32_t run = limit - linear;
+  return run < wanted ? run : wanted;
+}
+
+void FarReadBlock(uint8_t* destination, uint16_t segment, uint16_t offset, uint32_t count) {
+  while (count > 0) {
+    uint32_t inSegment = 0x10000u - offset;
+    uint32_t wanted = count < inSegment ? count : inSegment;
+    uint32_t linear = Linear(segment, offset);
+    const MemoryRegion* region;
+    uint32_t run = RunLength(linear, wanted, region);
+    if (linear < ConventionalSize) {
+      std::memcpy(destination, Memory.Conventional + linear, run);
+    } else if (region && region->ReadBlock) {
+      region->ReadBlock(linear, destination, run);
+    } else {
+      for (uint32_t i = 0; i < run; ++i) destination[i] = ReadLinear(linear + i);
+    }
+    destination += run;
+    count -= run;
+    offset = uint16_t(offset + run);
+  }
+}
+
+void FarWriteBlock(uint16_t segment, uint16_t offset, const uint8_t* source, uint32_t count) {
+  while (count > 0) {
+    uint32_t inSegment = 0x10000u - offset;
+    uint32_t wanted = count < inSegment ? count : inSegment;
+    uint32_t linear = Linear(segment, offset);
+    const MemoryRegion* region;
+    uint32_t run = RunLength(linear, wanted, region);
+    if (linear < ConventionalSize) {
+      std::memcpy(Memory.Conventional + linear, source, run);
+    } else if (region && region->WriteBlock) {
+      region->WriteBlock(linear, source, run);
+    } else {
+      for (uint32_t i = 0; i < run; ++i) WriteLinear(linear + i, source[i]);
+    }
+    source += run;
+    count -= run;
+    offset = uint16_t(offset + run);
+  }
+}

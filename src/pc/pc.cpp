@@ -1,0 +1,72 @@
+// The PC as a whole: reset in dependency order, trace output, card names.
+#include "pc/pc.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/ems.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
+#include "pc/xms.h"
+
+PcRecord Pc;
+
+void DosReset(const PcConfig& config);   // dos.cpp
+
+void PcReset(const PcConfig& config, const FrontEnd& front) {
+  Pc = PcRecord{};
+  Pc.Config = config;
+  Pc.Front = front;
+  MemoryReset();
+  PortsReset();
+  ClockReset(config.Clock);
+  KeyboardReset();
+  DosReset(config);
+  EmsManagerReset(config.EmsKb);
+  XmsDriverReset(config.XmsKb);
+  CardReset(config);
+}
+
+void PcTrace(const char* format, ...) {
+  if (!Pc.Front.Trace) return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  Pc.Front.Trace(Pc.Front.Context, line);
+}
+
+static const struct {
+  CardKind Kind;
+  const char* Name;
+} CardNames[] = {
+    {CardKind::Et4000, "et4000"},   {CardKind::Ati, "ati"},
+    {CardKind::Et3000, "et3000"},   {CardKind::Trident, "trident"},
+    {CardKind::Everex, "everex"},   {CardKind::EverexTrident, "everex-trident"},
+    {CardKind::Video7, "video7"},   {CardKind::Cirrus, "cirrus"},
+    {CardKind::Paradise, "paradise"}, {CardKind::Chips, "chips"},
+    {CardKind::AheadA, "ahead-a"},  {CardKind::AheadB, "ahead-b"},
+    {CardKind::Oak, "oak"},         {CardKind::Vga, "vga"},
+};
+
+const char* CardName(CardKind kind) {
+  for (const auto& entry : CardNames)
+    if (entry.Kind == kind) return entry.Name;
+  return "?";
+}
+
+bool CardFromName(const char* name, CardKind& kind) {
+  for (const auto& entry : CardNames) {
+    if (std::strcmp(entry.Name, name) == 0) {
+      kind = entry.Kind;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,62 @@
+// The one emulated PC: how it is configured, reset, connected to a front end, and how it ends a program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class CardKind : uint8_t {
+  Et4000, Ati, Et3000, Trident, Everex, EverexTrident, Video7,
+  Cirrus, Paradise, Chips, AheadA, AheadB, Oak, Vga,
+};
+
+enum class ClockKind : uint8_t { Virtual, Real };
+
+struct PcConfig {
+  CardKind Card = CardKind::Et4000;
+  uint32_t VramKb = 1024;
+  uint32_t XmsKb = 4096;        // 0: no XMS driver
+  uint32_t EmsKb = 4096;        // 0: no EMS manager
+  char SwitchChar = '-';
+  ClockKind Clock = ClockKind::Virtual;
+  std::string StartDir;         // host directory that is current at power-on; empty: the process's own
+  std::string CommandLine;      // what the user typed, shown on the power-on prompt line
+};
+
+// What the PC asks of the front end that owns it. Every pointer may be null.
+struct FrontEnd {
+  void* Context = nullptr;
+  // Before each keyboard status check (DOS 0Bh); the front end may add keys.
+  void (*StatusCheck)(void* context) = nullptr;
+  // A blocking key read found the buffer empty: add a key or press Break. May move the clock.
+  void (*NeedKey)(void* context) = nullptr;
+  // The program has just read one byte of a key (an extended key gives 00h, then its scan code).
+  void (*KeyTaken)(void* context, uint8_t byte) = nullptr;
+  // One trace event, without the line end.
+  void (*Trace)(void* context, const char* line) = nullptr;
+  // Bytes the program writes to standard error.
+  void (*ErrorOutput)(void* context, const char* text, size_t length) = nullptr;
+};
+
+// Unwinds the program when it terminates (DOS 4Ch) or is ended by the break hook.
+struct PcExit {
+  int Code = 0;
+  bool Flushed = true;   // false for the break end: output not flushed
+};
+
+struct PcRecord {
+  PcConfig Config;
+  FrontEnd Front;
+  bool Ended = false;
+  int ExitCode = -1;
+};
+extern PcRecord Pc;
+
+// Builds the PC afresh: memory, ports, clock, keyboard, DOS, EMS, XMS, card and BIOS.
+void PcReset(const PcConfig& config, const FrontEnd& front = FrontEnd{});
+
+// Writes one trace line (printf format) to the front end.
+void PcTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Card names as the host spells them: "et4000", "ati", ... "vga".
+const char* CardName(CardKind kind);
+bool CardFromName(const char* name, CardKind& kind);

@@ -1,0 +1,39 @@
+// Port I/O and the interrupt flag. A port no device decodes reads FFh and ignores writes.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct PortHandler {
+  uint8_t (*In)(uint16_t port) = nullptr;
+  void (*Out)(uint16_t port, uint8_t value) = nullptr;
+};
+
+// One port access as a test sees it.
+struct PortEvent {
+  uint16_t Port;
+  uint8_t Value;
+  bool Output;
+  bool InterruptsEnabled;
+};
+
+struct PortsRecord {
+  PortHandler Handlers[65536] = {};
+  bool InterruptsEnabled = true;
+  uint64_t Accesses = 0;                // every byte access, decoded or not
+  std::vector<PortEvent>* Log = nullptr; // when set, every byte access is appended
+};
+extern PortsRecord Ports;
+
+void PortsReset();
+void MapPort(uint16_t port, PortHandler handler);
+void MapPorts(uint16_t first, uint16_t last, PortHandler handler);
+
+uint8_t PortIn8(uint16_t port);
+void PortOut8(uint16_t port, uint8_t value);
+// A word OUT writes the low byte to port and the high byte to port + 1 (index, then data).
+void PortOut16(uint16_t port, uint16_t value);
+uint16_t PortIn16(uint16_t port);
+
+void DisableInterrupts();
+void EnableInterrupts();
+bool InterruptsEnabled();

@@ -1,0 +1,19 @@
+// The option scanner: letters opened by the DOS switch character, driven by an option string.
+#pragma once
+#include <cstdint>
+
+constexpr const char* OptionString = "d:D:v:V:b:B:m:M:kKw:W:rReE";
+
+struct OptionScannerRecord {
+  int16_t OptionIndex = 1;
+  const char* Position = nullptr;        // next character inside the current option argument
+  const char* OptionArgument = nullptr;  // argument of the letter just returned
+  int16_t SwitchCharacter = -1;          // -1: not yet obtained
+};
+extern OptionScannerRecord OptionScanner;
+
+void ResetOptionScanner();
+// The next option letter, '?' for an error, or -1 at the end of the options.
+int16_t GetOption(int16_t argc, char** argv, const char* options);
+// Applies one letter and its argument to Settings, FileList and VideoState.
+void ApplyOption(int16_t letter, const char* argument);

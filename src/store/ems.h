@@ -1,0 +1,11 @@
+// The program's EMS driver: a thin layer over the expanded memory manager. Every failed manager
+// call ends the program.
+#pragma once
+#include <cstdint>
+#include "pc/types.h"
+
+uint16_t EmsPresent();
+int16_t EmsPageFrame(uint16_t* physicalPage, FarAddress* frame);
+uint16_t EmsAllocate(uint16_t pages);
+int16_t EmsMap(uint16_t handle, uint8_t physical, uint16_t logical);
+int16_t EmsFree(uint16_t handle);
