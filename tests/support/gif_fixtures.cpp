@@ -1,0 +1,2 @@
+// UNBUILT: placeholder so the tree links.
+#include "support/gif_fixtures.h"

@@ -1,0 +1,2 @@
+// UNBUILT: GIF fixtures are written by the decoder owner.
+#pragma once

@@ -1,0 +1,2 @@
+// UNBUILT: the in-process harness is written by the host owner.
+#pragma once
