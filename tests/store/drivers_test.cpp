@@ -1,0 +1,1 @@
+// UNBUILT: tests of the EMS and XMS drivers are written by their owner.

@@ -1,0 +1,1 @@
+// UNBUILT: tests of the row sink are written by its owner.
