@@ -1,0 +1,160 @@
+// Headless front end. Script keys are handed to the keyboard one at a time: the next key is only
+// considered once the program has read the previous one in full, so timings count from that read.
+#include "host/headless.h"
+
+#include <cstring>
+#include <unistd.h>
+
+#include "host/png_file.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+
+HeadlessRecord Headless;
+
+void HeadlessReset() { Headless = HeadlessRecord{}; }
+
+static void TraceLine(const char* line) {
+  if (Headless.TraceFile) {
+    std::fputs(line, Headless.TraceFile);
+    std::fputc('\n', Headless.TraceFile);
+  }
+  if (Headless.TraceLines) Headless.TraceLines->emplace_back(line);
+}
+
+static void MarkKeyRead() {
+  Headless.KeyInBuffer = false;
+  Headless.SecondByteDue = false;
+  Headless.LastReadMs = ClockNowMs();
+  Headless.ChecksSinceRead = 0;
+}
+
+static void PressBreak() {
+  TraceLine("key Break");
+  KeyboardPressBreak();
+  MarkKeyRead();   // the break is noticed at the very call that delivers it
+}
+
+// Puts the next script key into the keyboard (or presses Break for a Break key).
+static void DeliverNextKey() {
+  const size_t index = Headless.NextKey++;
+  const ScriptKey& key = Headless.Script[index];
+  if (key.IsBreak) {
+    PressBreak();
+    return;
+  }
+  KeyboardPush(key.Character, key.Scan);
+  Headless.KeyInBuffer = true;
+  Headless.KeyInBufferIndex = index;
+}
+
+static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); }
+
+static void OnStatusCheck(void*) {
+  if (Headless.KeyInBuffer || ScriptUsedUp()) return;
+  ++Headless.ChecksSinceRead;
+  const ScriptKey& key = Headless.Script[Headless.NextKey];
+  bool due = (key.Timing == KeyTiming::AfterMs && ClockNowMs() >= Headless.LastReadMs + key.Amount) ||
+             (key.Timing == KeyTiming::AtPoll && Headless.ChecksSinceRead >= key.Amount);
+  if (due) DeliverNextKey();
+}
+
+// A blocking read with an empty buffer: snapshot, then the next key. A timed key is delivered
+// here too, since nothing else can happen while the program waits: a @wait key moves the clock
+// to its due time, a @poll key arrives at once.
+static void OnNeedKey(void*) {
+  ++Headless.Snapshots;
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
+  HeadlessSnapshot(name);
+  if (Headless.KeyInBuffer) return;
+  if (ScriptUsedUp()) {
+    PressBreak();
+    return;
+  }
+  const ScriptKey& key = Headless.Script[Headless.NextKey];
+  if (key.Timing == KeyTiming::AfterMs) {
+    uint64_t due = Headless.LastReadMs + key.Amount;
+    uint64_t now = ClockNowMs();
+    if (now < due) ClockAdvance(due - now);
+  }
+  DeliverNextKey();
+}
+
+// The first byte of a key names it in the trace; an extended key is read in full with its second.
+static void OnKeyTaken(void*, uint8_t) {
+  if (!Headless.KeyInBuffer) return;
+  if (Headless.SecondByteDue) {
+    MarkKeyRead();
+    return;
+  }
+  const ScriptKey& key = Headless.Script[Headless.KeyInBufferIndex];
+  TraceLine(("key " + key.Name).c_str());
+  if (key.Character == 0)
+    Headless.SecondByteDue = true;
+  else
+    MarkKeyRead();
+}
+
+static void OnTrace(void*, const char* line) { TraceLine(line); }
+
+static void OnErrorOutput(void*, const char* text, size_t length) {
+  if (Headless.ErrorText) {
+    Headless.ErrorText->append(text, length);
+    return;
+  }
+  std::fflush(stdout);
+  while (length > 0) {
+    ssize_t written = write(2, text, length);
+    if (written <= 0) return;
+    text += written;
+    length -= size_t(written);
+  }
+}
+
+FrontEnd HeadlessFrontEnd() {
+  FrontEnd front;
+  front.StatusCheck = OnStatusCheck;
+  front.NeedKey = OnNeedKey;
+  front.KeyTaken = OnKeyTaken;
+  front.Trace = OnTrace;
+  front.ErrorOutput = OnErrorOutput;
+  return front;
+}
+
+static bool WriteTextRows(const std::string& path, const std::vector<std::string>& rows) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  for (const std::string& row : rows) {
+    std::fwrite(row.data(), 1, row.size(), file);
+    std::fputc('\n', file);
+  }
+  return std::fclose(file) == 0;
+}
+
+void HeadlessSnapshot(const std::string& name) {
+  if (Headless.SnapshotDir.empty()) return;
+  const std::string base = Headless.SnapshotDir + "/" + name;
+  ScreenImage image;
+  RenderScreen(image);
+  if (WritePng(base + ".png", image) != PngOk) Headless.SnapshotFailed = true;
+  std::vector<std::string> rows;
+  if (RenderText(rows) && !WriteTextRows(base + ".txt", rows)) Headless.SnapshotFailed = true;
+}
+
+int RunHeadless(const PcConfig& config, const std::function<void()>& body, bool& flushed) {
+  PcConfig headless = config;
+  headless.Clock = ClockKind::Virtual;
+  PcReset(headless, HeadlessFrontEnd());
+  int code = -1;
+  flushed = true;
+  try {
+    body();
+  } catch (const PcExit& exit) {
+    code = exit.Code;
+    flushed = exit.Flushed;
+  }
+  HeadlessSnapshot("final");
+  if (Headless.TraceFile) std::fflush(Headless.TraceFile);
+  return code;
+}

@@ -1,0 +1,41 @@
+// The headless front end: keys from a script, a virtual clock, screen snapshots and the trace.
+// The executable and the in-process test harness both run the program through it.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "pc/pc.h"
+
+struct HeadlessRecord {
+  // the script and how far it has been delivered
+  std::vector<ScriptKey> Script;
+  size_t NextKey = 0;
+  // the script key in the keyboard buffer that the program has not read in full yet
+  bool KeyInBuffer = false;
+  size_t KeyInBufferIndex = 0;
+  bool SecondByteDue = false;
+  // when the last key was read, for the timing of the next one
+  uint64_t LastReadMs = 0;
+  uint32_t ChecksSinceRead = 0;
+  // outputs: snapshot folder (empty: none), trace file and lines, captured standard error
+  std::string SnapshotDir;
+  int Snapshots = 0;            // blocking reads seen, each a numbered snapshot
+  bool SnapshotFailed = false;  // an image or text file could not be written
+  std::FILE* TraceFile = nullptr;
+  std::vector<std::string>* TraceLines = nullptr;
+  std::string* ErrorText = nullptr;   // null: the process's standard error
+};
+extern HeadlessRecord Headless;
+
+void HeadlessReset();
+// The hooks the PC calls; Context is unused, the state lives in Headless.
+FrontEnd HeadlessFrontEnd();
+// Writes DIR/<name>.png of the screen, and DIR/<name>.txt in a text mode, when DIR is set.
+void HeadlessSnapshot(const std::string& name);
+// Builds the PC on a virtual clock with the headless front end, runs body until the program ends
+// and writes the final snapshot. Returns the exit code, -1 when body returned by itself.
+int RunHeadless(const PcConfig& config, const std::function<void()>& body, bool& flushed);

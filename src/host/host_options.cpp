@@ -1,0 +1,243 @@
+// Host option parsing: a table of option names with a handler each; the handlers check the value
+// and say what the option accepts when it is wrong.
+#include "host/host_options.h"
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+HostSettingsRecord HostSettings;
+
+struct OptionContext {
+  PcConfig& Config;
+  HostSettingsRecord& Settings;
+  std::string& Error;   // what the option accepts, when the value is bad
+};
+
+// A decimal number without sign, at most max.
+static bool ParseNumber(const std::string& text, uint32_t max, uint32_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    n = n * 10 + uint64_t(c - '0');
+  }
+  if (n > max) return false;
+  value = uint32_t(n);
+  return true;
+}
+
+static bool SetCard(OptionContext& o, const std::string& value) {
+  std::string lower;
+  for (char c : value) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (CardFromName(lower.c_str(), o.Config.Card)) return true;
+  o.Error = "one of et4000, ati, et3000, trident, everex, everex-trident, video7, cirrus, "
+            "paradise, chips, ahead-a, ahead-b, oak, vga";
+  return false;
+}
+
+static bool SetVram(OptionContext& o, const std::string& value) {
+  uint32_t kb = 0;
+  if (ParseNumber(value, 4096, kb) && (kb == 256 || kb == 512 || kb == 1024 || kb == 2048 || kb == 4096)) {
+    o.Config.VramKb = kb;
+    return true;
+  }
+  o.Error = "256, 512, 1024, 2048 or 4096 (KB)";
+  return false;
+}
+
+static bool SetXms(OptionContext& o, const std::string& value) {
+  uint32_t kb = 0;
+  if (value == "none" || ParseNumber(value, 65535, kb)) {
+    o.Config.XmsKb = kb;
+    return true;
+  }
+  o.Error = "a size in KB from 0 to 65535, or none (0 and none: no XMS driver)";
+  return false;
+}
+
+static bool SetEms(OptionContext& o, const std::string& value) {
+  uint32_t kb = 0;
+  if (value == "none" || (ParseNumber(value, 32768, kb) && kb % 16 == 0)) {
+    o.Config.EmsKb = kb;
+    return true;
+  }
+  o.Error = "a size in KB, a multiple of 16 from 0 to 32768, or none (0 and none: no EMS manager)";
+  return false;
+}
+
+static bool SetSwitchChar(OptionContext& o, const std::string& value) {
+  if (value.size() == 1 && std::isgraph(static_cast<unsigned char>(value[0]))) {
+    o.Config.SwitchChar = value[0];
+    return true;
+  }
+  o.Error = "one printable character, such as - or /";
+  return false;
+}
+
+static bool SetKeys(OptionContext& o, const std::string& value) {
+  std::string reason;
+  if (ParseKeyScript(value, o.Settings.Keys, reason) != KeyScriptOk) {
+    o.Error = "a key script: " + reason;
+    return false;
+  }
+  o.Settings.KeysText = value;
+  return true;
+}
+
+static bool SetKeysFile(OptionContext& o, const std::string& value) {
+  std::ifstream in(value, std::ios::binary);
+  if (!in) {
+    o.Error = "a readable file; this one cannot be opened";
+    return false;
+  }
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  return SetKeys(o, StripScriptComments(text));
+}
+
+static bool SetText(std::string& field, OptionContext& o, const std::string& value, const char* what) {
+  if (!value.empty()) {
+    field = value;
+    return true;
+  }
+  o.Error = what;
+  return false;
+}
+
+static bool SetSnapshots(OptionContext& o, const std::string& value) {
+  return SetText(o.Settings.SnapshotDir, o, value, "a directory name");
+}
+
+static bool SetTrace(OptionContext& o, const std::string& value) {
+  return SetText(o.Settings.TraceFile, o, value, "a file name");
+}
+
+static bool SetScale(OptionContext& o, const std::string& value) {
+  uint32_t scale = 0;
+  if (ParseNumber(value, 16, scale) && scale >= 1) {
+    o.Settings.Scale = int(scale);
+    return true;
+  }
+  o.Error = "a whole number from 1 to 16";
+  return false;
+}
+
+static bool SetHelp(OptionContext& o, const std::string&) { return o.Settings.Help = true; }
+static bool SetHeadless(OptionContext& o, const std::string&) { return o.Settings.Headless = true; }
+static bool SetFullscreen(OptionContext& o, const std::string&) { return o.Settings.Fullscreen = true; }
+
+static const struct {
+  const char* Name;
+  bool TakesValue;
+  bool (*Apply)(OptionContext&, const std::string&);
+} Options[] = {
+    {"card", true, SetCard},         {"vram", true, SetVram},
+    {"xms", true, SetXms},           {"ems", true, SetEms},
+    {"switchar", true, SetSwitchChar}, {"headless", false, SetHeadless},
+    {"keys", true, SetKeys},         {"keys-file", true, SetKeysFile},
+    {"snapshots", true, SetSnapshots}, {"trace", true, SetTrace},
+    {"scale", true, SetScale},       {"fullscreen", false, SetFullscreen},
+    {"help", false, SetHelp},
+};
+
+// Applies one "--name" or "--name=value" argument; false with the message on a usage error.
+static bool ApplyOption(const std::string& arg, OptionContext& o, std::string& message) {
+  size_t equals = arg.find('=');
+  std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  bool hasValue = equals != std::string::npos;
+  std::string value = hasValue ? arg.substr(equals + 1) : "";
+  for (const auto& option : Options) {
+    if (name != option.Name) continue;
+    if (option.TakesValue && !hasValue) {
+      message = "viewer: --" + name + " needs a value (--" + name + "=...); see --help";
+      return false;
+    }
+    if (!option.TakesValue && hasValue) {
+      message = "viewer: --" + name + " takes no value";
+      return false;
+    }
+    if (option.Apply(o, value)) return true;
+    message = "viewer: bad value '" + value + "' for --" + name + ": expected " + o.Error;
+    return false;
+  }
+  message = "viewer: unknown option --" + name + "; see --help";
+  return false;
+}
+
+// A host option is "--" followed by at least one character; "--" alone belongs to the program.
+static bool IsHostOption(const char* arg) {
+  return std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0';
+}
+
+int ParseHostOptions(int argc, const char* const* argv, PcConfig& config,
+                     HostSettingsRecord& settings, std::string& error) {
+  std::string accepts;
+  OptionContext context{config, settings, accepts};
+  int i = 1;
+  for (; i < argc && IsHostOption(argv[i]); ++i) {
+    if (!ApplyOption(argv[i], context, error)) return HostUsageError;
+  }
+  settings.ProgramArgs.assign(argv + i, argv + argc);
+  config.CommandLine = "viewer";
+  for (const std::string& arg : settings.ProgramArgs) config.CommandLine += " " + arg;
+  return HostOptionsOk;
+}
+
+const char* HostHelpText() {
+  return R"(usage: viewer [HOST OPTIONS] [PROGRAM ARGUMENTS]
+
+Host options come first; the first other argument and everything after it go to the program.
+  --card=NAME        SuperVGA card: et4000 (default), ati, et3000, trident, everex,
+                     everex-trident, video7, cirrus, paradise, chips, ahead-a, ahead-b, oak,
+                     vga (plain VGA)
+  --vram=KB          video memory: 256, 512, 1024 (default), 2048 or 4096
+  --xms=KB           free extended memory, default 4096; 0 or none: no XMS driver
+  --ems=KB           free expanded memory in 16 KB pages, default 4096; 0 or none: no EMS
+  --switchar=C       the DOS switch character that opens a program option (default -)
+  --headless         no window: virtual clock, keys from the key script
+  --keys=SCRIPT      key script, e.g. --keys="Space @wait:3000 Space y Esc"
+  --keys-file=FILE   key script from a file; lines starting with # are comments
+  --snapshots=DIR    write DIR/0001.png ... at each wait for a key, DIR/final.png at the end
+                     (and .txt files with the characters in a text mode)
+  --trace=FILE       write the run's events (modes, files, memory, keys, exit) to FILE
+  --scale=N          window scale 1-16;  --fullscreen  full-screen window
+  --help             this text
+Runs are headless for now: the clock is virtual, so waits take no real time.
+
+Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc Backspace Tab
+Ctrl-D Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn
+F1..F12 Break. A key arrives when the program waits for one; "@wait:MS" before a key delivers it
+MS virtual milliseconds after the previous key was read, "@poll:N" at the N-th keyboard check
+after it. When the script runs out, the host presses Ctrl-Break.
+
+Program: viewer [options] [pictures.gif ...]
+Without picture names it lists the GIF files found and lets you pick them. Options (letters in
+either case; an option's value may follow it directly or as the next argument):
+  -d DIR;DIR...  directories to list pictures from (default: the current one)
+  -v MODE        fixed display mode: g 640x350x16, m 640x480x16, l 320x200x256, r 640x400x256,
+                 s 640x480x256, t 800x600x256, x 1024x768x256; 1: by picture size, one larger
+  -b N, -b d     background: palette entry N, or d for the darkest colour
+  -m e, -m x     keep decoded pictures in expanded (e) or extended (x, default) memory
+  -k             slide show;   -w N   slide-show delay in hundredths of a second
+  -r             quit after the last picture and bring the text screen back
+  -e             quit after the last picture and leave it on the screen
+
+Keys while viewing:
+  Space, Enter   next picture            Backspace   previous picture
+  + z / - x      next larger / smaller mode (Z and X wait for the next picture to load)
+  A              mode by picture size on/off      1   one mode larger than the size asks
+  D              darkest colour as background     S   5:6 vertical stretch on/off
+  K              slide show on/off                R   reverse the order
+  I              information line                 U   drop the picture from the list
+  Ctrl-D         delete the picture's file (asks, y deletes)
+  Esc            back to the file list            Ctrl-Break   quit
+Keys in the file list:
+  arrows, Home, End, PgUp, PgDn move; Ctrl-Home / Ctrl-PgUp first name, Ctrl-End / Ctrl-PgDn last
+  Space          pick or unpick (pictures show in the order picked)
+  Enter          view the picked pictures (or the one under the cursor)
+  P              preview     I   information line     F letter   find a name
+  Ctrl-D         delete the file   + - z x   step the display mode   A 1 D K   as above
+  Esc            quit
+)";
+}

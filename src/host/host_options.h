@@ -1,0 +1,30 @@
+// The host's own options, `--name` or `--name=value` before the program's arguments, parsed into
+// the PC's configuration and the host settings.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "pc/pc.h"
+
+struct HostSettingsRecord {
+  bool Help = false;
+  bool Headless = false;        // asked for; every run is headless until a window front end exists
+  bool Fullscreen = false;
+  int Scale = 0;                // 0: fit the desktop
+  std::string KeysText;         // the script as given by --keys or read from --keys-file
+  std::vector<ScriptKey> Keys;
+  std::string SnapshotDir;
+  std::string TraceFile;
+  std::vector<std::string> ProgramArgs;   // everything from the first non-host argument on
+};
+extern HostSettingsRecord HostSettings;
+
+constexpr int HostOptionsOk = 0;
+constexpr int HostUsageError = 64;   // the exit status of a host usage error
+
+// Parses argv[1..]. On a usage error gives HostUsageError and the one-line message in error.
+int ParseHostOptions(int argc, const char* const* argv, PcConfig& config,
+                     HostSettingsRecord& settings, std::string& error);
+// The --help text: host options, then the program's own options and keys.
+const char* HostHelpText();

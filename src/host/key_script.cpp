@@ -1,0 +1,146 @@
+// Key script parsing: key names, printable characters with the scan codes of a US keyboard, and
+// the timing prefixes.
+#include "host/key_script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <strings.h>
+
+struct NamedKey {
+  const char* Name;
+  uint8_t Character;
+  uint8_t Scan;
+};
+
+static const NamedKey NamedKeys[] = {
+    {"Space", 0x20, 0x39},     {"Enter", 0x0D, 0x1C},     {"Esc", 0x1B, 0x01},
+    {"Backspace", 0x08, 0x0E}, {"Tab", 0x09, 0x0F},       {"Ctrl-D", 0x04, 0x20},
+    {"Up", 0, 0x48},           {"Down", 0, 0x50},         {"Left", 0, 0x4B},
+    {"Right", 0, 0x4D},        {"Home", 0, 0x47},         {"End", 0, 0x4F},
+    {"PgUp", 0, 0x49},         {"PgDn", 0, 0x51},         {"Ins", 0, 0x52},
+    {"Del", 0, 0x53},          {"Ctrl-Home", 0, 0x77},    {"Ctrl-End", 0, 0x75},
+    {"Ctrl-PgUp", 0, 0x84},    {"Ctrl-PgDn", 0, 0x76},    {"F1", 0, 0x3B},
+    {"F2", 0, 0x3C},           {"F3", 0, 0x3D},           {"F4", 0, 0x3E},
+    {"F5", 0, 0x3F},           {"F6", 0, 0x40},           {"F7", 0, 0x41},
+    {"F8", 0, 0x42},           {"F9", 0, 0x43},           {"F10", 0, 0x44},
+    {"F11", 0, 0x85},          {"F12", 0, 0x86},
+};
+
+// Scan codes of the US layout, by row: each character and its shifted form share a key.
+static const struct {
+  const char* Plain;
+  const char* Shifted;
+  uint8_t FirstScan;
+} KeyRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+};
+
+static uint8_t ScanOfCharacter(char c) {
+  for (const auto& row : KeyRows) {
+    for (int i = 0; row.Plain[i]; ++i)
+      if (row.Plain[i] == c || row.Shifted[i] == c) return uint8_t(row.FirstScan + i);
+  }
+  return 0;
+}
+
+// Reads the N of "@wait:N" or "@poll:N": decimal digits only, at most 4294967295.
+static bool ParseCount(const std::string& digits, uint32_t& value) {
+  if (digits.empty() || digits.size() > 10) return false;
+  uint64_t n = 0;
+  for (char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    n = n * 10 + uint64_t(c - '0');
+  }
+  if (n > 0xFFFFFFFFu) return false;
+  value = uint32_t(n);
+  return true;
+}
+
+static bool ParseKeyToken(const std::string& token, ScriptKey& key) {
+  if (token.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(token[0]);
+    if (c <= 0x20 || c >= 0x7F) return false;
+    key.Character = c;
+    key.Scan = ScanOfCharacter(char(c));
+    key.Name = token;
+    return true;
+  }
+  if (strcasecmp(token.c_str(), "Break") == 0) {
+    key.IsBreak = true;
+    key.Name = "Break";
+    return true;
+  }
+  for (const auto& named : NamedKeys) {
+    if (strcasecmp(token.c_str(), named.Name) == 0) {
+      key.Character = named.Character;
+      key.Scan = named.Scan;
+      key.Name = named.Name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads one "@wait:N" / "@poll:N" token into the timing of the key that follows.
+static bool ParseTiming(const std::string& token, ScriptKey& key, std::string& error) {
+  const std::string wait = "@wait:", poll = "@poll:";
+  uint32_t amount = 0;
+  if (token.compare(0, wait.size(), wait) == 0 && ParseCount(token.substr(wait.size()), amount)) {
+    key.Timing = KeyTiming::AfterMs;
+  } else if (token.compare(0, poll.size(), poll) == 0 &&
+             ParseCount(token.substr(poll.size()), amount) && amount > 0) {
+    key.Timing = KeyTiming::AtPoll;
+  } else {
+    error = "bad timing '" + token + "' (use @wait:MS or @poll:COUNT, COUNT from 1)";
+    return false;
+  }
+  key.Amount = amount;
+  return true;
+}
+
+int ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error) {
+  keys.clear();
+  std::istringstream tokens(text);
+  std::string token;
+  ScriptKey next;
+  bool timed = false;
+  while (tokens >> token) {
+    if (token.size() > 1 && token[0] == '@') {
+      if (timed) {
+        error = "two timings before one key at '" + token + "'";
+        return KeyScriptBad;
+      }
+      if (!ParseTiming(token, next, error)) return KeyScriptBad;
+      timed = true;
+      continue;
+    }
+    if (!ParseKeyToken(token, next)) {
+      error = "unknown key '" + token + "'";
+      return KeyScriptBad;
+    }
+    keys.push_back(next);
+    next = ScriptKey{};
+    timed = false;
+  }
+  if (timed) {
+    error = "a timing at the end of the script has no key after it";
+    return KeyScriptBad;
+  }
+  return KeyScriptOk;
+}
+
+std::string StripScriptComments(const std::string& fileText) {
+  std::istringstream lines(fileText);
+  std::string line, kept;
+  while (std::getline(lines, line)) {
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos && line[first] == '#') continue;
+    kept += line;
+    kept += '\n';
+  }
+  return kept;
+}
