@@ -1,7 +1,51 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The mode table: the three standard VGA modes and, for the two chipsets with mode numbers, their
+// three 256-colour SuperVGA modes; looked up and stepped in table order.
 #include "display/mode_table.h"
+
 ModeTableRecord ModeTable;
+
 void ResetModeTable() { ModeTable = ModeTableRecord{}; }
-int16_t FillModeTable(int16_t) { return 0; }
-int16_t FindMode(uint16_t, ModeEntry&) { return -1; }
-int16_t StepMode(uint16_t, int16_t) { return -1; }
+
+int16_t FillModeTable(int16_t code) {
+  ModeTable.Entries[0] = {0x10, 640, 350, 16};
+  ModeTable.Entries[1] = {0x12, 640, 480, 16};
+  ModeTable.Entries[2] = {0x13, 320, 200, 256};
+  ModeTable.Count = 0;
+  ModeTable.LargestMode = 0;
+  if (code == 1) {
+    ModeTable.Entries[3] = {0x101, 640, 480, 256};
+    ModeTable.Entries[4] = {0x103, 800, 600, 256};
+    ModeTable.Entries[5] = {0x105, 1024, 768, 256};
+  } else if (code == 6) {
+    ModeTable.Entries[3] = {0x100, 640, 400, 256};
+    ModeTable.Entries[4] = {0x101, 640, 480, 256};
+    ModeTable.Entries[5] = {0x103, 800, 600, 256};
+  } else {
+    return 0;  // no SuperVGA modes: the table stays empty
+  }
+  ModeTable.Count = 6;
+  ModeTable.LargestMode = ModeTable.Entries[5].Mode;
+  return 0;
+}
+
+// Index of the first entry with this mode, or -1.
+static int16_t IndexOf(uint16_t mode) {
+  for (int16_t i = 0; i < int16_t(ModeTable.Count); ++i)
+    if (ModeTable.Entries[i].Mode == mode) return i;
+  return -1;
+}
+
+int16_t FindMode(uint16_t mode, ModeEntry& destination) {
+  int16_t index = IndexOf(mode);
+  if (index < 0) return -1;  // the destination keeps what it held
+  destination = ModeTable.Entries[index];
+  return 0;
+}
+
+int16_t StepMode(uint16_t mode, int16_t direction) {
+  int16_t index = IndexOf(mode);
+  if (index < 0 || direction == 0) return -1;
+  int16_t next = int16_t(direction > 0 ? index + 1 : index - 1);
+  if (next < 0 || next >= int16_t(ModeTable.Count)) return -1;
+  return int16_t(ModeTable.Entries[next].Mode);
+}

@@ -1,5 +1,10 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The Settings of the run and the text screen saved at start.
 #include "shell/settings.h"
+
 SettingsRecord Settings;
 SavedScreenRecord SavedScreen;
-void ResetSettings() { Settings = SettingsRecord{}; SavedScreen = SavedScreenRecord{}; }
+
+void ResetSettings() {
+  Settings = SettingsRecord{};
+  SavedScreen = SavedScreenRecord{};
+}

@@ -1,5 +1,140 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The program entry: the start-up steps in their fixed order, then the command loop. Also the
+// reset of every program-wide record.
 #include "shell/startup.h"
+
+#include <cstdio>
+
+#include "control/command_loop.h"
+#include "control/keys.h"
+#include "display/chipset.h"
+#include "display/mode_set.h"
+#include "display/mode_table.h"
+#include "display/palette.h"
+#include "files/file_list.h"
+#include "gif/image_info.h"
+#include "gif/lzw.h"
+#include "gif/reader.h"
 #include "pc/dos.h"
-void ResetProgram() {}
-void ProgramMain(int, char**) { DosTerminate(0); }
+#include "pc/memory.h"
+#include "shell/exits.h"
+#include "shell/options.h"
+#include "shell/settings.h"
+#include "store/ems.h"
+#include "store/row_sink.h"
+#include "store/xms.h"
+
+void ResetProgram() {
+  ResetSettings();
+  ResetOptionScanner();
+  ResetExits();
+  ResetChipsetState();
+  ResetModeTable();
+  ResetVideoState();
+  ResetPaletteState();
+  ResetXmsDriver();
+  ResetLineStore();
+  ResetImageInfo();
+  ResetGifReader();
+  ResetLzw();
+  ResetFileList();
+  ResetLoopState();
+  ResetKeyState();
+}
+
+// The store sizes for the largest mode: EMS pages of 16 rows, XMS kilobytes of its pixels.
+struct StoreSizes {
+  uint16_t EmsPages = 0;
+  uint16_t XmsKb = 0;
+};
+
+[[noreturn]] static void EndDirectly(const char* message) {
+  WriteError(message);
+  DosTerminate(2);
+}
+
+[[noreturn]] static void ModeNotSupported(uint16_t mode) {
+  char message[64];
+  std::snprintf(message, sizeof message, "video card does not support mode %x\n", unsigned(mode));
+  EndDirectly(message);
+}
+
+static void GiveFirstValues() {
+  FileList.DirList[0] = 0;
+  FileList.Reverse = 0;
+  Settings.SlideShow = 0;
+  Settings.StoreKind = StoreXms;
+  Settings.DarkestBackground = 0;
+  Settings.BackgroundIndex = 0;
+  Settings.BackgroundGiven = 0;
+  Settings.Stretch = 0;
+  Settings.ModeOneLarger = 0;
+  KeyState.PendingKey = -1;
+}
+
+static void SaveTextScreen() {
+  for (uint16_t cell = 0; cell < 2000; ++cell)
+    SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
+  SavedScreen.CursorColumn = CursorColumn();
+  SavedScreen.CursorRow = CursorRow();
+}
+
+static StoreSizes SizeStore() {
+  ModeEntry largest;
+  FindMode(ModeTable.LargestMode, largest);
+  StoreSizes sizes;
+  sizes.EmsPages = uint16_t(largest.Height / 16 + (largest.Height % 16 ? 1 : 0));
+  uint32_t pixels = uint32_t(largest.Width) * largest.Height;
+  sizes.XmsKb = uint16_t(pixels / 1024 + (pixels % 1024 ? 1 : 0));
+  return sizes;
+}
+
+static void ReadOptions(int argc, char** argv) {
+  int16_t letter;
+  while ((letter = GetOption(int16_t(argc), argv, OptionString)) != -1)
+    if (letter != '?') ApplyOption(letter, OptionScanner.OptionArgument);
+}
+
+static void SetUpEms(const StoreSizes& sizes) {
+  if (!EmsPresent()) EndDirectly("EMS memory not detected.  Try using the /mx switch.\n");
+  LineStore.EmsHandle = EmsAllocate(sizes.EmsPages);
+  if (LineStore.EmsHandle == 0) {
+    WriteError("Can't allocate enough EMS memory.  Try using the /mx switch.\n");
+    ExitReleasing(2);
+  }
+  EmsPageFrame(&LineStore.FramePage, &LineStore.PageFrame);
+}
+
+static void SetUpXms(const StoreSizes& sizes) {
+  if (XmsInit() != 0) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
+  LineStore.XmsHandle = XmsAllocate(sizes.XmsKb);
+  if (LineStore.XmsHandle == 0) {
+    WriteError("can't allocate enough XMS memory\ntry using the /me switch.\n");
+    ExitReleasing(2);
+  }
+}
+
+void ProgramMain(int argc, char** argv) {
+  GiveFirstValues();
+  SaveTextScreen();
+  if (!DetectChipset()) EndDirectly("SuperVGA not detected\n");
+  ChipsetState.Code = ComputeChipsetCode();
+  FillModeTable(ChipsetState.Code);
+  StoreSizes sizes = SizeStore();  // unused when the table is empty: the next check ends
+  ModeEntry entry;
+  VideoState.ModeNumber = 0x101;
+  if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
+  Settings.AutoMode = 1;
+  Settings.ModeOneLarger = 0;
+  Settings.SlideShow = 0;
+  Settings.DelayMs = 0;
+  ReadOptions(argc, argv);
+  if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
+  if (Settings.StoreKind == StoreEms) SetUpEms(sizes);
+  else if (Settings.StoreKind == StoreXms) SetUpXms(sizes);
+  DosSetBreakHook(BreakHandler);
+  FileList.PlayNames = argv + OptionScanner.OptionIndex;
+  FileList.PlayCount = int16_t(argc - OptionScanner.OptionIndex);
+  FileList.Current = 0;
+  FileList.Owned = 0;
+  RunCommandLoop();
+}

@@ -1,9 +1,66 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The XMS driver: found through the multiplex interrupt, then called through its entry address.
 #include "store/xms.h"
+
+#include "pc/xms.h"
+
 XmsDriverRecord XmsDriver;
+
 void ResetXmsDriver() { XmsDriver = XmsDriverRecord{}; }
-int16_t XmsInit() { return -1; }
-uint16_t XmsAllocate(uint16_t) { return 0; }
-int16_t XmsFree(uint16_t) { return 0; }
-int16_t BufferToXms(uint16_t, uint32_t, uint32_t, uint8_t*) { return 1; }
-int16_t XmsToBuffer(uint16_t, uint32_t, uint32_t, uint8_t*) { return 1; }
+
+int16_t XmsInit() {
+  Regs regs;
+  regs.AX = 0x4300;
+  Int2F(regs);
+  if (regs.AL() != 0x80) return -1;
+  regs = Regs{};
+  regs.AX = 0x4310;
+  Int2F(regs);
+  XmsDriver.XmsEntry.Segment = regs.ES;
+  XmsDriver.XmsEntry.Offset = regs.BX;
+  XmsDriver.Ready = 1;
+  return 0;
+}
+
+uint16_t XmsAllocate(uint16_t kilobytes) {
+  Regs regs;
+  regs.AX = 0x0900;
+  regs.DX = kilobytes;
+  XmsCall(XmsDriver.XmsEntry, regs);
+  return regs.AX == 1 ? regs.DX : 0;
+}
+
+int16_t XmsFree(uint16_t handle) {
+  Regs regs;
+  regs.AX = 0x0A00;
+  regs.DX = handle;
+  XmsCall(XmsDriver.XmsEntry, regs);  // a failed free is not reported
+  return 0;
+}
+
+// One block move (function 0Bh); 0 moved, 1 the driver refused.
+static int16_t Move(const XmsMoveRecord& move) {
+  Regs regs;
+  regs.AX = 0x0B00;
+  XmsCall(XmsDriver.XmsEntry, regs, &move);
+  return regs.AX != 0 ? 0 : 1;
+}
+
+int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
+  XmsMoveRecord move;
+  move.Length = length;
+  move.SourceHandle = 0;
+  move.DestinationHandle = handle;
+  move.DestinationOffset = offset;
+  move.Buffer = buffer;
+  return Move(move);
+}
+
+int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
+  XmsMoveRecord move;
+  move.Length = length;
+  move.SourceHandle = handle;
+  move.SourceOffset = offset;
+  move.DestinationHandle = 0;
+  move.Buffer = buffer;
+  return Move(move);
+}
