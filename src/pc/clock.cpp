@@ -1,6 +1,33 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The PC's clock: virtual time that only waits move, or the host's steady clock with real sleeps.
 #include "pc/clock.h"
-void ClockReset(ClockKind) {}
-uint64_t ClockNowMs() { return 0; }
-void ClockAdvance(uint64_t) {}
-void WaitMs(uint16_t) {}
+
+#include <chrono>
+#include <thread>
+
+struct ClockRecord {
+  ClockKind Kind = ClockKind::Virtual;
+  uint64_t VirtualMs = 0;
+  std::chrono::steady_clock::time_point PowerOn = {};
+};
+static ClockRecord Clock;
+
+void ClockReset(ClockKind kind) {
+  Clock = ClockRecord{};
+  Clock.Kind = kind;
+  Clock.PowerOn = std::chrono::steady_clock::now();
+}
+
+uint64_t ClockNowMs() {
+  if (Clock.Kind == ClockKind::Virtual) return Clock.VirtualMs;
+  auto elapsed = std::chrono::steady_clock::now() - Clock.PowerOn;
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void ClockAdvance(uint64_t ms) {
+  if (Clock.Kind == ClockKind::Virtual) Clock.VirtualMs += ms;
+}
+
+void WaitMs(uint16_t ms) {
+  if (Clock.Kind == ClockKind::Virtual) Clock.VirtualMs += ms;
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -1,22 +1,275 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// DOS file services over the host file system: the handle table, directory searches, the current
+// directory, and the power-on state of DOS (interrupt vectors, the EMS device header).
 #include "pc/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/dos_names.h"
+#include "pc/ems.h"
+#include "pc/memory.h"
 #include "pc/pc.h"
-void DosReset(const PcConfig&) {}
-int16_t DosOpen(const char*, uint16_t&) { return DosFileNotFound; }
-int16_t DosRead(uint16_t, void*, uint16_t, uint16_t& done) { done = 0; return DosBadHandle; }
-int16_t DosWrite(uint16_t, const void*, uint16_t) { return 0; }
-int16_t DosClose(uint16_t) { return 0; }
-int16_t DosSeek(uint16_t, uint8_t, int32_t, uint32_t& position) { position = 0; return DosBadHandle; }
-int16_t DosDelete(const char*) { return DosFileNotFound; }
-int16_t DosFindFirst(const char*, uint16_t, DosFindData&) { return DosNoMoreFiles; }
-int16_t DosFindNext(DosFindData&) { return DosNoMoreFiles; }
-int16_t DosChangeDir(const char*) { return DosPathNotFound; }
-int16_t DosCurrentDir(char* buffer, uint16_t) { buffer[0] = 0; return 0; }
-uint8_t DosReadKey() { throw PcExit{0, false}; }
-bool DosKeyWaiting() { return false; }
-uint8_t DosSwitchChar() { return uint8_t(Pc.Config.SwitchChar); }
-uint32_t DosCalendarSeconds() { return 0; }
-FarAddress DosGetVector(uint8_t) { return FarAddress{}; }
-void DosSetBreakHook(int16_t (*)()) {}
-void DosTerminate(uint8_t code) { throw PcExit{code, true}; }
-DosStats DosQuery() { return DosStats{}; }
+
+constexpr uint16_t FirstHandle = 5;    // 0-4 are the standard devices
+constexpr uint16_t HandleLimit = 20;   // the handle table of one program
+constexpr int MaxSearches = 8;
+
+struct OpenFile {
+  int Descriptor = -1;
+};
+
+// One directory search: every match, found at find first, handed out one by one.
+struct Search {
+  bool Active = false;
+  uint32_t Started = 0;   // for reusing the oldest slot
+  std::vector<DosFindData> Matches;
+  size_t Next = 0;
+};
+
+struct DosRecord {
+  std::string CurrentDir;   // host path, absolute
+  OpenFile Files[HandleLimit];
+  Search Searches[MaxSearches];
+  uint32_t SearchCount = 0;
+};
+static DosRecord Dos;
+
+// Where unused interrupt vectors point: one IRET in the DOS data area.
+constexpr uint16_t IdleVectorSegment = 0x0070;
+constexpr uint16_t IdleVectorOffset = 0x0100;
+constexpr uint16_t EmsEntryOffset = 0x0012;
+
+static void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
+  FarWrite16(0, uint16_t(number * 4), offset);
+  FarWrite16(0, uint16_t(number * 4 + 2), segment);
+}
+
+// The EMS manager's character-device header: next driver FFFF:FFFF, attribute C000h, the name
+// "EMMXXXX0" at offset 0Ah, then the INT 67h entry (an IRET) after it.
+static void WriteEmsHeader() {
+  const uint16_t segment = EmsDeviceSegment;
+  FarWrite16(segment, 0x0000, 0xFFFF);
+  FarWrite16(segment, 0x0002, 0xFFFF);
+  FarWrite16(segment, 0x0004, 0xC000);
+  FarWriteBlock(segment, 0x000A, reinterpret_cast<const uint8_t*>("EMMXXXX0"), 8);
+  FarWrite8(segment, EmsEntryOffset, 0xCF);
+  SetVector(0x67, segment, EmsEntryOffset);
+}
+
+static void CloseAll() {
+  for (OpenFile& file : Dos.Files) {
+    if (file.Descriptor >= 0) close(file.Descriptor);
+    file.Descriptor = -1;
+  }
+}
+
+void DosReset(const PcConfig& config) {
+  CloseAll();
+  Dos = DosRecord{};
+  DosNamesReset();
+  DosConsoleReset();
+  std::string start = config.StartDir;
+  if (start.empty()) {
+    char buffer[PATH_MAX];
+    start = getcwd(buffer, sizeof buffer) ? buffer : "/";
+  }
+  char resolved[PATH_MAX];
+  Dos.CurrentDir = realpath(start.c_str(), resolved) ? resolved : "/";
+  FarWrite8(IdleVectorSegment, IdleVectorOffset, 0xCF);
+  for (int number = 0; number < 256; ++number)
+    SetVector(uint8_t(number), IdleVectorSegment, IdleVectorOffset);
+  if (config.EmsKb > 0) WriteEmsHeader();
+}
+
+FarAddress DosGetVector(uint8_t number) {
+  return FarAddress{FarRead16(0, uint16_t(number * 4 + 2)), FarRead16(0, uint16_t(number * 4))};
+}
+
+static OpenFile* FileOf(uint16_t handle) {
+  if (handle < FirstHandle || handle >= HandleLimit) return nullptr;
+  OpenFile& file = Dos.Files[handle];
+  return file.Descriptor >= 0 ? &file : nullptr;
+}
+
+static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
+  uint16_t free = FirstHandle;
+  while (free < HandleLimit && Dos.Files[free].Descriptor >= 0) ++free;
+  if (free == HandleLimit) return DosTooManyFiles;
+  int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return DosAccessDenied;
+  }
+  Dos.Files[free].Descriptor = descriptor;
+  handle = free;
+  return DosOk;
+}
+
+int16_t DosOpen(const char* path, uint16_t& handle) {
+  std::string hostPath;
+  int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
+  if (result == DosOk) result = OpenHost(hostPath, handle);
+  PcTrace("open %s %s", path, result == DosOk ? "ok" : "fail");
+  return result;
+}
+
+int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenFile* file = FileOf(handle);
+  if (!file) return DosBadHandle;
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t got = read(file->Descriptor, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return DosAccessDenied;
+    if (got == 0) break;
+    done = uint16_t(done + got);
+  }
+  return DosOk;
+}
+
+int16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
+  const char* text = static_cast<const char*>(buffer);
+  if (handle == 2 && Pc.Front.ErrorOutput) {
+    Pc.Front.ErrorOutput(Pc.Front.Context, text, count);
+    return DosOk;
+  }
+  if (handle == 1 || handle == 2) {
+    std::FILE* stream = handle == 1 ? stdout : stderr;
+    std::fwrite(text, 1, count, stream);
+    std::fflush(stream);
+    return DosOk;
+  }
+  return FileOf(handle) ? DosAccessDenied : DosBadHandle;   // files are open for reading only
+}
+
+int16_t DosClose(uint16_t handle) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return DosBadHandle;
+  close(file->Descriptor);
+  file->Descriptor = -1;
+  return DosOk;
+}
+
+int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return DosBadHandle;
+  if (origin > 2) return DosInvalidFunction;
+  struct stat info;
+  if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
+  off_t base = origin == 0 ? 0 : origin == 1 ? lseek(file->Descriptor, 0, SEEK_CUR) : info.st_size;
+  off_t target = base + offset;
+  // A position before the start or beyond what 32 bits hold is refused; the position stays.
+  if (target < 0 || target > off_t(UINT32_MAX)) return DosSeekError;
+  lseek(file->Descriptor, target, SEEK_SET);
+  position = uint32_t(target);
+  return DosOk;
+}
+
+int16_t DosDelete(const char* path) {
+  PcTrace("delete %s", path);
+  std::string hostPath;
+  int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
+  if (result != DosOk) return result;
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return DosAccessDenied;
+  return unlink(hostPath.c_str()) == 0 ? DosOk : DosAccessDenied;
+}
+
+// The matches of one search in host-name order: ordinary files, and directories when the
+// attributes ask for them (10h); dot-files count as hidden and are never listed.
+static void CollectMatches(const std::string& directory, const std::string& pattern,
+                           uint16_t attributes, std::vector<DosFindData>& matches) {
+  std::vector<DosName> entries;
+  ListDirectory(directory, entries);
+  for (const DosName& entry : entries) {
+    if (entry.Dos.empty() || !MatchPattern(pattern, entry.Dos)) continue;
+    struct stat info;
+    std::string hostPath = JoinHost(directory, entry.Host);
+    if (stat(hostPath.c_str(), &info) != 0) continue;
+    bool isDirectory = S_ISDIR(info.st_mode);
+    if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) continue;
+    DosFindData found;
+    std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
+    found.Attribute = isDirectory ? 0x10 : (access(hostPath.c_str(), W_OK) == 0 ? 0x20 : 0x21);
+    found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
+    matches.push_back(found);
+  }
+}
+
+// The slot for a new search: the one this transfer area used before, else a free one, else the
+// oldest (a program may abandon a search without reading it to its end).
+static int SearchSlot(const DosFindData& found) {
+  if (found.Search >= 0 && found.Search < MaxSearches) return found.Search;
+  int oldest = 0;
+  for (int i = 0; i < MaxSearches; ++i) {
+    if (!Dos.Searches[i].Active) return i;
+    if (Dos.Searches[i].Started < Dos.Searches[oldest].Started) oldest = i;
+  }
+  return oldest;
+}
+
+int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& found) {
+  std::string directoryPart, name, directory;
+  SplitLastComponent(pattern, directoryPart, name);
+  int16_t result = ResolveDirectory(directoryPart, Dos.CurrentDir, directory);
+  if (result != DosOk) return result;
+  int slot = SearchSlot(found);
+  Search& search = Dos.Searches[slot];
+  search = Search{};
+  search.Active = true;
+  search.Started = ++Dos.SearchCount;
+  if (!name.empty()) CollectMatches(directory, name, attributes, search.Matches);
+  found.Search = slot;
+  return DosFindNext(found);
+}
+
+int16_t DosFindNext(DosFindData& found) {
+  if (found.Search < 0 || found.Search >= MaxSearches) return DosNoMoreFiles;
+  Search& search = Dos.Searches[found.Search];
+  if (!search.Active || search.Next >= search.Matches.size()) {
+    search = Search{};
+    return DosNoMoreFiles;
+  }
+  int32_t slot = found.Search;
+  found = search.Matches[search.Next++];
+  found.Search = slot;
+  return DosOk;
+}
+
+int16_t DosChangeDir(const char* path) {
+  if (!path[0]) return DosPathNotFound;
+  std::string directory;
+  int16_t result = ResolveDirectory(path, Dos.CurrentDir, directory);
+  if (result == DosOk) Dos.CurrentDir = directory;
+  return result;
+}
+
+int16_t DosCurrentDir(char* buffer, uint16_t size) {
+  if (size == 0) return DosBufferTooSmall;
+  std::string form = DosFormOf(Dos.CurrentDir);
+  size_t length = form.size() < size ? form.size() : size - 1u;
+  std::memcpy(buffer, form.c_str(), length);
+  buffer[length] = 0;
+  return form.size() < size ? DosOk : DosBufferTooSmall;
+}
+
+DosStats DosQuery() {
+  DosStats stats;
+  for (const OpenFile& file : Dos.Files)
+    if (file.Descriptor >= 0) ++stats.OpenFiles;
+  for (const Search& search : Dos.Searches)
+    if (search.Active) ++stats.Searches;
+  stats.BreakHook = DosBreakHookInstalled();
+  return stats;
+}

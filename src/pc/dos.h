@@ -4,16 +4,27 @@
 // back to the host file they stand for.
 #pragma once
 #include <cstdint>
+#include "pc/pc.h"
 #include "pc/types.h"
 
 // DOS error codes the services return (0 is success).
 constexpr int16_t DosOk = 0;
+constexpr int16_t DosInvalidFunction = 1;
 constexpr int16_t DosFileNotFound = 2;
 constexpr int16_t DosPathNotFound = 3;
 constexpr int16_t DosTooManyFiles = 4;
 constexpr int16_t DosAccessDenied = 5;
 constexpr int16_t DosBadHandle = 6;
 constexpr int16_t DosNoMoreFiles = 18;
+constexpr int16_t DosSeekError = 25;
+constexpr int16_t DosBufferTooSmall = 122;   // the current directory does not fit the buffer
+
+// Power-on state: current directory config.StartDir (or the process's own), no open files, no
+// break hook, the interrupt vector table, the EMS device header when EMS is configured.
+void DosReset(const PcConfig& config);
+// The console half of DOS (pending scan code, break hook) back to power-on.
+void DosConsoleReset();
+bool DosBreakHookInstalled();
 
 // The disk transfer area of a directory search.
 struct DosFindData {
@@ -47,5 +58,7 @@ void DosSetBreakHook(int16_t (*hook)());
 // State of the DOS side (open files, searches, current directory, break hook) for tests.
 struct DosStats {
   int OpenFiles = 0;
+  int Searches = 0;          // searches started and not yet run to their end
+  bool BreakHook = false;
 };
 DosStats DosQuery();

@@ -4,6 +4,8 @@
 #include "pc/types.h"
 
 constexpr uint16_t EmsFrameSegment = 0xE000;
+// The manager's device header (name "EMMXXXX0" at offset 0Ah) and its INT 67h entry.
+constexpr uint16_t EmsDeviceSegment = 0x0C80;
 
 void EmsManagerReset(uint32_t freeKb);   // 0: no manager
 void Int67(Regs& regs);

@@ -1,0 +1,32 @@
+// How DOS paths name host files: 8.3 names, stable aliases for long host names, wildcard patterns
+// and the resolution of a DOS path ("C:\PICS\SUNSET.GIF", "pics/sunset.gif") to a host path.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One host directory entry as DOS sees it.
+struct DosName {
+  std::string Host;   // the host file name
+  std::string Dos;    // its 8.3 name in upper case; empty for a hidden dot-file
+};
+
+void DosNamesReset();
+bool IsShortName(const std::string& name);
+// Lists a host directory in host-name order with the DOS name of each entry. An alias, once given,
+// stays with its host name for the PC's lifetime, even after the file is gone, so names handed out
+// by a search keep naming the same file. False when the directory cannot be read.
+bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries);
+// DOS wildcard match of an 8.3 name ("*.GIF", "A?C", "*"), without regard to case.
+bool MatchPattern(const std::string& pattern, const std::string& dosName);
+
+// Resolves a DOS directory path from the host directory current; DosOk or DosPathNotFound.
+int16_t ResolveDirectory(const std::string& dosPath, const std::string& current, std::string& hostPath);
+// Resolves a DOS path whose last component names a file or directory: DosOk, DosPathNotFound
+// (a directory on the way is missing) or DosFileNotFound (the last component is missing).
+int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath);
+// Splits a DOS path before its last component: "C:\PICS\*.GIF" gives "C:\PICS\" and "*.GIF".
+void SplitLastComponent(const std::string& dosPath, std::string& directory, std::string& name);
+// The DOS form of a host directory: "C:\" and its components, 8.3 names in upper case.
+std::string DosFormOf(const std::string& hostDirectory);
+std::string JoinHost(const std::string& directory, const std::string& name);

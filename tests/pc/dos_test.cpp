@@ -1,0 +1,417 @@
+// DOS file services over a temporary host directory: path forms, case-insensitive lookup, 8.3
+// aliases, directory searches, handles, the current directory and the trace.
+#include "pc/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/memory.h"
+#include "pc/pc.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void CollectTrace(void* context, const char* line) {
+  static_cast<std::vector<std::string>*>(context)->push_back(line);
+}
+
+class DosFiles : public ::testing::Test {
+ protected:
+  TempDir Dir;
+  std::vector<std::string> Trace;
+
+  void Start(const std::string& startDir) {
+    PcConfig config;
+    config.StartDir = startDir;
+    FrontEnd front;
+    front.Context = &Trace;
+    front.Trace = CollectTrace;
+    PcReset(config, front);
+  }
+  void Start() { Start(Dir.Path()); }
+
+  // The whole file the DOS path names, or "<fail>" when it cannot be opened.
+  static std::string ReadAll(const std::string& path) {
+    uint16_t handle = 0;
+    if (DosOpen(path.c_str(), handle) != DosOk) return "<fail>";
+    std::string bytes;
+    char buffer[7];   // small reads, so several calls are needed
+    uint16_t done = 0;
+    do {
+      EXPECT_EQ(DosRead(handle, buffer, sizeof buffer, done), DosOk);
+      bytes.append(buffer, done);
+    } while (done == sizeof buffer);
+    EXPECT_EQ(DosClose(handle), DosOk);
+    return bytes;
+  }
+
+  // Every name a search of pattern returns, in order.
+  static std::vector<std::string> FindAll(const std::string& pattern) {
+    std::vector<std::string> names;
+    DosFindData found;
+    for (int16_t result = DosFindFirst(pattern.c_str(), 0, found); result == DosOk;
+         result = DosFindNext(found))
+      names.push_back(found.Name);
+    return names;
+  }
+
+  static std::string CurrentDir() {
+    char buffer[512];
+    EXPECT_EQ(DosCurrentDir(buffer, sizeof buffer), DosOk);
+    return buffer;
+  }
+};
+
+// The host path written as an absolute DOS path: "C:" and the path with backslashes.
+std::string DosAbsolute(const std::string& hostPath) {
+  std::string result = "C:" + hostPath;
+  for (char& c : result)
+    if (c == '/') c = '\\';
+  return result;
+}
+
+TEST_F(DosFiles, PathsInEveryFormReachTheFileWhateverTheCase) {
+  Dir.Write("Sunset.gif", "sun");
+  Dir.Write("pics/Beach.GIF", "beach");
+  Dir.Write("pics/deep/Wave.gif", "wave");
+  Start();
+  struct Case {
+    std::string Path;
+    std::string Bytes;
+  } cases[] = {
+      {"Sunset.gif", "sun"},
+      {"SUNSET.GIF", "sun"},
+      {"sunset.gif", "sun"},
+      {"PICS\\BEACH.GIF", "beach"},
+      {"pics/beach.gif", "beach"},
+      {"C:PICS\\Beach.GIF", "beach"},
+      {"c:pics/DEEP\\wave.GIF", "wave"},
+      {".\\pics\\..\\SUNSET.GIF", "sun"},
+      {"pics\\\\deep\\.\\WAVE.GIF", "wave"},
+      {DosAbsolute(Dir.Path()) + "\\SUNSET.GIF", "sun"},
+      {Dir.Path() + "/pics/beach.gif", "beach"},   // a Linux absolute path
+      {"D:\\SUNSET.GIF", "<fail>"},                // only drive C exists
+      {"MISSING.GIF", "<fail>"},
+      {"NODIR\\SUNSET.GIF", "<fail>"},
+      {"SUNSET.GIF\\BEACH.GIF", "<fail>"},         // a file is no directory
+      {"PICS", "<fail>"},                          // a directory is no file
+      {"PICS\\", "<fail>"},
+      {"*.GIF", "<fail>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(ReadAll(c.Path), c.Bytes);
+  }
+  EXPECT_EQ(DosQuery().OpenFiles, 0);
+}
+
+TEST_F(DosFiles, OpenFailuresGiveDosErrorCodes) {
+  Dir.Write("pics/a.gif", "a");
+  Start();
+  struct Case {
+    const char* Path;
+    int16_t Result;
+  } cases[] = {
+      {"MISSING.GIF", DosFileNotFound},
+      {"NODIR\\A.GIF", DosPathNotFound},
+      {"E:A.GIF", DosPathNotFound},
+      {"PICS", DosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    uint16_t handle = 0;
+    EXPECT_EQ(DosOpen(c.Path, handle), c.Result);
+  }
+}
+
+TEST_F(DosFiles, LongHostNamesGetUniqueAliasesThatOpenAndDeleteTheirOwnFile) {
+  Dir.Write("beach party.gif", "first");
+  Dir.Write("beach party 2.gif", "second");
+  Start();
+  // host order: "beach party 2.gif" sorts before "beach party.gif"
+  ASSERT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"BEACHP~1.GIF", "BEACHP~2.GIF"}));
+  EXPECT_EQ(ReadAll("BEACHP~1.GIF"), "second");
+  EXPECT_EQ(ReadAll("beachp~2.gif"), "first");
+  EXPECT_EQ(ReadAll("BEACH PARTY.GIF"), "first");   // the long name itself, in another case
+
+  EXPECT_EQ(DosDelete("BEACHP~1.GIF"), DosOk);
+  EXPECT_FALSE(Dir.Exists("beach party 2.gif"));
+  EXPECT_TRUE(Dir.Exists("beach party.gif"));
+  // The alias of the remaining file does not move up into the freed name.
+  EXPECT_EQ(ReadAll("BEACHP~2.GIF"), "first");
+  EXPECT_EQ(ReadAll("BEACHP~1.GIF"), "<fail>");
+  EXPECT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"BEACHP~2.GIF"}));
+}
+
+TEST_F(DosFiles, HostNamesBecomeEightThreeNames) {
+  struct Case {
+    const char* Host;
+    const char* Dos;
+  } cases[] = {
+      {"ok.gif", "OK.GIF"},
+      {"Mixed.Gif", "MIXED.GIF"},
+      {"a~b_c$.x-1", "A~B_C$.X-1"},
+      {"sunsetbeach.gif", "SUNSET~1.GIF"},   // base too long
+      {"a.b.gif", "AB~1.GIF"},               // several dots: the last one starts the extension
+      {"my pic.jpeg", "MYPIC~1.JPE"},        // space dropped, extension cut to 3
+      {"readme_first", "README~1"},
+      {"plus+sign.gif", "PLUS_S~1.GIF"},     // characters DOS refuses become "_"
+      {"name.", "NAME~1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Host);
+    TempDir dir;
+    dir.Write(c.Host, "x");
+    Start(dir.Path());
+    EXPECT_EQ(FindAll("*"), std::vector<std::string>{c.Dos});
+    EXPECT_EQ(ReadAll(c.Dos), "x");
+  }
+}
+
+TEST_F(DosFiles, NamesThatDifferOnlyInCaseStayApart) {
+  Dir.Write("X.GIF", "upper");
+  Dir.Write("x.gif", "lower");
+  Start();
+  ASSERT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"X.GIF", "X~1.GIF"}));
+  EXPECT_EQ(ReadAll("X.GIF"), "upper");
+  EXPECT_EQ(ReadAll("X~1.GIF"), "lower");
+  EXPECT_EQ(ReadAll("x.gif"), "lower");   // the exact host name comes first
+}
+
+TEST_F(DosFiles, SearchReturnsOrdinaryFilesOnlyInHostOrder) {
+  Dir.Write("b.gif", "bb");
+  Dir.Write("A.GIF", "a");
+  Dir.Write("c.Gif", "ccc");
+  Dir.Write(".hidden.gif", "h");
+  Dir.Write("dir.gif/inside.gif", "d");   // a directory that matches the pattern
+  Dir.Write("notes.txt", "n");
+  Start();
+  DosFindData found;
+  std::vector<std::pair<std::string, uint32_t>> seen;
+  for (int16_t result = DosFindFirst("*.GIF", 0, found); result == DosOk; result = DosFindNext(found))
+    seen.emplace_back(found.Name, found.Size);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>{
+                      {"A.GIF", 1}, {"B.GIF", 2}, {"C.GIF", 3}}));
+  EXPECT_EQ(DosFindNext(found), DosNoMoreFiles);
+  EXPECT_EQ(DosQuery().Searches, 0);
+}
+
+TEST_F(DosFiles, WildcardPatternsMatchAsDosDoes) {
+  for (const char* name : {"a.gif", "ab.gif", "notes.txt", "readme", "pics/sub.gif"}) Dir.Write(name, "x");
+  Start();
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* Pattern;
+    Names Found;
+  } cases[] = {
+      {"*.GIF", {"A.GIF", "AB.GIF"}},
+      {"*.gif", {"A.GIF", "AB.GIF"}},
+      {"?.GIF", {"A.GIF"}},
+      {"??.GIF", {"A.GIF", "AB.GIF"}},   // "?" also matches the end of the name
+      {"*", {"A.GIF", "AB.GIF", "NOTES.TXT", "README"}},
+      {"*.*", {"A.GIF", "AB.GIF", "NOTES.TXT", "README"}},
+      {"README", {"README"}},
+      {"NOTES", {}},                     // no dot: no extension
+      {"N*.T?T", {"NOTES.TXT"}},
+      {"PICS\\*.GIF", {"SUB.GIF"}},
+      {"C:pics/*.GIF", {"SUB.GIF"}},
+      {"PICS\\", {}},
+      {"NODIR\\*.GIF", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Pattern);
+    EXPECT_EQ(FindAll(c.Pattern), c.Found);
+  }
+  DosFindData found;
+  EXPECT_EQ(DosFindFirst("NODIR\\*.GIF", 0, found), DosPathNotFound);
+  EXPECT_EQ(DosFindFirst("*.BMP", 0, found), DosNoMoreFiles);
+}
+
+TEST_F(DosFiles, AbandonedSearchesDoNotRunOutOfSlots) {
+  Dir.Write("a.gif", "a");
+  Dir.Write("b.gif", "b");
+  Start();
+  std::vector<DosFindData> areas(50);
+  for (DosFindData& area : areas) ASSERT_EQ(DosFindFirst("*.GIF", 0, area), DosOk);
+  DosFindData fresh;
+  ASSERT_EQ(DosFindFirst("*.GIF", 0, fresh), DosOk);
+  EXPECT_STREQ(fresh.Name, "A.GIF");
+  ASSERT_EQ(DosFindNext(fresh), DosOk);
+  EXPECT_STREQ(fresh.Name, "B.GIF");
+  EXPECT_EQ(DosFindNext(fresh), DosNoMoreFiles);
+}
+
+TEST_F(DosFiles, CurrentDirectoryIsInDosFormAndLeadsBackToItself) {
+  Dir.Write("pics/Sub/a.gif", "a");
+  Start(Dir.Path() + "/pics");
+  std::string start = CurrentDir();
+  EXPECT_EQ(start.substr(0, 3), "C:\\");
+  EXPECT_EQ(start.substr(start.size() - 5), "\\PICS");
+
+  struct Case {
+    const char* Path;
+    int16_t Result;
+    const char* Ends;   // what the current directory then ends with
+  } cases[] = {
+      {"sub", DosOk, "\\PICS\\SUB"},
+      {"..", DosOk, "\\PICS"},
+      {"SUB\\", DosOk, "\\PICS\\SUB"},
+      {"c:..\\..\\pics/sub\\..", DosOk, "\\PICS"},
+      {"NOSUCH", DosPathNotFound, "\\PICS"},
+      {"SUB\\A.GIF", DosPathNotFound, "\\PICS"},
+      {"D:\\", DosPathNotFound, "\\PICS"},
+      {"", DosPathNotFound, "\\PICS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(DosChangeDir(c.Path), c.Result);
+    std::string now = CurrentDir();
+    EXPECT_EQ(now.substr(now.size() - std::string(c.Ends).size()), c.Ends);
+  }
+
+  ASSERT_EQ(DosChangeDir("C:\\"), DosOk);
+  EXPECT_EQ(CurrentDir(), "C:\\");
+  ASSERT_EQ(DosChangeDir(".."), DosOk);   // the root has no parent
+  EXPECT_EQ(CurrentDir(), "C:\\");
+  // The text, even upper-cased as the picker does, joins with "\" and a name.
+  std::string upper = start;
+  for (char& c : upper) c = char(toupper(c));
+  EXPECT_EQ(ReadAll(upper + "\\SUB\\A.GIF"), "a");
+  ASSERT_EQ(DosChangeDir(upper.c_str()), DosOk);
+  EXPECT_EQ(CurrentDir(), start);
+}
+
+TEST_F(DosFiles, CurrentDirectoryRefusesABufferTooSmall) {
+  Start();
+  std::string full = CurrentDir();
+  std::vector<char> buffer(full.size(), 'x');   // one byte short of the terminating zero
+  EXPECT_EQ(DosCurrentDir(buffer.data(), uint16_t(buffer.size())), DosBufferTooSmall);
+  EXPECT_EQ(buffer.back(), 0);
+  buffer.resize(full.size() + 1);
+  EXPECT_EQ(DosCurrentDir(buffer.data(), uint16_t(buffer.size())), DosOk);
+  EXPECT_EQ(std::string(buffer.data()), full);
+}
+
+TEST_F(DosFiles, SeekMovesWithinTheFileAndGivesItsLength) {
+  Dir.Write("data.bin", "0123456789");
+  Start();
+  uint16_t handle = 0;
+  ASSERT_EQ(DosOpen("DATA.BIN", handle), DosOk);
+  EXPECT_EQ(handle, 5);
+  uint32_t position = 99;
+  EXPECT_EQ(DosSeek(handle, 2, 0, position), DosOk);
+  EXPECT_EQ(position, 10u);
+  EXPECT_EQ(DosSeek(handle, 0, 3, position), DosOk);
+  EXPECT_EQ(position, 3u);
+  EXPECT_EQ(DosSeek(handle, 1, 4, position), DosOk);
+  EXPECT_EQ(position, 7u);
+  EXPECT_EQ(DosSeek(handle, 2, -2, position), DosOk);
+  EXPECT_EQ(position, 8u);
+  char bytes[8] = {};
+  uint16_t done = 0;
+  EXPECT_EQ(DosRead(handle, bytes, sizeof bytes, done), DosOk);
+  EXPECT_EQ(std::string(bytes, done), "89");   // a read at the end comes back short
+  EXPECT_EQ(DosRead(handle, bytes, sizeof bytes, done), DosOk);
+  EXPECT_EQ(done, 0);
+
+  EXPECT_EQ(DosSeek(handle, 0, -1, position), DosSeekError);
+  EXPECT_EQ(DosSeek(handle, 3, 0, position), DosInvalidFunction);
+  EXPECT_EQ(DosSeek(handle, 1, 0, position), DosOk);
+  EXPECT_EQ(position, 10u);   // the refused seeks left the position alone
+  EXPECT_EQ(DosClose(handle), DosOk);
+}
+
+TEST_F(DosFiles, HandlesAreCountedClosedOnceAndLimited) {
+  Dir.Write("a.gif", "a");
+  Start();
+  std::vector<uint16_t> handles;
+  uint16_t handle = 0;
+  while (DosOpen("A.GIF", handle) == DosOk) handles.push_back(handle);
+  EXPECT_EQ(DosOpen("A.GIF", handle), DosTooManyFiles);
+  ASSERT_EQ(handles.size(), 15u);   // handles 5 to 19
+  EXPECT_EQ(handles.front(), 5);
+  EXPECT_EQ(handles.back(), 19);
+  EXPECT_EQ(DosQuery().OpenFiles, 15);
+  for (uint16_t h : handles) EXPECT_EQ(DosClose(h), DosOk);
+  EXPECT_EQ(DosQuery().OpenFiles, 0);
+
+  char byte;
+  uint16_t done = 7;
+  uint32_t position;
+  for (uint16_t bad : {uint16_t(0), uint16_t(4), uint16_t(5), uint16_t(20), uint16_t(0xFFFF)}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(DosClose(bad), DosBadHandle);
+    EXPECT_EQ(DosRead(bad, &byte, 1, done), DosBadHandle);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(DosSeek(bad, 0, 0, position), DosBadHandle);
+  }
+}
+
+TEST_F(DosFiles, ResetClosesWhatThePreviousRunLeftOpen) {
+  Dir.Write("a.gif", "a");
+  Start();
+  uint16_t handle = 0;
+  ASSERT_EQ(DosOpen("A.GIF", handle), DosOk);
+  Start();
+  EXPECT_EQ(DosQuery().OpenFiles, 0);
+  EXPECT_EQ(DosOpen("A.GIF", handle), DosOk);
+  EXPECT_EQ(handle, 5);
+}
+
+TEST_F(DosFiles, DeleteRemovesOnlyFilesAndTracesThePathAsGiven) {
+  Dir.Write("Old.gif", "o");
+  Dir.Write("keep/k.gif", "k");
+  Start();
+  EXPECT_EQ(DosDelete("C:OLD.GIF"), DosOk);
+  EXPECT_FALSE(Dir.Exists("Old.gif"));
+  EXPECT_EQ(DosDelete("OLD.GIF"), DosFileNotFound);
+  EXPECT_EQ(DosDelete("KEEP"), DosAccessDenied);
+  EXPECT_TRUE(Dir.Exists("keep/k.gif"));
+  uint16_t handle;
+  DosOpen("keep\\K.GIF", handle);
+  DosClose(handle);
+  DosOpen("NONE.GIF", handle);
+  EXPECT_EQ(Trace, (std::vector<std::string>{"delete C:OLD.GIF", "delete OLD.GIF", "delete KEEP",
+                                             "open keep\\K.GIF ok", "open NONE.GIF fail"}));
+}
+
+void CollectError(void* context, const char* text, size_t length) {
+  static_cast<std::string*>(context)->append(text, length);
+}
+
+TEST_F(DosFiles, StandardErrorGoesToTheFrontEndAndFilesAreReadOnly) {
+  Dir.Write("a.gif", "a");
+  std::string errors;
+  PcConfig config;
+  config.StartDir = Dir.Path();
+  FrontEnd front;
+  front.Context = &errors;
+  front.ErrorOutput = CollectError;
+  PcReset(config, front);
+  EXPECT_EQ(DosWrite(2, "no files found\n", 15), DosOk);
+  EXPECT_EQ(errors, "no files found\n");
+  uint16_t handle = 0;
+  ASSERT_EQ(DosOpen("A.GIF", handle), DosOk);
+  EXPECT_EQ(DosWrite(handle, "x", 1), DosAccessDenied);
+  EXPECT_EQ(DosWrite(17, "x", 1), DosBadHandle);
+  EXPECT_EQ(Dir.Read("a.gif"), "a");
+}
+
+TEST_F(DosFiles, EmsDeviceNameSitsAtTheVectorSegmentOnlyWhenEmsIsThere) {
+  for (uint32_t emsKb : {4096u, 0u}) {
+    SCOPED_TRACE(emsKb);
+    PcConfig config;
+    config.StartDir = Dir.Path();
+    config.EmsKb = emsKb;
+    PcReset(config);
+    FarAddress vector = DosGetVector(0x67);
+    EXPECT_LT(Linear(vector.Segment, 0x12), 0xA0000u);   // conventional memory
+    char name[9] = {};
+    FarReadBlock(reinterpret_cast<uint8_t*>(name), vector.Segment, 0x000A, 8);
+    EXPECT_EQ(std::string(name) == "EMMXXXX0", emsKb != 0);
+  }
+}
+
+}  // namespace
