@@ -1,6 +1,201 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The expanded memory manager: 16 KB logical pages held by handles, four physical pages in the
+// frame at E000h, and the INT 67h functions the program uses (40h-45h).
 #include "pc/ems.h"
-void EmsManagerReset(uint32_t) {}
-void Int67(Regs& regs) { regs.SetAH(0x80); }
-void EmsFailCall(uint8_t, int) {}
-bool EmsAnyAllocated() { return false; }
+
+#include <cstring>
+#include <vector>
+
+#include "pc/memory.h"
+#include "pc/pc.h"
+
+constexpr uint32_t PageSize = 0x4000;
+constexpr int PhysicalPages = 4;
+constexpr int MaxHandles = 255;   // handles 1 to 255
+constexpr uint32_t FrameStart = uint32_t(EmsFrameSegment) << 4;
+constexpr uint32_t FrameEnd = FrameStart + PhysicalPages * PageSize;
+
+// Status codes in AH.
+constexpr uint8_t EmsOk = 0x00;
+constexpr uint8_t EmsSoftwareError = 0x80;
+constexpr uint8_t EmsBadHandle = 0x83;
+constexpr uint8_t EmsBadFunction = 0x84;
+constexpr uint8_t EmsNoHandles = 0x85;
+constexpr uint8_t EmsTooManyPages = 0x87;     // more than the manager has at all
+constexpr uint8_t EmsNotEnoughPages = 0x88;   // more than are free now
+constexpr uint8_t EmsZeroPages = 0x89;
+constexpr uint8_t EmsBadLogicalPage = 0x8A;
+constexpr uint8_t EmsBadPhysicalPage = 0x8B;
+
+struct EmsBlock {
+  bool Used = false;
+  std::vector<uint8_t> Bytes;   // Pages * 16 KB
+  uint16_t Pages = 0;
+};
+
+struct EmsRecord {
+  bool Present = false;
+  uint16_t TotalPages = 0;
+  uint16_t FreePages = 0;
+  EmsBlock Blocks[MaxHandles + 1];        // index = handle; 0 unused
+  uint8_t* Frame[PhysicalPages] = {};     // the logical page mapped there, or none
+  uint16_t FrameHandle[PhysicalPages] = {};
+  int FailCountdown[256] = {};            // per function: the call that is to fail, 0 none
+};
+static EmsRecord EmsMemory;
+
+// The mapped bytes behind a frame address, or null when no page is mapped there.
+static uint8_t* FrameByte(uint32_t linear) {
+  uint32_t offset = linear - FrameStart;
+  uint8_t* page = EmsMemory.Frame[offset / PageSize];
+  return page ? page + offset % PageSize : nullptr;
+}
+
+static uint8_t FrameRead(uint32_t linear) {
+  uint8_t* byte = FrameByte(linear);
+  return byte ? *byte : 0xFF;
+}
+
+static void FrameWrite(uint32_t linear, uint8_t value) {
+  if (uint8_t* byte = FrameByte(linear)) *byte = value;
+}
+
+// Block copies split at physical page boundaries; an unmapped page reads FFh and drops writes.
+static void FrameReadBlock(uint32_t linear, uint8_t* destination, uint32_t count) {
+  while (count > 0) {
+    uint32_t run = PageSize - (linear - FrameStart) % PageSize;
+    if (run > count) run = count;
+    uint8_t* source = FrameByte(linear);
+    if (source) std::memcpy(destination, source, run);
+    else std::memset(destination, 0xFF, run);
+    linear += run;
+    destination += run;
+    count -= run;
+  }
+}
+
+static void FrameWriteBlock(uint32_t linear, const uint8_t* source, uint32_t count) {
+  while (count > 0) {
+    uint32_t run = PageSize - (linear - FrameStart) % PageSize;
+    if (run > count) run = count;
+    if (uint8_t* destination = FrameByte(linear)) std::memcpy(destination, source, run);
+    linear += run;
+    source += run;
+    count -= run;
+  }
+}
+
+void EmsManagerReset(uint32_t freeKb) {
+  EmsMemory = EmsRecord{};
+  if (freeKb == 0) return;
+  uint32_t pages = freeKb / 16;
+  EmsMemory.Present = true;
+  EmsMemory.TotalPages = uint16_t(pages > 0xFFFF ? 0xFFFF : pages);
+  EmsMemory.FreePages = EmsMemory.TotalPages;
+  MapRegion(MemoryRegion{FrameStart, FrameEnd, FrameRead, FrameWrite, FrameReadBlock, FrameWriteBlock});
+}
+
+void EmsFailCall(uint8_t function, int nth) { EmsMemory.FailCountdown[function] = nth; }
+
+bool EmsAnyAllocated() {
+  for (const EmsBlock& block : EmsMemory.Blocks)
+    if (block.Used) return true;
+  return false;
+}
+
+// True when a test asked this call of the function to fail.
+static bool InjectedFailure(uint8_t function) {
+  int& countdown = EmsMemory.FailCountdown[function];
+  return countdown > 0 && --countdown == 0;
+}
+
+static EmsBlock* BlockOf(uint16_t handle) {
+  if (handle == 0 || handle > MaxHandles) return nullptr;
+  EmsBlock& block = EmsMemory.Blocks[handle];
+  return block.Used ? &block : nullptr;
+}
+
+// 43h: BX pages -> DX handle.
+static uint8_t Allocate(Regs& regs) {
+  uint16_t pages = regs.BX;
+  uint16_t handle = 1;
+  while (handle <= MaxHandles && EmsMemory.Blocks[handle].Used) ++handle;
+  uint8_t status = EmsOk;
+  if (InjectedFailure(0x43)) status = EmsNotEnoughPages;
+  else if (pages == 0) status = EmsZeroPages;
+  else if (pages > EmsMemory.TotalPages) status = EmsTooManyPages;
+  else if (pages > EmsMemory.FreePages) status = EmsNotEnoughPages;
+  else if (handle > MaxHandles) status = EmsNoHandles;
+  if (status != EmsOk) {
+    PcTrace("ems alloc %u -> fail", unsigned(pages));
+    return status;
+  }
+  EmsBlock& block = EmsMemory.Blocks[handle];
+  block.Used = true;
+  block.Pages = pages;
+  block.Bytes.assign(size_t(pages) * PageSize, 0);
+  EmsMemory.FreePages = uint16_t(EmsMemory.FreePages - pages);
+  regs.DX = handle;
+  PcTrace("ems alloc %u -> %u", unsigned(pages), unsigned(handle));
+  return EmsOk;
+}
+
+// 44h: logical page BX of handle DX into physical page AL; BX = FFFFh unmaps the physical page.
+static uint8_t Map(const Regs& regs) {
+  if (InjectedFailure(0x44)) return EmsSoftwareError;
+  EmsBlock* block = BlockOf(regs.DX);
+  if (!block) return EmsBadHandle;
+  uint8_t physical = regs.AL();
+  if (physical >= PhysicalPages) return EmsBadPhysicalPage;
+  if (regs.BX == 0xFFFF) {
+    EmsMemory.Frame[physical] = nullptr;
+    EmsMemory.FrameHandle[physical] = 0;
+    return EmsOk;
+  }
+  if (regs.BX >= block->Pages) return EmsBadLogicalPage;
+  EmsMemory.Frame[physical] = block->Bytes.data() + size_t(regs.BX) * PageSize;
+  EmsMemory.FrameHandle[physical] = regs.DX;
+  return EmsOk;
+}
+
+// 45h: frees handle DX; its pages leave the frame.
+static uint8_t Free(const Regs& regs) {
+  if (InjectedFailure(0x45)) return EmsSoftwareError;
+  EmsBlock* block = BlockOf(regs.DX);
+  if (!block) return EmsBadHandle;
+  for (int i = 0; i < PhysicalPages; ++i) {
+    if (EmsMemory.FrameHandle[i] != regs.DX) continue;
+    EmsMemory.Frame[i] = nullptr;
+    EmsMemory.FrameHandle[i] = 0;
+  }
+  EmsMemory.FreePages = uint16_t(EmsMemory.FreePages + block->Pages);
+  *block = EmsBlock{};
+  PcTrace("ems free %u", unsigned(regs.DX));
+  return EmsOk;
+}
+
+static uint8_t Dispatch(Regs& regs) {
+  uint8_t function = regs.AH();
+  switch (function) {
+    case 0x40:   // status
+      return InjectedFailure(function) ? EmsSoftwareError : EmsOk;
+    case 0x41:   // page frame segment in BX
+      if (InjectedFailure(function)) return EmsSoftwareError;
+      regs.BX = EmsFrameSegment;
+      return EmsOk;
+    case 0x42:   // BX free pages, DX total pages
+      if (InjectedFailure(function)) return EmsSoftwareError;
+      regs.BX = EmsMemory.FreePages;
+      regs.DX = EmsMemory.TotalPages;
+      return EmsOk;
+    case 0x43: return Allocate(regs);
+    case 0x44: return Map(regs);
+    case 0x45: return Free(regs);
+    default: return EmsBadFunction;
+  }
+}
+
+// Without a manager the vector leads nowhere: the registers come back as they were.
+void Int67(Regs& regs) {
+  if (!EmsMemory.Present) return;
+  regs.SetAH(Dispatch(regs));
+}

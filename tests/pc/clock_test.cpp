@@ -1,0 +1,31 @@
+// The PC's clock: virtual time moves only by waits and advances; the real clock is not moved by them.
+#include "pc/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Clock, VirtualTimeMovesByWaitsAndAdvancesOnly) {
+  ClockReset(ClockKind::Virtual);
+  EXPECT_EQ(ClockNowMs(), 0u);
+  WaitMs(65535);
+  WaitMs(0);
+  EXPECT_EQ(ClockNowMs(), 65535u);
+  ClockAdvance(5000000000ull);   // beyond 32 bits of milliseconds
+  EXPECT_EQ(ClockNowMs(), 5000065535ull);
+  ClockReset(ClockKind::Virtual);
+  EXPECT_EQ(ClockNowMs(), 0u);
+}
+
+TEST(Clock, RealClockIsNotMovedByAdvance) {
+  ClockReset(ClockKind::Real);
+  uint64_t before = ClockNowMs();
+  ClockAdvance(1000000000ull);
+  uint64_t after = ClockNowMs();
+  EXPECT_GE(after, before);
+  EXPECT_LT(after - before, 1000000000ull);
+  WaitMs(2);
+  EXPECT_GT(ClockNowMs(), before);   // a real wait does pass time
+}
+
+}  // namespace
