@@ -57,7 +57,7 @@ TEST_P(HostProcess, ARunEndsWithTheExitLineAndAFinalSnapshot) {
   EXPECT_EQ(result.Trace.back().rfind("exit ", 0), 0u) << result.Trace.back();
   EXPECT_EQ(result.Trace.back(), "exit " + std::to_string(result.ExitCode));
   ScreenImage screen;
-  EXPECT_TRUE(ReadPng(result.SnapshotDir + "/final.png", screen));
+  EXPECT_EQ(ReadPng(result.SnapshotDir + "/final.png", screen), PngOk);
   EXPECT_GT(screen.Width, 0);
 }
 

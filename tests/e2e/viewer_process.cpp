@@ -1,15 +1,13 @@
 // Process runs of the viewer executables: fork, exec with pipes for both output streams, collect
-// until exit; and PNG reading through libpng.
+// until exit.
 #include "e2e/viewer_process.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <png.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -110,30 +108,4 @@ std::string ReadTextFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
-}
-
-bool ReadPng(const std::string& path, ScreenImage& image) {
-  image = ScreenImage{};
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile bool ok = false;
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
-      image.Width = int(png_get_image_width(png, info));
-      image.Height = int(png_get_image_height(png, info));
-      image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
-      for (int y = 0; y < image.Height; ++y)
-        png_read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
-      png_read_end(png, nullptr);
-      ok = true;
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  if (!ok) image = ScreenImage{};
-  return ok;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/png_file.h"   // ReadPng(path, image) == PngOk: a snapshot as a ScreenImage
 #include "pc/screen.h"
 #include "support/temp_dir.h"
 
@@ -31,8 +32,6 @@ struct ViewerResult {
 
 // Runs the binary and waits for it (a run that hangs is killed after two minutes).
 ViewerResult RunViewer(const ViewerRun& run);
-// Reads an 8-bit RGB PNG (as the host writes them); false when the file is missing or not such.
-bool ReadPng(const std::string& path, ScreenImage& image);
 // How many times line occurs in the trace.
 int CountTrace(const ViewerResult& result, const std::string& line);
 // The file's bytes, empty when it cannot be read.

@@ -1,0 +1,89 @@
+// Key scripts: what each token becomes, and the scripts that are refused.
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
+
+namespace {
+
+TEST(ParseKeyScript, TokensBecomeTheBytesTheConsoleDelivers) {
+  struct Case {
+    const char* Token;
+    uint8_t Character, Scan;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {"y", 'y', 0x15, "y"},          {"Y", 'Y', 0x15, "Y"},        {"+", '+', 0x0D, "+"},
+      {"1", '1', 0x02, "1"},          {"Z", 'Z', 0x2C, "Z"},        {"#", '#', 0x04, "#"},
+      {"Space", 0x20, 0x39, "Space"}, {"enter", 0x0D, 0x1C, "Enter"}, {"ESC", 0x1B, 0x01, "Esc"},
+      {"Backspace", 0x08, 0x0E, "Backspace"}, {"tab", 0x09, 0x0F, "Tab"},
+      {"ctrl-d", 0x04, 0x20, "Ctrl-D"},
+      {"Up", 0, 0x48, "Up"},          {"down", 0, 0x50, "Down"},    {"Left", 0, 0x4B, "Left"},
+      {"Right", 0, 0x4D, "Right"},    {"Home", 0, 0x47, "Home"},    {"End", 0, 0x4F, "End"},
+      {"PgUp", 0, 0x49, "PgUp"},      {"pgdn", 0, 0x51, "PgDn"},    {"Ins", 0, 0x52, "Ins"},
+      {"Del", 0, 0x53, "Del"},        {"Ctrl-Home", 0, 0x77, "Ctrl-Home"},
+      {"Ctrl-End", 0, 0x75, "Ctrl-End"}, {"CTRL-PGUP", 0, 0x84, "Ctrl-PgUp"},
+      {"Ctrl-PgDn", 0, 0x76, "Ctrl-PgDn"}, {"F1", 0, 0x3B, "F1"},  {"f10", 0, 0x44, "F10"},
+      {"F11", 0, 0x85, "F11"},        {"F12", 0, 0x86, "F12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Token);
+    std::vector<ScriptKey> keys;
+    std::string error;
+    ASSERT_EQ(ParseKeyScript(c.Token, keys, error), KeyScriptOk) << error;
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].Character, c.Character);
+    EXPECT_EQ(keys[0].Scan, c.Scan);
+    EXPECT_EQ(keys[0].Name, c.Name);
+    EXPECT_FALSE(keys[0].IsBreak);
+    EXPECT_EQ(keys[0].Timing, KeyTiming::OnBlock);
+  }
+}
+
+TEST(ParseKeyScript, TimingsApplyToTheNextKeyOnly) {
+  std::vector<ScriptKey> keys;
+  std::string error;
+  ASSERT_EQ(ParseKeyScript("  a\n@wait:2500 Space\t@poll:3 break Esc ", keys, error), KeyScriptOk);
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[0].Timing, KeyTiming::OnBlock);
+  EXPECT_EQ(keys[1].Timing, KeyTiming::AfterMs);
+  EXPECT_EQ(keys[1].Amount, 2500u);
+  EXPECT_EQ(keys[2].Timing, KeyTiming::AtPoll);
+  EXPECT_EQ(keys[2].Amount, 3u);
+  EXPECT_TRUE(keys[2].IsBreak);
+  EXPECT_EQ(keys[2].Name, "Break");
+  EXPECT_EQ(keys[3].Timing, KeyTiming::OnBlock);
+  EXPECT_EQ(keys[3].Name, "Esc");
+}
+
+TEST(ParseKeyScript, BadScriptsAreRefusedWithTheTokenNamed) {
+  struct Case {
+    const char* Script;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"a Foo", "'Foo'"},          {"yy", "'yy'"},             {"F13", "'F13'"},
+      {"@wait:", "'@wait:'"},      {"@wait:1s x", "'@wait:1s'"}, {"@poll:0 x", "'@poll:0'"},
+      {"@later:5 x", "'@later:5'"}, {"@wait:99999999999 x", "'@wait:99999999999'"},
+      {"@wait:5 @poll:2 x", "two timings"}, {"x @wait:5", "no key after it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Script);
+    std::vector<ScriptKey> keys;
+    std::string error;
+    EXPECT_EQ(ParseKeyScript(c.Script, keys, error), KeyScriptBad);
+    EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
+  }
+}
+
+TEST(StripScriptComments, DropsCommentLinesAndKeepsTheRest) {
+  std::vector<ScriptKey> keys;
+  std::string error;
+  const std::string file = "# picker\nDown Space\n  # indented comment Foo\nEnter # k\n";
+  ASSERT_EQ(ParseKeyScript(StripScriptComments(file), keys, error), KeyScriptOk) << error;
+  std::vector<std::string> names;
+  for (const ScriptKey& key : keys) names.push_back(key.Name);
+  // a "#" that does not open its line is the # key
+  EXPECT_EQ(names, (std::vector<std::string>{"Down", "Space", "Enter", "#", "k"}));
+}
+
+}  // namespace
