@@ -20,22 +20,41 @@ static void PutDac(uint8_t* rgb, uint8_t entry) {
   rgb[2] = Widen(dac[2]);
 }
 
+// The colour each pixel value shows, worked out once per picture.
+struct ShownColours {
+  uint8_t Rgb[256][3];
+};
+
 static uint8_t VramAt(uint32_t at) { return at < Vga.Vram.size() ? Vga.Vram[at] : 0; }
 
 static void RenderChained(ScreenImage& image) {
+  ShownColours shown;
+  for (int value = 0; value < 256; ++value) PutDac(shown.Rgb[value], uint8_t(value));
   uint8_t* out = image.Rgb.data();
-  for (uint32_t at = 0; at < uint32_t(image.Width) * image.Height; ++at, out += 3) PutDac(out, VramAt(at));
+  uint32_t pixels = uint32_t(image.Width) * image.Height;
+  for (uint32_t at = 0; at < pixels; ++at, out += 3) {
+    const uint8_t* rgb = shown.Rgb[VramAt(at)];
+    out[0] = rgb[0];
+    out[1] = rgb[1];
+    out[2] = rgb[2];
+  }
 }
 
+// Pixel x of a scan line: bit 7 - (x mod 8) of byte x / 8 in each plane; plane k gives colour bit k.
 static void RenderPlanar(ScreenImage& image) {
-  uint8_t* out = image.Rgb.data();
+  ShownColours shown;
   uint8_t enable = Vga.Attr[0x12] & 0x0F;
+  for (int colour = 0; colour < 16; ++colour) PutDac(shown.Rgb[colour], AttributeToDac(colour & enable));
+  uint8_t* out = image.Rgb.data();
   for (int y = 0; y < image.Height; ++y) {
     for (int x = 0; x < image.Width; ++x, out += 3) {
       uint32_t at = (uint32_t(y) * (image.Width / 8) + x / 8) * 4;
-      uint8_t colour = 0;
-      for (int plane = 0; plane < 4; ++plane) colour |= uint8_t((VramAt(at + plane) >> (7 - x % 8) & 1) << plane);
-      PutDac(out, AttributeToDac(colour & enable));
+      int colour = 0;
+      for (int plane = 0; plane < 4; ++plane) colour |= (VramAt(at + plane) >> (7 - x % 8) & 1) << plane;
+      const uint8_t* rgb = shown.Rgb[colour];
+      out[0] = rgb[0];
+      out[1] = rgb[1];
+      out[2] = rgb[2];
     }
   }
 }
@@ -45,12 +64,14 @@ static const uint8_t* FontFor(uint8_t height) {
   return height == 14 ? Font8x14 : Font8x16;
 }
 
-// Whether scan line of the cell holding the cursor shows it.
+// Whether a scan line of the cell holding the cursor shows it.
 static bool CursorLine(int line) {
   if (Vga.Crtc[0x0A] & 0x20) return false;
   return line >= (Vga.Crtc[0x0A] & 0x1F) && line <= (Vga.Crtc[0x0B] & 0x1F);
 }
 
+// One character cell. With blinking enabled (attribute mode bit 3) bit 7 of the attribute is the
+// blink bit, and blinking characters are shown steadily.
 static void RenderCell(ScreenImage& image, int row, int column, bool cursor) {
   const ModeInfo& mode = *Vga.Mode;
   uint32_t at = (uint32_t(row) * mode.Columns + column) * 2;

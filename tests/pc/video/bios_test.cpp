@@ -42,7 +42,7 @@ void ExpectModeSet(const ModeCase& m) {
 }
 
 TEST(VideoBios, EveryCardSetsTheStandardModes) {
-  for (CardKind card : AllCards()) {
+  for (CardKind card : AllCards) {
     SCOPED_TRACE(CardName(card));
     PowerOn(card);
     for (const ModeCase& m : StandardModes) ExpectModeSet(m);
@@ -153,7 +153,7 @@ TEST(VideoBios, ChipsetFunctionsAreAnsweredOnlyByTheirOwnCard) {
       {0x5F00, {CardKind::Chips}},
   };
   for (const Function& f : functions) {
-    for (CardKind card : AllCards()) {
+    for (CardKind card : AllCards) {
       SCOPED_TRACE(testing::Message() << CardName(card) << " AX=" << std::hex << f.Ax);
       PowerOn(card);
       Regs preset;

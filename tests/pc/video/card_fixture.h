@@ -65,11 +65,8 @@ inline void PrintTo(const Rgb& rgb, std::ostream* out) {
 }
 
 // Every card the PC can be built with.
-inline const std::vector<CardKind>& AllCards() {
-  static const std::vector<CardKind> cards = {
-      CardKind::Et4000, CardKind::Ati,    CardKind::Et3000,   CardKind::Trident, CardKind::Everex,
-      CardKind::EverexTrident, CardKind::Video7, CardKind::Cirrus, CardKind::Paradise, CardKind::Chips,
-      CardKind::AheadA, CardKind::AheadB, CardKind::Oak,      CardKind::Vga,
-  };
-  return cards;
-}
+inline const std::vector<CardKind> AllCards = {
+    CardKind::Et4000, CardKind::Ati,    CardKind::Et3000,   CardKind::Trident, CardKind::Everex,
+    CardKind::EverexTrident, CardKind::Video7, CardKind::Cirrus, CardKind::Paradise, CardKind::Chips,
+    CardKind::AheadA, CardKind::AheadB, CardKind::Oak,      CardKind::Vga,
+};

@@ -1,5 +1,5 @@
 // Paradise.
-//   GR 0Fh lock: bits 0-2 = 101b unlock GR 09h-0Eh; reads back as written.
+//   GR 0Fh lock: bits 0-2 = 101b unlock GR 09h-0Eh; only those three bits are kept (bits 3-7 read 0).
 //   GR 09h window offset: bits 0-6 in 4 KB units, added to every CPU address in the A000h and
 //          B800h windows (so it moves the text buffer too).
 //   GR 0Ah-0Eh other settings, kept while unlocked. Locked, GR 09h-0Eh read 00h and ignore writes.
@@ -23,7 +23,7 @@ static uint8_t ParadiseReadGfx(uint8_t index) {
 
 static void ParadiseWriteGfx(uint8_t index, uint8_t value) {
   if (index == 0x0F) {
-    Paradise.Lock = value;
+    Paradise.Lock = value & 0x07;
   } else if (index <= 0x0E && Unlocked()) {
     Paradise.Registers[index - 0x09] = value;
   }
