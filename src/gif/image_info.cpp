@@ -1,5 +1,10 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The two ImageInfo instances: the file read last and the one before it.
 #include "gif/image_info.h"
+
 ImageInfo CurrentInfo;
 ImageInfo SavedInfo;
-void ResetImageInfo() { CurrentInfo = ImageInfo{}; SavedInfo = ImageInfo{}; }
+
+void ResetImageInfo() {
+  CurrentInfo = ImageInfo{};
+  SavedInfo = ImageInfo{};
+}

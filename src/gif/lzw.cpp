@@ -1,7 +1,262 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The LZW decoder. Strings are written straight into the row, back to front in 8-byte chunks;
+// the codes are read from sub-block payload gathered ahead into one padded buffer. A damaged
+// stream (a code beyond the next free one) is decoded the plain way, by walking its prefix chain
+// into PixelStack, until the next clear code rebuilds the table.
 #include "gif/lzw.h"
+
+#include <cstring>
+
+#include "gif/reader.h"
+#include "store/row_sink.h"
+
 LzwStateRecord LzwState;
+
 void ResetLzw() { LzwState = LzwStateRecord{}; }
-int16_t LzwDecode(int16_t, uint8_t*) { return -1; }
-void LzwReset(int16_t) {}
-int16_t NextCode() { return -1; }
+
+namespace {
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// The row under construction and where its pixels go when it is full.
+struct RowWriter {
+  uint8_t* Row;
+  uint8_t* At;
+  int32_t Missing;
+  int16_t Length;
+  RowSink Sink;
+};
+
+}  // namespace
+
+// Moves the unread bytes to the front and gathers whole sub-blocks behind them until the buffer
+// is nearly full or the data end: at a missing length byte, a zero length (the data cannot go on
+// past it) or a sub-block read that delivers nothing. A short read still counts the whole
+// length; the bytes it did not deliver are those BlockBuffer held.
+static void GatherSubBlocks(LzwStateRecord& s) {
+  const uint32_t used = s.BitPosition >> 3;
+  std::memmove(s.Gathered, s.Gathered + used, s.GatheredBytes - used);
+  s.GatheredBytes -= used;
+  s.BitPosition -= used * 8;
+  while (!s.DataEnded && s.GatheredBytes + 255 <= LzwGatherSize) {
+    const int16_t length = ReadByte();
+    if (length <= 0) {
+      s.DataEnded = 1;
+      break;
+    }
+    uint8_t* to = s.Gathered + s.GatheredBytes;
+    const int32_t got = ReadBytes(to, static_cast<uint16_t>(length));
+    if (got <= 0) {
+      s.DataEnded = 1;
+      break;
+    }
+    if (got < length) std::memcpy(to + got, s.BlockBuffer + got, static_cast<size_t>(length - got));
+    std::memcpy(s.BlockBuffer, to, static_cast<size_t>(length));
+    s.GatheredBytes += static_cast<uint32_t>(length);
+  }
+  std::memset(s.Gathered + s.GatheredBytes, 0, LzwGatherPad);
+}
+
+// True when `bits` more bits can be taken, gathering more sub-blocks if need be.
+static bool BitsAvailable(LzwStateRecord& s, uint32_t bits) {
+  if (s.BitPosition + bits <= s.GatheredBytes * 8) return true;
+  if (!s.DataEnded) GatherSubBlocks(s);
+  return s.BitPosition + bits <= s.GatheredBytes * 8;
+}
+
+void LzwReset(int16_t minimumCodeSize) {
+  LzwStateRecord& s = LzwState;
+  s.MinimumCodeSize = minimumCodeSize;
+  s.CodeSize = static_cast<int16_t>(minimumCodeSize + 1);
+  s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
+  s.ClearCode = static_cast<int16_t>(1 << minimumCodeSize);
+  s.EndCode = static_cast<int16_t>(s.ClearCode + 1);
+  s.FirstFree = static_cast<int16_t>(s.ClearCode + 2);
+  s.NextFree = s.FirstFree;
+  s.GatheredBytes = 0;
+  s.BitPosition = 0;
+  s.DataEnded = 0;
+  std::memset(s.Gathered, 0, LzwGatherPad);
+  // Roots are strings of one pixel: their own low 8 bits.
+  for (int code = 0; code < s.ClearCode && code < LzwTableSize; ++code) {
+    s.LengthLess1[code] = 0;
+    s.FirstPixel[code] = static_cast<uint8_t>(code);
+    s.LastPixels[code] = static_cast<uint8_t>(code);
+    s.ChunkPrefix[code] = 0;
+  }
+}
+
+int16_t NextCode() {
+  LzwStateRecord& s = LzwState;
+  if (!BitsAvailable(s, static_cast<uint32_t>(s.CodeSize))) return -1;
+  const uint64_t word = Load64(s.Gathered + (s.BitPosition >> 3)) >> (s.BitPosition & 7);
+  s.BitPosition += static_cast<uint32_t>(s.CodeSize);
+  return static_cast<int16_t>(word & ((1u << s.CodeSize) - 1));
+}
+
+// Hands the full row to the sink and starts the next; the sink's negative value, else 0.
+static inline int16_t RowFull(RowWriter& w) {
+  const int16_t r = w.Sink(w.Row, w.Length);
+  if (r < 0) return r;
+  w.At = w.Row;
+  w.Missing = w.Length;
+  return 0;
+}
+
+// Writes the string of code (length bytes) back to front so that it ends at end.
+static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length, uint8_t* end) {
+  uint8_t* at = end - (((length - 1) & 7) + 1);
+  Store64(at, s.LastPixels[code]);
+  const uint8_t* start = end - length;
+  while (at > start) {
+    code = s.ChunkPrefix[code];
+    at -= 8;
+    Store64(at, s.LastPixels[code]);
+  }
+}
+
+// Copies pixels into the row, handing over each row that fills; the sink's stop, else 0.
+static int16_t PutPixels(RowWriter& w, const uint8_t* pixels, uint32_t count) {
+  while (count > 0) {
+    const uint32_t n = count < static_cast<uint32_t>(w.Missing) ? count : static_cast<uint32_t>(w.Missing);
+    std::memcpy(w.At, pixels, n);
+    w.At += n;
+    w.Missing -= static_cast<int32_t>(n);
+    pixels += n;
+    count -= n;
+    if (w.Missing == 0) {
+      const int16_t r = RowFull(w);
+      if (r < 0) return r;
+    }
+  }
+  return 0;
+}
+
+// Outputs the string of a code that is in the table; the sink's stop, else 0.
+static inline int16_t PutString(LzwStateRecord& s, RowWriter& w, uint32_t code) {
+  const uint32_t length = s.LengthLess1[code] + 1u;
+  if (length <= static_cast<uint32_t>(w.Missing)) {
+    WriteString(s, code, length, w.At + length);
+    w.At += length;
+    w.Missing -= static_cast<int32_t>(length);
+    return w.Missing == 0 ? RowFull(w) : 0;
+  }
+  WriteString(s, code, length, s.Spill + length);
+  return PutPixels(w, s.Spill, length);
+}
+
+// Adds the table entry old + pixel at NextFree in both forms.
+static inline void AddEntry(LzwStateRecord& s, uint32_t old, uint32_t pixel) {
+  const uint32_t slot = static_cast<uint32_t>(s.NextFree);
+  const uint32_t length = s.LengthLess1[old] + 1u;
+  const uint32_t filled = length & 7;
+  s.LastPixels[slot] = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
+  s.ChunkPrefix[slot] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+  s.LengthLess1[slot] = static_cast<uint16_t>(length);
+  s.FirstPixel[slot] = s.FirstPixel[old];
+  s.Prefix[slot] = static_cast<uint16_t>(old);
+  s.Suffix[slot] = static_cast<uint8_t>(pixel);
+  ++s.NextFree;
+}
+
+static inline void GrowWidth(LzwStateRecord& s) {
+  if (s.NextFree >= s.TopSlot && s.CodeSize < 12) {
+    s.TopSlot = static_cast<int16_t>(s.TopSlot << 1);
+    ++s.CodeSize;
+  }
+}
+
+// One code of a damaged table, the plain way: walk the prefix chain into PixelStack (at most
+// 4096 pixels: a chain through stale entries may be longer or never reach a root), add the
+// entry, then pop the pixels out. 1 when the chain is too long, the sink's stop, else 0.
+static int16_t PlainCode(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old, int32_t& first) {
+  int32_t code = c;
+  int32_t depth = 0;
+  if (code >= s.NextFree) {
+    s.PixelStack[LzwTableSize - ++depth] = static_cast<uint8_t>(first);
+    code = old;
+  }
+  while (code >= s.FirstFree) {
+    if (depth == LzwTableSize) return 1;
+    s.PixelStack[LzwTableSize - ++depth] = s.Suffix[code];
+    code = s.Prefix[code];
+  }
+  if (depth == LzwTableSize) return 1;
+  s.PixelStack[LzwTableSize - ++depth] = static_cast<uint8_t>(code);
+  if (s.NextFree < s.TopSlot) {
+    first = code;
+    s.Suffix[s.NextFree] = static_cast<uint8_t>(first);
+    s.Prefix[s.NextFree] = static_cast<uint16_t>(old);
+    ++s.NextFree;
+    old = c;
+  }
+  GrowWidth(s);
+  return PutPixels(w, s.PixelStack + LzwTableSize - depth, static_cast<uint32_t>(depth));
+}
+
+// The code loop from LzwReset on; see LzwDecode for the results.
+static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
+  int32_t old = 0;
+  int32_t first = 0;
+  bool damaged = false;
+  const int32_t clear = s.ClearCode;
+  const int32_t end = s.EndCode;
+  for (;;) {
+    int32_t c = NextCode();
+    if (c == end) break;
+    if (c < 0) return 0;
+    const bool rare = c == clear || c > s.NextFree || damaged;
+    if (!rare) {
+      if (s.NextFree < s.TopSlot) {
+        const uint32_t pixel = s.FirstPixel[c < s.NextFree ? c : old];
+        AddEntry(s, static_cast<uint32_t>(old), pixel);
+        GrowWidth(s);
+        old = c;
+      }
+      const int16_t r = PutString(s, w, static_cast<uint32_t>(c));
+      if (r < 0) return r;
+      continue;
+    }
+    if (c == clear) {
+      s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
+      s.NextFree = s.FirstFree;
+      s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
+      damaged = false;
+      do {
+        c = NextCode();
+      } while (c == clear);
+      if (c == end) break;
+      if (c < 0) return 0;
+      if (c >= s.NextFree) c = 0;
+      old = first = c;
+      const uint8_t pixel = static_cast<uint8_t>(c);
+      const int16_t r = PutPixels(w, &pixel, 1);
+      if (r < 0) return r;
+      continue;
+    }
+    if (!damaged) first = s.FirstPixel[old];
+    damaged = true;
+    const int16_t r = PlainCode(s, w, c, old, first);
+    if (r == 1) return 0;
+    if (r < 0) return r;
+  }
+  // End code: a partly filled row goes to the sink with the pixels it holds.
+  if (w.Missing < w.Length) return w.Sink(w.Row, static_cast<int16_t>(w.Length - w.Missing));
+  return 0;
+}
+
+int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
+  const int16_t size = ReadByte();
+  if (size < 0) return -1;
+  if (size < 2 || size > 9) return LzwBadCodeSize;
+  // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
+  if (rowLength < 1 || rowLength > RowBufferSize) return 0;
+  LzwReset(size);
+  RowWriter w{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow};
+  return DecodeCodes(LzwState, w);
+}

@@ -4,13 +4,54 @@
 
 using RowSink = int16_t (*)(uint8_t* row, int16_t count);
 
-// Exposed so tests can hand rows to a recording sink; the program leaves it at StoreRow.
+constexpr int16_t LzwBadCodeSize = -20;   // minimum code size outside 2 to 9
+constexpr int LzwTableSize = 4096;
+constexpr int LzwGatherSize = 32768;      // sub-block payload gathered ahead of the code reader
+constexpr int LzwGatherPad = 16;          // zeros past the gathered bytes for 8-byte loads
+
 struct LzwStateRecord {
-  RowSink Sink = nullptr;   // null: StoreRow
+  // Set by tests to watch the rows; null: StoreRow.
+  RowSink Sink = nullptr;
+
+  // Code widths and the table's extent, set up by LzwReset and moved by clear codes.
+  int16_t MinimumCodeSize = 0;
+  int16_t CodeSize = 0;
+  int16_t TopSlot = 0;
+  int16_t ClearCode = 0;
+  int16_t EndCode = 0;
+  int16_t FirstFree = 0;
+  int16_t NextFree = 0;
+
+  // The string table as prefix code and last pixel, and the stack a chain is walked into.
+  uint16_t Prefix[LzwTableSize] = {};
+  uint8_t Suffix[LzwTableSize] = {};
+  uint8_t PixelStack[LzwTableSize] = {};
+
+  // The same strings as the writer uses them: length - 1, first pixel, the last 1 to 8 pixels
+  // (the string's length modulo 8, or 8) and the code of the string without those pixels.
+  uint16_t LengthLess1[LzwTableSize] = {};
+  uint8_t FirstPixel[LzwTableSize] = {};
+  uint64_t LastPixels[LzwTableSize] = {};
+  uint16_t ChunkPrefix[LzwTableSize] = {};
+
+  // The code reader: sub-block payload gathered into one buffer, read by bit position.
+  // BlockBuffer holds the last sub-block read, as a whole-sub-block read leaves it.
+  uint8_t BlockBuffer[256] = {};
+  uint8_t Gathered[LzwGatherSize + LzwGatherPad] = {};
+  uint32_t GatheredBytes = 0;
+  uint32_t BitPosition = 0;
+  uint16_t DataEnded = 0;   // the byte after the gathered ones cannot be taken
+
+  // A string that crosses the end of a row is written here first.
+  uint8_t Spill[LzwTableSize + LzwGatherPad] = {};
 };
 extern LzwStateRecord LzwState;
 
 void ResetLzw();
+// Decodes the open file's image data into rows of rowLength (1 to 2048) pixels, assembled in
+// row, which must have RowBufferSlack bytes of room past rowLength. 0 at the end code or when
+// the data run out, -1 without a code-size byte, LzwBadCodeSize, or the sink's negative value.
 int16_t LzwDecode(int16_t rowLength, uint8_t* row);
 void LzwReset(int16_t minimumCodeSize);
+// The next code at CodeSize bits, or -1 when the data run out.
 int16_t NextCode();

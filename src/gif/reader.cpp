@@ -1,10 +1,186 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The GIF stream reader. The file comes from DOS in large chunks; every read below takes its
+// bytes from the chunk, so results are those of one DOS read per field.
 #include "gif/reader.h"
+
+#include <cstring>
+
+#include "display/mode_set.h"
+#include "display/palette.h"
+#include "gif/image_info.h"
+#include "gif/lzw.h"
+#include "pc/dos.h"
+#include "store/row_sink.h"
+
 GifReaderRecord GifReader;
+
 void ResetGifReader() { GifReader = GifReaderRecord{}; }
-int16_t ReadGif(const char*, int16_t) { return 1; }
-int16_t ShowGif(const char*) { return 1; }
-int16_t ReadColourTable(int16_t, uint8_t[3][256]) { return 1; }
-int16_t SkipSubBlocks() { return 1; }
-int16_t ReadByte() { return -1; }
-int32_t ReadBytes(uint8_t*, uint16_t) { return -1; }
+
+// Refills the chunk from the file; false at the end of the file or after a failed read.
+static bool FillChunk() {
+  GifReaderRecord& r = GifReader;
+  r.ChunkAt = r.ChunkEnd = 0;
+  if (r.Handle < 0 || r.ReadError) return false;
+  uint16_t done = 0;
+  if (DosRead(static_cast<uint16_t>(r.Handle), r.Chunk, ReadChunkSize, done) != DosOk) {
+    r.ReadError = 1;
+    return false;
+  }
+  r.ChunkEnd = done;
+  return done > 0;
+}
+
+int16_t ReadByte() {
+  GifReaderRecord& r = GifReader;
+  if (r.ChunkAt == r.ChunkEnd && !FillChunk()) return -1;
+  return r.Chunk[r.ChunkAt++];
+}
+
+int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
+  GifReaderRecord& r = GifReader;
+  int32_t done = 0;
+  while (done < count) {
+    if (r.ChunkAt == r.ChunkEnd && !FillChunk()) break;
+    const int32_t n = count - done < r.ChunkEnd - r.ChunkAt ? count - done : r.ChunkEnd - r.ChunkAt;
+    std::memcpy(buffer + done, r.Chunk + r.ChunkAt, static_cast<size_t>(n));
+    r.ChunkAt = static_cast<uint16_t>(r.ChunkAt + n);
+    done += n;
+  }
+  return done == 0 && r.ReadError ? -1 : done;
+}
+
+// Reads exactly count bytes; a file that ends inside them is not a readable GIF.
+static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buffer, count) == count; }
+
+int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
+  for (int16_t i = 0; i < count && i < 256; ++i) {
+    uint8_t rgb[3];
+    if (!ReadExactly(rgb, 3)) return 1;
+    planes[0][i] = rgb[0];
+    planes[1][i] = rgb[1];
+    planes[2][i] = rgb[2];
+  }
+  return 0;
+}
+
+int16_t SkipSubBlocks() {
+  uint8_t skipped[255];
+  for (;;) {
+    const int16_t length = ReadByte();
+    if (length < 0) return 1;
+    if (length == 0) return 0;
+    if (!ReadExactly(skipped, static_cast<uint16_t>(length))) return 1;
+  }
+}
+
+int16_t OpenGifFile(const char* name) {
+  GifReaderRecord& r = GifReader;
+  const size_t length = std::strlen(name);
+  if (length >= NameSize) return 1;
+  uint16_t handle = 0;
+  if (DosOpen(name, handle) != DosOk) {
+    char withExtension[NameSize + 4];
+    std::memcpy(withExtension, name, length);
+    std::memcpy(withExtension + length, ".gif", 5);
+    if (DosOpen(withExtension, handle) != DosOk) return 1;
+  }
+  r.Handle = handle;
+  r.ChunkAt = r.ChunkEnd = 0;
+  r.ReadError = 0;
+  return 0;
+}
+
+void CloseGifFile() {
+  GifReaderRecord& r = GifReader;
+  if (r.Handle >= 0) DosClose(static_cast<uint16_t>(r.Handle));
+  r.Handle = -1;
+  r.ChunkAt = r.ChunkEnd = 0;
+}
+
+// The file's length, leaving the position at its start; -1 when DOS cannot seek.
+static int32_t FileLength() {
+  const uint16_t handle = static_cast<uint16_t>(GifReader.Handle);
+  uint32_t end = 0, start = 0;
+  if (DosSeek(handle, 2, 0, end) != DosOk || DosSeek(handle, 0, 0, start) != DosOk) return -1;
+  return static_cast<int32_t>(end);
+}
+
+// Header and logical screen descriptor into CurrentInfo (the old one kept in SavedInfo) and the
+// global colour table; 0, or 1 for a file that is not a readable GIF.
+static int16_t ReadScreen(const char* name, int32_t size) {
+  uint8_t signature[6];
+  if (!ReadExactly(signature, 6)) return 1;
+  if (std::memcmp(signature, "GIF87a", 6) != 0 && std::memcmp(signature, "GIF89a", 6) != 0) return 1;
+  uint8_t screen[7];
+  if (!ReadExactly(screen, 7)) return 1;
+  // A row must fit RowBuffer, and a row of no pixels is no picture.
+  const uint16_t width = static_cast<uint16_t>(screen[0] | screen[1] << 8);
+  if (width == 0 || width > RowBufferSize) return 1;
+  SavedInfo = CurrentInfo;
+  std::strcpy(CurrentInfo.Name, name);
+  CurrentInfo.FileSize = size;
+  CurrentInfo.ScreenWidth = width;
+  CurrentInfo.ScreenHeight = static_cast<uint16_t>(screen[2] | screen[3] << 8);
+  CurrentInfo.ColourCount = static_cast<int16_t>(2 << (screen[4] & 7));
+  CurrentInfo.Background = screen[5];
+  if (screen[4] & 0x80) return ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette);
+  return 0;
+}
+
+// Walks the blocks to the first image descriptor and reads past it and any local colour table.
+// 0 at the image data, 2 at a trailer, 1 for a file that is not a readable GIF.
+static int16_t FindImage() {
+  for (;;) {
+    const int16_t block = ReadByte();
+    if (block < 0) return 1;
+    if (block == 0x3B) return 2;
+    if (block == 0x2C) break;
+    if (block == 0x21 && (ReadByte() < 0 || SkipSubBlocks() != 0)) return 1;
+    // any other byte is passed over
+  }
+  uint8_t descriptor[9];
+  if (!ReadExactly(descriptor, 9)) return 1;
+  const uint8_t packed = descriptor[8];
+  if (packed & 0x80) {
+    uint8_t local[3][256];
+    if (ReadColourTable(static_cast<int16_t>(2 << (packed & 7)), local) != 0) return 1;
+  }
+  CurrentInfo.Interlaced = (packed >> 6) & 1;
+  return 0;
+}
+
+// Everything ReadGif does between opening and closing the file.
+static int16_t ReadOpenFile(const char* name, int16_t display) {
+  const int32_t size = FileLength();
+  if (size < 0) return 1;
+  int16_t result = ReadScreen(name, size);
+  if (result != 0) return result;
+  result = FindImage();
+  if (result != 0) return result == 2 ? 0 : 1;
+  PreparePalette();
+  if (!display) return 0;
+  if (!LineStore.StoreActive) {
+    SetModeForPicture();
+    LoadPalette();
+  }
+  ComputeCentring();
+  return LzwDecode(static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
+}
+
+// Closes the file however ReadGif is left, also when a key check inside the decode ends the
+// program or restarts the command loop.
+namespace {
+struct FileCloser {
+  ~FileCloser() { CloseGifFile(); }
+};
+}  // namespace
+
+int16_t ReadGif(const char* name, int16_t display) {
+  if (OpenGifFile(name) != 0) return 1;
+  FileCloser closer;
+  return ReadOpenFile(name, display);
+}
+
+int16_t ShowGif(const char* name) {
+  LineStore.NextRow = 0;
+  return ReadGif(name, 1);
+}

@@ -5,10 +5,17 @@
 
 constexpr int RowBufferSize = 2048;
 constexpr int RowBufferSlack = 16;   // room for the decoder's chunked stores past the row
+constexpr int ReadChunkSize = 32768; // the file is read from DOS in chunks of this size
+constexpr int NameSize = 128;        // ImageInfo.Name, terminating zero included
 
 struct GifReaderRecord {
   int32_t Handle = -1;   // the open file, -1 when none
   uint8_t RowBuffer[RowBufferSize + RowBufferSlack] = {};
+  // The open file's bytes read ahead: Chunk[ChunkAt, ChunkEnd) not yet delivered.
+  uint8_t Chunk[ReadChunkSize] = {};
+  uint16_t ChunkAt = 0;
+  uint16_t ChunkEnd = 0;
+  uint16_t ReadError = 0;   // a DOS read failed; the file delivers nothing more
 };
 extern GifReaderRecord GifReader;
 
@@ -20,3 +27,8 @@ int16_t SkipSubBlocks();
 int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered, or -1 on an error.
 int32_t ReadBytes(uint8_t* buffer, uint16_t count);
+
+// Opens name (or name followed by ".gif") as the reader's file; 0, or 1 when neither opens or
+// the name is longer than Name holds. CloseGifFile closes it; both are what ReadGif uses.
+int16_t OpenGifFile(const char* name);
+void CloseGifFile();

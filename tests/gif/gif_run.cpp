@@ -1,0 +1,116 @@
+// Shared helpers of the gif tests.
+#include "gif/gif_run.h"
+
+#include <gif_lib.h>
+
+#include <cstring>
+
+#include "gif/lzw.h"
+#include "gif/reader.h"
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "shell/startup.h"
+#include "store/row_sink.h"
+
+RecordedRows Recorded;
+
+int16_t RecordRow(uint8_t* row, int16_t count) {
+  ++Recorded.Calls;
+  Recorded.Rows.emplace_back(row, row + count);
+  if (Recorded.StopAtRow != 0 && Recorded.Calls == Recorded.StopAtRow) return Recorded.StopValue;
+  return 0;
+}
+
+void FreshPc(const TempDir& dir) {
+  PcConfig config;
+  config.StartDir = dir.Path();
+  PcReset(config);
+  ResetProgram();
+  LineStore.StoreActive = 1;
+  LzwState.Sink = RecordRow;
+  Recorded = RecordedRows{};
+}
+
+static GifRun Run(const std::vector<uint8_t>& bytes, int16_t display, int stopAtRow) {
+  TempDir dir;
+  dir.Write("PIC.GIF", bytes);
+  FreshPc(dir);
+  Recorded.StopAtRow = stopAtRow;
+  GifRun run;
+  run.Result = display ? ShowGif("PIC.GIF") : ReadGif("PIC.GIF", 0);
+  run.Rows = Recorded.Rows;
+  run.OpenFiles = DosQuery().OpenFiles;
+  return run;
+}
+
+GifRun ShowBytes(const std::vector<uint8_t>& bytes, int stopAtRow) { return Run(bytes, 1, stopAtRow); }
+GifRun ReadInfo(const std::vector<uint8_t>& bytes) { return Run(bytes, 0, 0); }
+
+namespace {
+
+struct Memory {
+  const std::vector<uint8_t>* Bytes;
+  size_t At = 0;
+};
+
+int ReadMemory(GifFileType* file, GifByteType* to, int count) {
+  Memory* m = static_cast<Memory*>(file->UserData);
+  size_t n = std::min(static_cast<size_t>(count), m->Bytes->size() - m->At);
+  std::memcpy(to, m->Bytes->data() + m->At, n);
+  m->At += n;
+  return static_cast<int>(n);
+}
+
+// Reads the first image's rows; false when giflib reports an error on the way.
+bool FirstImage(GifFileType* file, RowList& rows) {
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(file, &type) == GIF_ERROR) return false;
+    if (type == TERMINATE_RECORD_TYPE) return true;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(file, &code, &block) == GIF_ERROR) return false;
+      while (block != nullptr) {
+        if (DGifGetExtensionNext(file, &block) == GIF_ERROR) return false;
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return false;
+    if (DGifGetImageDesc(file) == GIF_ERROR) return false;
+    const int width = file->Image.Width, height = file->Image.Height;
+    for (int y = 0; y < height; ++y) {
+      std::vector<uint8_t> row(static_cast<size_t>(width));
+      if (DGifGetLine(file, row.data(), width) == GIF_ERROR) return false;
+      rows.push_back(row);
+    }
+    return true;
+  }
+}
+
+}  // namespace
+
+RowList GiflibRows(const std::vector<uint8_t>& bytes, bool& error) {
+  Memory memory{&bytes};
+  int code = 0;
+  GifFileType* file = DGifOpen(&memory, ReadMemory, &code);
+  RowList rows;
+  error = file == nullptr || !FirstImage(file, rows);
+  if (file != nullptr) DGifCloseFile(file, &code);
+  if (error) rows.clear();
+  return rows;
+}
+
+RowList RowsOf(const std::vector<uint8_t>& pixels, int width, bool interlaced) {
+  RowList rows;
+  const int height = static_cast<int>(pixels.size()) / width;
+  auto add = [&](int y) { rows.emplace_back(pixels.begin() + y * width, pixels.begin() + (y + 1) * width); };
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) add(y);
+    return rows;
+  }
+  static constexpr int Start[4] = {0, 4, 2, 1}, Step[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = Start[pass]; y < height; y += Step[pass]) add(y);
+  return rows;
+}

@@ -1,0 +1,42 @@
+// What the gif tests share: a fresh PC over a temp folder per case, a recording row sink, the
+// program's reader run on file bytes, and giflib's rows of the same bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+using RowList = std::vector<std::vector<uint8_t>>;
+
+struct GifRun {
+  int16_t Result = 0;
+  RowList Rows;
+  int OpenFiles = 0;   // files still open after the reader returned
+};
+
+// The recording sink's state: every row handed over, and when to stop.
+struct RecordedRows {
+  RowList Rows;
+  int StopAtRow = 0;          // 1-based row on which the sink returns StopValue; 0: never
+  int16_t StopValue = -1;
+  int Calls = 0;
+};
+extern RecordedRows Recorded;
+int16_t RecordRow(uint8_t* row, int16_t count);
+
+// A fresh PC whose current directory is dir, all records reset, rows to the store path (no mode
+// is set) and to the recording sink.
+void FreshPc(const TempDir& dir);
+
+// Writes bytes as PIC.GIF in a new temp folder on a fresh PC and runs ShowGif (or ReadGif with
+// display off) on it.
+GifRun ShowBytes(const std::vector<uint8_t>& bytes, int stopAtRow = 0);
+GifRun ReadInfo(const std::vector<uint8_t>& bytes);
+
+// The rows of the first image as giflib's DGifGetLine hands them out (stream order); empty and
+// error set when giflib refuses the stream.
+RowList GiflibRows(const std::vector<uint8_t>& bytes, bool& error);
+
+// RowList of width pixels cut from pixels in display order, or in the four-pass order.
+RowList RowsOf(const std::vector<uint8_t>& pixels, int width, bool interlaced = false);
