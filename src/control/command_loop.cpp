@@ -1,8 +1,166 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The command loop: the restart point, the first picture to the screen, the one-picture
+// look-ahead into the store, key dispatch, and the slide show's timing, pause and resume.
 #include "control/command_loop.h"
+
+#include "control/keys.h"
+#include "files/file_list.h"
+#include "files/picker.h"
+#include "gif/reader.h"
+#include "pc/clock.h"
 #include "pc/dos.h"
+#include "shell/settings.h"
+#include "store/row_sink.h"
+
 LoopStateRecord LoopState;
+
 void ResetLoopState() { LoopState = LoopStateRecord{}; }
-void RunCommandLoop() { DosTerminate(0); }
-void Advance() {}
+
+constexpr int16_t KeyEnter = 0x0D;
+constexpr int16_t KeySpace = 0x20;
+constexpr uint32_t SecondsWrapMs = 65536u * 1000u;   // the 16-bit seconds count wraps here
+
+uint32_t NowMs() { return (DosCalendarSeconds() & 0xFFFFu) * 1000u; }
+
+// The seconds count wraps every 65 536 s; a pre-load across the wrap still measures its time.
+int32_t SliceFor(uint32_t startMs, uint32_t nowMs, int32_t delayMs) {
+  int32_t elapsed = int32_t(nowMs - startMs);
+  if (elapsed < 0) elapsed += int32_t(SecondsWrapMs);
+  int32_t slice = (delayMs - elapsed) / 10;
+  return slice < 0 ? 0 : slice;
+}
+
 void ReturnToRestartPoint() { throw RestartLoop{}; }
+
+// The millisecond wait takes 16 bits; a longer slice is waited in parts.
+static void WaitSlice(int32_t ms) {
+  while (ms > 0) {
+    uint16_t part = ms > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(ms);
+    WaitMs(part);
+    ms -= part;
+  }
+}
+
+// Up to ten slices with a look at the keyboard before each. True when a key paused the show.
+static bool WaitOutDelay() {
+  for (int i = 0; i < 10; ++i) {
+    if (DosKeyWaiting() || KeyState.PendingKey != -1) {
+      LoopState.ShowRunning = 0;
+      return true;
+    }
+    WaitSlice(LoopState.SliceMs);
+  }
+  return false;
+}
+
+static void MeasurePreload() {
+  LoopState.ShowNowMs = NowMs();
+  LoopState.SliceMs = SliceFor(LoopState.ShowStartMs, LoopState.ShowNowMs, Settings.DelayMs);
+}
+
+static bool Paused() { return Settings.SlideShow && !LoopState.ShowRunning; }
+static bool IsAdvanceKey(int16_t key) { return key == KeySpace || key == KeyEnter; }
+
+void Advance() {
+  if (KeyState.StoreComplete) Redisplay();
+  if (Settings.SlideShow && LoopState.ShowRunning && DosKeyWaiting()) {
+    LoopState.ShowRunning = 0;   // Current stays: the store still holds the picture just shown
+    LoopState.JumpToTop = 1;
+    return;
+  }
+  StepIndex(1);
+  LoopState.ShowStartMs = NowMs();
+  LoadWithSkip();
+  MeasurePreload();
+  if (Settings.SlideShow && LoopState.ShowRunning && WaitOutDelay()) {
+    LoopState.JumpToTop = 1;
+    return;
+  }
+  EndOfListCheck();
+}
+
+// The next key (steps 13 and 14): read one with the show off, Space while it runs.
+static void NextKey() {
+  if (!Settings.SlideShow) {
+    LoopState.CurrentKey = ReadKey();
+    KeyState.PendingKey = -1;
+  }
+  KeyState.PendingKey = -1;
+  if (Settings.SlideShow && LoopState.ShowRunning) LoopState.CurrentKey = KeySpace;
+  LineStore.StoreActive = 1;
+}
+
+static int16_t ReadLoopKey() {
+  int16_t key = ReadKey();
+  KeyState.PendingKey = -1;
+  return key;
+}
+
+// The loop top while the show is paused: a first Space or Enter confirms the pause unless the
+// next key is Space or Enter as well; once armed, Space or Enter resumes at once.
+static void ReadWhilePaused() {
+  LoopState.CurrentKey = ReadLoopKey();
+  if (!IsAdvanceKey(LoopState.CurrentKey)) return;
+  if (LoopState.ResumeArmed) {
+    LoopState.ResumeArmed = 0;
+    LoopState.ShowRunning = 1;
+    return;
+  }
+  LoopState.ResumeArmed = 1;
+  KeyState.PendingKey = -1;
+  LoopState.CurrentKey = ReadLoopKey();
+  if (IsAdvanceKey(LoopState.CurrentKey)) {
+    LoopState.ResumeArmed = 0;
+    LoopState.ShowRunning = 1;
+  }
+}
+
+// Steps 2 to 17: the first picture, its pre-load, then key after key. Never returns.
+[[noreturn]] static void RunFromRestart() {
+  if (FileList.PlayCount == 0) RunPicker();
+  KeyState.PendingKey = -1;
+  if (Settings.SlideShow) {
+    LoopState.ShowRunning = 1;
+    LoopState.ResumeArmed = 0;
+  }
+  LineStore.StoreActive = 0;
+  LoopState.ShowStartMs = NowMs();
+  if (LoadWithSkip() != 0) {
+    FileList.PlayCount = 0;
+    ReturnToRestartPoint();
+  }
+  LineStore.StoreActive = 1;
+  StepIndex(1);
+  EndOfListCheck();
+  LoadWithSkip();
+  MeasurePreload();
+  bool atTop = Settings.SlideShow && WaitOutDelay();
+  if (!atTop) NextKey();
+  for (;;) {
+    if (Paused()) ReadWhilePaused();
+    LoopState.JumpToTop = 0;
+    DispatchKey(LoopState.CurrentKey);
+    if (LoopState.JumpToTop) continue;
+    if (Paused()) {
+      LoopState.ResumeArmed = 1;
+      continue;
+    }
+    NextKey();
+  }
+}
+
+// An abandoned decode may still hold its file; the unwinding closes it if the reader has not.
+static void CloseAbandonedFile() {
+  if (GifReader.Handle < 0) return;
+  DosClose(uint16_t(GifReader.Handle));
+  GifReader.Handle = -1;
+}
+
+void RunCommandLoop() {
+  for (;;) {
+    try {
+      RunFromRestart();
+    } catch (const RestartLoop&) {
+      CloseAbandonedFile();
+    }
+  }
+}

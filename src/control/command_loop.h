@@ -9,6 +9,7 @@ struct LoopStateRecord {
   uint32_t ShowNowMs = 0;
   int32_t SliceMs = 0;
   int16_t CurrentKey = 0;
+  uint16_t JumpToTop = 0;   // set by Advance: go on at the loop top, not after the dispatch
 };
 extern LoopStateRecord LoopState;
 
@@ -16,6 +17,10 @@ extern LoopStateRecord LoopState;
 struct RestartLoop {};
 
 void ResetLoopState();
+// Calendar time as the loop counts it: the low 16 bits of the seconds, times 1000.
+uint32_t NowMs();
+// One of the ten waiting slices: what is left of the delay after the pre-load, a tenth of it.
+int32_t SliceFor(uint32_t startMs, uint32_t nowMs, int32_t delayMs);
 [[noreturn]] void RunCommandLoop();
 void Advance();
 [[noreturn]] void ReturnToRestartPoint();

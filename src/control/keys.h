@@ -1,10 +1,14 @@
 // The key reader with its one-key look-ahead, the key commands and play-list navigation.
 #pragma once
 #include <cstdint>
+#include "display/mode_set.h"
 
 struct KeyStateRecord {
   int16_t PendingKey = -1;
   uint16_t PreviewActive = 0;
+  uint16_t DecodeStopped = 0;    // the last decode was stopped by a key check
+  uint16_t StoreComplete = 0;    // the store holds a whole picture (a finished decode or a capture)
+  VideoStateRecord ScreenVideo;  // the mode and centring of the picture on the screen during a pre-load
 };
 extern KeyStateRecord KeyState;
 
@@ -17,3 +21,10 @@ int16_t DeleteWithPrompt(const char* path);
 void DispatchKey(int16_t key);
 int16_t KeyCheckToScreen();
 int16_t KeyCheckToStore();
+// The delete, drop, back and reverse commands of the key table.
+int16_t Delete();
+int16_t Drop();
+void Back();
+void ReverseOrder();
+void ModeStep(int16_t direction);
+void StretchKey();

@@ -1,7 +1,76 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// Play-list entries: owned copies of collection entries, their release and removal, and the
+// opening of one entry from its own directory.
 #include "files/entries.h"
-char** CopyEntries(char**, int16_t) { return nullptr; }
-void ReleaseEntries(char**) {}
-int16_t RemoveEntry(char**, int16_t, int16_t*) { return -1; }
-int16_t OpenEntry(const char*) { return 1; }
-const char* EntryDirectory(const char*) { return nullptr; }
+
+#include <cstdlib>
+#include <cstring>
+
+#include "files/file_list.h"
+#include "gif/reader.h"
+#include "pc/dos.h"
+#include "shell/exits.h"
+
+// Bytes of an entry block: the name, its zero byte and the DirIndex byte.
+static size_t EntrySize(const char* entry) { return std::strlen(entry) + 2; }
+
+char** CopyEntries(char** entries, int16_t count) {
+  if (count < 0) count = 0;
+  char** copy = static_cast<char**>(std::malloc(sizeof(char*) * size_t(count + 1)));
+  if (!copy) {
+    WriteError("out of memory\n");
+    ExitReleasing(1);
+  }
+  for (int16_t i = 0; i < count; ++i) {
+    size_t size = EntrySize(entries[i]);
+    copy[i] = static_cast<char*>(std::malloc(size));
+    if (!copy[i]) {
+      WriteError("out of memory\n");
+      ExitReleasing(1);
+    }
+    std::memcpy(copy[i], entries[i], size);
+  }
+  copy[count] = nullptr;
+  return copy;
+}
+
+void ReleaseEntries(char** entries) {
+  if (!entries) return;
+  for (char** slot = entries; *slot; ++slot) std::free(*slot);
+  std::free(entries);
+}
+
+int16_t RemoveEntry(char** list, int16_t index, int16_t* count) {
+  if (index < 0 || index >= *count) return -1;
+  if (FileList.Owned) std::free(list[index]);
+  for (int16_t i = index; i + 1 < *count; ++i) list[i] = list[i + 1];
+  list[*count - 1] = nullptr;
+  --*count;
+  return 0;
+}
+
+static bool Holds(char** list, int16_t count, const char* entry) {
+  if (!list) return false;
+  for (int16_t i = 0; i < count; ++i)
+    if (list[i] == entry) return true;
+  return false;
+}
+
+// Entries of an owned play list and of the collection carry a DirIndex; command-line entries
+// are the argument texts and do not.
+const char* EntryDirectory(const char* entry) {
+  bool collected = (FileList.Owned && Holds(FileList.PlayNames, FileList.PlayCount, entry)) ||
+                   Holds(FileList.Collection, FileList.CollectionCount, entry);
+  if (!collected || !FileList.DirTable) return nullptr;
+  uint8_t index = DirIndexOf(entry);
+  return index < FileList.DirCount ? FileList.DirTable[index] : nullptr;
+}
+
+int16_t OpenEntry(const char* entry) {
+  const char* directory = EntryDirectory(entry);
+  if (directory) {
+    // a relative directory counts from the starting directory; failures are not looked at
+    DosChangeDir(FileList.StartDir);
+    DosChangeDir(directory);
+  }
+  return ShowGif(entry);
+}

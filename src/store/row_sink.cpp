@@ -1,9 +1,204 @@
-// UNBUILT: placeholder bodies so the tree links; the owner replaces this file.
+// The row sink: every decoded row to the screen or into the EMS or XMS store, placement of rows
+// (interlace order, 5:6 stretch), redisplay of the stored picture and capture of the screen.
 #include "store/row_sink.h"
+
+#include <cstring>
+
+#include "control/keys.h"
+#include "display/mode_set.h"
+#include "display/mode_table.h"
+#include "display/palette.h"
+#include "display/pixels.h"
+#include "gif/image_info.h"
+#include "gif/reader.h"
+#include "pc/dos.h"
+#include "pc/memory.h"
+#include "shell/settings.h"
+#include "store/ems.h"
+#include "store/xms.h"
+
 LineStoreRecord LineStore;
+
 void ResetLineStore() { LineStore = LineStoreRecord{}; }
-int16_t StoreRow(uint8_t*, int16_t) { return 0; }
-int16_t PlaceRow(int16_t, int16_t, const uint8_t*) { return 0; }
-int16_t Redisplay() { return 0; }
-int16_t DrawFromStore(int16_t) { return 0; }
-int16_t CaptureScreen() { return 0; }
+
+constexpr uint16_t EmsSlot = 1024;   // bytes of one row in an EMS page
+constexpr uint16_t RowsPerPage = 16;
+
+static uint16_t MakeEven(uint32_t n) { return uint16_t(n + (n & 1)); }
+
+// The widest mode of the table: the XMS block was sized for the largest mode, so a stored row
+// never takes more than its width.
+static uint16_t WidestMode() {
+  uint16_t widest = 0;
+  for (uint16_t i = 0; i < ModeTable.Count; ++i)
+    if (ModeTable.Entries[i].Width > widest) widest = ModeTable.Entries[i].Width;
+  return widest;
+}
+
+// Bytes between XMS rows: the picture width made even, cut to the widest mode so that the rows
+// of a picture wider than any mode still fit the block (nothing beyond that width can be shown).
+static uint16_t XmsRowStride() {
+  uint16_t stride = MakeEven(CurrentInfo.ScreenWidth);
+  uint16_t widest = WidestMode();
+  return stride < widest ? stride : widest;
+}
+
+static uint16_t EmsRowOffset(uint16_t row) {
+  return uint16_t(LineStore.PageFrame.Offset + (row % RowsPerPage) * EmsSlot);
+}
+
+static void MapEmsPage(uint16_t logical) {
+  LineStore.EmsPage = logical;
+  EmsMap(LineStore.EmsHandle, uint8_t(LineStore.FramePage), logical);
+}
+
+// Swaps pixel values 0 and the background index, when the 256-colour palette preparation moved
+// the background colour to entry 0.
+static void ExchangeBackground(uint8_t* row, int16_t count) {
+  int16_t b = CurrentInfo.Background;
+  if (PaletteState.PreparedColours != 256 || b <= 0 || b > 255) return;
+  for (int16_t i = 0; i < count; ++i) {
+    if (row[i] == 0) row[i] = uint8_t(b);
+    else if (row[i] == b) row[i] = 0;
+  }
+}
+
+static int16_t RowToEms(uint8_t* row, int16_t count) {
+  uint16_t j = LineStore.NextRow;
+  if (j == 0) {
+    MapEmsPage(0);
+  } else if (j % RowsPerPage == 0) {
+    if (DosKeyWaiting() && KeyCheckToStore() != 0) return -1;
+    MapEmsPage(uint16_t(LineStore.EmsPage + 1));
+  }
+  uint16_t bytes = count < int16_t(EmsSlot) ? uint16_t(count) : EmsSlot;
+  FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, bytes);
+  return 0;
+}
+
+static int16_t RowToXms(uint8_t* row, int16_t count) {
+  uint16_t j = LineStore.NextRow;
+  if (j % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToStore() != 0) return -1;
+  uint16_t stride = XmsRowStride();
+  uint16_t length = uint16_t(count) < stride ? uint16_t(count) : stride;
+  if (length & 1) row[length++] = 0;   // XMS moves even lengths only
+  LineStore.XmsOffset = uint32_t(j) * stride;
+  BufferToXms(LineStore.XmsHandle, length, LineStore.XmsOffset, row);
+  LineStore.XmsOffset += length;
+  return 0;
+}
+
+int16_t StoreRow(uint8_t* row, int16_t count) {
+  if (count < 0) count = 0;
+  ExchangeBackground(row, count);
+  if (LineStore.StoreActive == 0) {
+    if (LineStore.NextRow % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToScreen() != 0) return -1;
+    PlaceRow(count, int16_t(LineStore.NextRow), row);
+  } else {
+    // rows below the mode's last line are dropped: no key is looked for and the count stays
+    if (LineStore.NextRow >= VideoState.ModeHeight) return 0;
+    int16_t result = Settings.StoreKind == StoreEms ? RowToEms(row, count) : RowToXms(row, count);
+    if (result != 0) return result;
+  }
+  ++LineStore.NextRow;
+  return 0;
+}
+
+// The picture row of decoding index `index` in an interlaced picture of height h.
+static int32_t InterlacedRow(int32_t index, int32_t h) {
+  int32_t a = (h + 7) / 8, b = (h + 3) / 4, c = (h + 1) / 2;
+  if (index < a) return 8 * index;
+  if (index < b) return 8 * (index - a) + 4;
+  if (index < c) return 4 * (index - b) + 2;
+  return 2 * (index - c) + 1;
+}
+
+// The screen line of picture row p with the 5:6 stretch: every fifth row is drawn twice.
+static int32_t StretchedRow(int32_t p) { return p + p / 5; }
+
+static void WriteLine(int16_t count, int32_t y, const uint8_t* row) {
+  if (y <= INT16_MAX) WriteRow(count, int16_t(y), row);
+}
+
+int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
+  int32_t p = uint16_t(index);
+  if (CurrentInfo.Interlaced) p = InterlacedRow(p, CurrentInfo.ScreenHeight);
+  if (Settings.Stretch) {
+    int32_t y = StretchedRow(p);
+    WriteLine(count, y, row);
+    if ((p + 1) % 5 == 0) WriteLine(count, y + 1, row);
+  } else {
+    WriteLine(count, p, row);
+  }
+  return 0;
+}
+
+int16_t Redisplay() {
+  SetModeForPicture();
+  ComputeCentring();
+  LoadPalette();
+  DrawFromStore(int16_t(CurrentInfo.ScreenWidth));
+  return 0;
+}
+
+static uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
+
+int16_t DrawFromStore(int16_t width) {
+  ScreenOff();
+  uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
+  uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
+  uint8_t* row = GifReader.RowBuffer;
+  if (Settings.StoreKind == StoreEms) {
+    w = Smaller(w, EmsSlot);
+    MapEmsPage(0);
+    for (uint16_t j = 0; j < n; ++j) {
+      if (j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
+      FarReadBlock(row, LineStore.PageFrame.Segment, EmsRowOffset(j), w);
+      PlaceRow(int16_t(w), int16_t(j), row);
+    }
+  } else {
+    uint16_t stride = XmsRowStride();
+    w = Smaller(w, stride);
+    for (uint16_t j = 0; j < n; ++j) {
+      XmsToBuffer(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
+      PlaceRow(int16_t(w), int16_t(j), row);
+    }
+  }
+  ScreenOn();
+  return 0;
+}
+
+// Reads picture row j back from the screen. With the stretch on, picture row j lies on screen
+// line j + j / 5, so the store gets the picture as it is, not its stretched screen image.
+static void ReadPictureRow(uint16_t w, uint16_t j, uint8_t* row) {
+  int32_t line = Settings.Stretch ? StretchedRow(j) : j;
+  ReadRow(int16_t(w), int16_t(line), row);
+}
+
+int16_t CaptureScreen() {
+  CurrentInfo = SavedInfo;
+  CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
+  PreparePalette();
+  ComputeCentring();
+  uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
+  uint16_t w = Smaller(CurrentInfo.ScreenWidth, VideoState.ModeWidth);
+  uint8_t* row = GifReader.RowBuffer;
+  if (Settings.StoreKind == StoreEms) {
+    w = Smaller(w, EmsSlot);
+    MapEmsPage(0);
+    for (uint16_t j = 0; j < n; ++j) {
+      if (j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
+      ReadPictureRow(w, j, row);
+      FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, w);
+    }
+  } else {
+    uint16_t stride = XmsRowStride();
+    w = Smaller(w, stride);
+    for (uint16_t j = 0; j < n; ++j) {
+      ReadPictureRow(w, j, row);
+      if (w & 1) row[w] = 0;
+      BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
+    }
+  }
+  return 0;
+}
