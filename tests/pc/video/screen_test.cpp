@@ -88,12 +88,16 @@ TEST(TextScreen, CursorShowsWhereTheBiosPutItUnlessHidden) {
   const Rgb white{255, 255, 255}, black{0, 0, 0};
   EXPECT_EQ(PixelAt(image, 9 * 8 + 3, 4 * 16 + 15), white);   // underline at the cell's bottom
   EXPECT_EQ(PixelAt(image, 9 * 8 + 3, 4 * 16 + 2), black);
-  regs = Regs{};
-  regs.AX = 0x0100;
-  regs.CX = 0x2000;
-  Int10(regs);
-  image = Render();
-  EXPECT_EQ(PixelAt(image, 9 * 8 + 3, 4 * 16 + 15), black);
+  for (uint16_t hidden : {0x2000, 0x2607}) {
+    SCOPED_TRACE(hidden);
+    regs = Regs{};
+    regs.AX = 0x0100;
+    regs.CX = hidden;
+    Int10(regs);
+    image = Render();
+    for (int line = 0; line < 16; ++line)
+      for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(PixelAt(image, 9 * 8 + bit, 4 * 16 + line), black);
+  }
 }
 
 TEST(Screen, ClockingModeBit5BlanksTheScreen) {
