@@ -70,5 +70,7 @@ int main(int argc, char** argv) {
   }, flushed);
   if (Headless.TraceFile) std::fclose(Headless.TraceFile);
   std::fflush(stdout);
+  if (Headless.SnapshotFailed)
+    std::fprintf(stderr, "viewer: some snapshots could not be written to %s\n", Headless.SnapshotDir.c_str());
   return code;
 }

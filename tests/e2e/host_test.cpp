@@ -36,6 +36,8 @@ TEST_P(HostProcess, UsageErrorsNameTheOptionExit64AndStartNothing) {
       {"--scale=0", "--scale: expected a whole number"},
       {"--keys=Space Foo", "unknown key 'Foo'"},
       {"--card", "--card needs a value"},
+      {"--trace=/nonexistent/dir/trace.txt", "--trace: cannot write /nonexistent/dir/trace.txt"},
+      {"--snapshots=/etc/passwd/shots", "--snapshots: cannot create the directory /etc/passwd/shots"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arg);
@@ -51,7 +53,9 @@ TEST_P(HostProcess, UsageErrorsNameTheOptionExit64AndStartNothing) {
 }
 
 TEST_P(HostProcess, ARunEndsWithTheExitLineAndAFinalSnapshot) {
+  TempDir empty;
   ViewerRun run = NewRun();
+  run.WorkDir = empty.Path();
   ViewerResult result = RunViewer(run);
   ASSERT_FALSE(result.Trace.empty());
   EXPECT_EQ(result.Trace.back().rfind("exit ", 0), 0u) << result.Trace.back();
