@@ -207,10 +207,18 @@ static void CollectMatches(const std::string& directory, const std::string& patt
   }
 }
 
-// The slot for a new search: the one this transfer area used before, else a free one, else the
+// The search a transfer area names, or null when it names none that still runs. The slot and its
+// serial travel in the area, as DOS keeps a search's state in the area itself.
+static Search* SearchOf(const DosFindData& found) {
+  if (found.Search < 0 || found.Search >= MaxSearches) return nullptr;
+  Search& search = Dos.Searches[found.Search];
+  return search.Active && search.Started == found.SearchSerial ? &search : nullptr;
+}
+
+// The slot for a new search: the one this transfer area is running, else a free one, else the
 // oldest (a program may abandon a search without reading it to its end).
 static int SearchSlot(const DosFindData& found) {
-  if (found.Search >= 0 && found.Search < MaxSearches) return found.Search;
+  if (SearchOf(found)) return found.Search;
   int oldest = 0;
   for (int i = 0; i < MaxSearches; ++i) {
     if (!Dos.Searches[i].Active) return i;
@@ -231,19 +239,23 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   search.Started = ++Dos.SearchCount;
   if (!name.empty()) CollectMatches(directory, name, attributes, search.Matches);
   found.Search = slot;
+  found.SearchSerial = search.Started;
   return DosFindNext(found);
 }
 
 int16_t DosFindNext(DosFindData& found) {
-  if (found.Search < 0 || found.Search >= MaxSearches) return DosNoMoreFiles;
-  Search& search = Dos.Searches[found.Search];
-  if (!search.Active || search.Next >= search.Matches.size()) {
-    search = Search{};
+  Search* search = SearchOf(found);
+  if (!search) return DosNoMoreFiles;
+  if (search->Next >= search->Matches.size()) {
+    *search = Search{};
+    found.Search = -1;
     return DosNoMoreFiles;
   }
   int32_t slot = found.Search;
-  found = search.Matches[search.Next++];
+  uint32_t serial = found.SearchSerial;
+  found = search->Matches[search->Next++];
   found.Search = slot;
+  found.SearchSerial = serial;
   return DosOk;
 }
 

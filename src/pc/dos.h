@@ -31,7 +31,8 @@ struct DosFindData {
   char Name[13] = {};       // 8.3 name in upper case, zero-terminated
   uint8_t Attribute = 0;
   uint32_t Size = 0;
-  int32_t Search = -1;      // the PC's own search slot
+  int32_t Search = -1;      // the PC's own search slot, -1 when no search is running
+  uint32_t SearchSerial = 0;   // which search of that slot this area belongs to
 };
 
 int16_t DosOpen(const char* path, uint16_t& handle);            // 3Dh, read access, raw bytes

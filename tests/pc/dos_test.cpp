@@ -243,6 +243,33 @@ TEST_F(DosFiles, AbandonedSearchesDoNotRunOutOfSlots) {
   EXPECT_EQ(DosFindNext(fresh), DosNoMoreFiles);
 }
 
+TEST_F(DosFiles, SearchesOfSeparateAreasDoNotDisturbEachOther) {
+  Dir.Write("one/a.gif", "a");
+  Dir.Write("one/b.gif", "b");
+  Dir.Write("two/x.gif", "x");
+  Dir.Write("two/y.gif", "y");
+  Start();
+  DosFindData first, second;
+  ASSERT_EQ(DosFindFirst("ONE\\*.GIF", 0, first), DosOk);
+  ASSERT_EQ(DosFindNext(first), DosOk);
+  EXPECT_EQ(DosFindNext(first), DosNoMoreFiles);
+  ASSERT_EQ(DosFindFirst("TWO\\*.GIF", 0, second), DosOk);   // may take the slot first had
+  EXPECT_STREQ(second.Name, "X.GIF");
+  ASSERT_EQ(DosFindFirst("ONE\\*.GIF", 0, first), DosOk);    // first's area starts anew
+  EXPECT_STREQ(first.Name, "A.GIF");
+  ASSERT_EQ(DosFindNext(second), DosOk);
+  EXPECT_STREQ(second.Name, "Y.GIF");
+  ASSERT_EQ(DosFindNext(first), DosOk);
+  EXPECT_STREQ(first.Name, "B.GIF");
+
+  // an area whose search was pushed out by newer ones ends instead of showing their names
+  DosFindData stale;
+  ASSERT_EQ(DosFindFirst("TWO\\*.GIF", 0, stale), DosOk);
+  std::vector<DosFindData> newer(20);
+  for (DosFindData& area : newer) ASSERT_EQ(DosFindFirst("ONE\\*.GIF", 0, area), DosOk);
+  EXPECT_EQ(DosFindNext(stale), DosNoMoreFiles);
+}
+
 TEST_F(DosFiles, CurrentDirectoryIsInDosFormAndLeadsBackToItself) {
   Dir.Write("pics/Sub/a.gif", "a");
   Start(Dir.Path() + "/pics");
