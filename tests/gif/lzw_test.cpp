@@ -1,0 +1,254 @@
+// The LZW decoder: rows and results for good, odd and damaged image data.
+#include "gif/lzw.h"
+
+#include <gtest/gtest.h>
+
+#include "gif/gif_run.h"
+#include "gif/plain_lzw.h"
+#include "gif/reader.h"
+#include "support/gif_fixtures.h"
+
+namespace {
+
+// A GIF around raw image data (code-size byte on): a logical screen width x 1 without colour
+// tables, one image descriptor, then the data as given, no trailer.
+std::vector<uint8_t> Framed(int width, const std::vector<uint8_t>& data) {
+  return GifBytes()
+      .Text("GIF89a")
+      .U16(width).U16(1)                                  // logical screen width x 1
+      .U8(0).U8(0).U8(0)                                  // no global table, background, aspect
+      .U8(0x2C).U16(0).U16(0).U16(width).U16(1).U8(0)     // image descriptor, no local table
+      .Raw(data)
+      .Take();
+}
+
+// Image data of codes at minimum code size m: the code-size byte and sub-blocks of 255.
+std::vector<uint8_t> CodeData(int m, const std::vector<int>& codes, int subBlock = 255) {
+  return GifBytes().U8(m).Blocks(PackCodes(m, codes), subBlock).Take();
+}
+
+std::vector<uint8_t> Flatten(const RowList& rows) {
+  std::vector<uint8_t> all;
+  for (const auto& r : rows) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+TEST(LzwDecode, Picture320x200AtCodeSize8GivesExactly200RowsOf320) {
+  const Picture p = PhotoPicture(320, 200, 256);
+  GifOptions options;
+  options.MinCodeSize = 8;
+  const GifRun run = ShowBytes(MakeGif(p, options));
+  EXPECT_EQ(run.Result, 0);
+  ASSERT_EQ(run.Rows.size(), 200u);
+  for (const auto& row : run.Rows) ASSERT_EQ(row.size(), 320u);
+  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 320));
+}
+
+// 25 pixels in rows of 10: two full rows, then the last 5 only when the end code comes.
+TEST(LzwDecode, PartialLastRowIsHandedOverOnlyAfterTheEndCode) {
+  const Picture p = NoisePicture(5, 5, 16, 3);
+  struct Case {
+    bool EndCode;
+    size_t Rows;
+  };
+  for (const Case c : {Case{true, 3}, Case{false, 2}}) {
+    SCOPED_TRACE(c.EndCode);
+    GifStream s;
+    s.ScreenWidth = 10;
+    s.ScreenHeight = 3;
+    GifImage image;
+    image.Width = image.Height = 5;
+    image.Pixels = p.Pixels;
+    image.EndCode = c.EndCode;
+    s.Images = {image};
+    s.Trailer = c.EndCode;
+    const GifRun run = ShowBytes(EncodeGif(s));
+    EXPECT_EQ(run.Result, 0);
+    ASSERT_EQ(run.Rows.size(), c.Rows);
+    EXPECT_EQ(run.Rows[0].size(), 10u);
+    EXPECT_EQ(run.Rows[1].size(), 10u);
+    std::vector<uint8_t> want(p.Pixels.begin(), p.Pixels.begin() + static_cast<long>(c.Rows == 3 ? 25 : 20));
+    EXPECT_EQ(Flatten(run.Rows), want);
+    if (c.Rows == 3) {
+      EXPECT_EQ(run.Rows[2].size(), 5u);
+    }
+  }
+}
+
+TEST(LzwDecode, CodeSizeByteOutsideTwoToNineIsRefused) {
+  const Picture p = NoisePicture(12, 4, 4, 9);
+  struct Case {
+    int Byte;
+    int16_t Result;
+  };
+  for (const Case c : {Case{0, -20}, Case{1, -20}, Case{10, -20}, Case{11, -20}, Case{255, -20}}) {
+    SCOPED_TRACE(c.Byte);
+    GifStream s;
+    GifImage image;
+    image.Width = 12;
+    image.Height = 4;
+    image.Pixels = p.Pixels;
+    image.CodeSizeByte = c.Byte;
+    s.Images = {image};
+    const GifRun run = ShowBytes(EncodeGif(s));
+    EXPECT_EQ(run.Result, c.Result);
+    EXPECT_TRUE(run.Rows.empty());
+    EXPECT_EQ(run.OpenFiles, 0);
+  }
+}
+
+TEST(LzwDecode, CodeSizeNineIsDecoded) {
+  const Picture p = PhotoPicture(40, 30, 256);
+  GifOptions options;
+  options.MinCodeSize = 9;
+  const GifRun run = ShowBytes(MakeGif(p, options));
+  EXPECT_EQ(run.Result, 0);
+  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 40));
+}
+
+TEST(LzwDecode, DataEndingBeforeTheCodeSizeByteGivesMinusOne) {
+  const GifRun run = ShowBytes(Framed(8, {}));
+  EXPECT_EQ(run.Result, -1);
+  EXPECT_TRUE(run.Rows.empty());
+  EXPECT_EQ(run.OpenFiles, 0);
+}
+
+// The sink's stop comes back unchanged at once, also in the middle of a string that runs on
+// into the next row (the flat drawing's long strings) and on the last, partial row.
+TEST(LzwDecode, SinkStopIsReturnedAtOnce) {
+  struct Case {
+    const char* Name;
+    Picture Shown;
+    int StopAt;
+    int16_t Value;
+  };
+  const Case cases[] = {
+      {"fifth row", PhotoPicture(64, 40, 256), 5, -1},
+      {"first row, other value", PhotoPicture(64, 40, 256), 1, -7},
+      {"inside a long string", DrawingPicture(50, 40, 4), 2, -1},
+      {"one pixel rows", DrawingPicture(1, 40, 4), 17, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    dir.Write("PIC.GIF", MakeGif(c.Shown));
+    FreshPc(dir);
+    Recorded.StopAtRow = c.StopAt;
+    Recorded.StopValue = c.Value;
+    EXPECT_EQ(ShowGif("PIC.GIF"), c.Value);
+    EXPECT_EQ(Recorded.Calls, c.StopAt);
+    const RowList all = RowsOf(c.Shown.Pixels, c.Shown.Width);
+    EXPECT_EQ(Recorded.Rows, RowList(all.begin(), all.begin() + c.StopAt));
+  }
+  // 25 pixels in rows of 10: the stop on the partial row is the result.
+  const GifRun run = ShowBytes(Framed(10, GifBytes().U8(2).Blocks(PackCodes(2, {4, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 5})).Take()), 3);
+  EXPECT_EQ(run.Result, -1);
+  ASSERT_EQ(run.Rows.size(), 3u);
+  EXPECT_EQ(run.Rows[2].size(), 5u);
+}
+
+// Hand-made codes at minimum code size 2: clear 4, end 5, first table code 6.
+TEST(LzwDecode, HandMadeCodesDecodeAsTheTableSays) {
+  struct Case {
+    const char* Name;
+    std::vector<int> Codes;
+    std::vector<uint8_t> Pixels;
+  };
+  const Case cases[] = {
+      {"roots and a table code", {4, 1, 2, 6, 5}, {1, 2, 1, 2}},
+      {"repeated clear codes act as one", {4, 4, 4, 1, 2, 6, 5}, {1, 2, 1, 2}},
+      {"clear in the middle", {4, 1, 2, 4, 4, 3, 3, 6, 5}, {1, 2, 3, 3, 3, 3}},
+      // code 6 is NextFree: the old string (2) and its first pixel; then 7 is NextFree again
+      {"code equal to NextFree", {4, 2, 6, 7, 3, 5}, {2, 2, 2, 2, 2, 2, 3}},
+      {"table code after a clear becomes 0", {4, 7, 1, 5}, {0, 1}},
+      {"end right after clear", {4, 4, 5}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const GifRun run = ShowBytes(Framed(64, CodeData(2, c.Codes)));
+    EXPECT_EQ(run.Result, 0);
+    EXPECT_EQ(Flatten(run.Rows), c.Pixels);
+  }
+}
+
+TEST(LzwDecode, FullTableGoesOnAt12BitsWithoutClear) {
+  const Picture p = NoisePicture(256, 200, 16, 77);
+  GifStream s;
+  GifImage image;
+  image.Width = 256;
+  image.Height = 200;
+  image.Pixels = p.Pixels;
+  image.ClearMode = GifClearMode::NeverClear;
+  s.Images = {image};
+  const GifRun run = ShowBytes(EncodeGif(s));
+  EXPECT_EQ(run.Result, 0);
+  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 256));
+  EXPECT_EQ(LzwState.CodeSize, 12);
+  EXPECT_EQ(LzwState.NextFree, 4096);
+}
+
+// A length byte of 0 before the end code ends the data: the full rows before it stay.
+TEST(LzwDecode, ZeroLengthSubBlockBeforeTheEndCodeEndsDecoding) {
+  const Picture p = PhotoPicture(20, 30, 256);
+  GifImage image;
+  image.Width = 20;
+  image.Height = 30;
+  image.Pixels = p.Pixels;
+  const std::vector<uint8_t> codes = LzwEncode(p.Pixels, image);
+  const std::vector<uint8_t> head(codes.begin(), codes.begin() + 200);
+  const std::vector<uint8_t> tail(codes.begin() + 200, codes.end());
+  const std::vector<uint8_t> data = GifBytes().U8(8).Blocks(head, 100).Blocks(tail).Take();
+  const GifRun run = ShowBytes(Framed(20, data));
+  EXPECT_EQ(run.Result, 0);
+  ASSERT_GT(run.Rows.size(), 0u);
+  ASSERT_LT(run.Rows.size(), 30u);
+  const RowList all = RowsOf(p.Pixels, 20);
+  EXPECT_EQ(run.Rows, RowList(all.begin(), all.begin() + static_cast<long>(run.Rows.size())));
+  EXPECT_EQ(run.Rows.size(), PlainLzwDecode(data, 20).Rows.size());
+}
+
+// Code 7 beyond NextFree 6 makes entry 7 its own prefix; its chain never reaches a root.
+TEST(LzwDecode, PrefixChainThatNeverEndsStopsDecoding) {
+  const std::vector<uint8_t> data = CodeData(2, {4, 1, 7, 7, 7, 1, 1, 5});
+  const GifRun run = ShowBytes(Framed(2000, data));
+  EXPECT_EQ(run.Result, 0);
+  EXPECT_TRUE(run.Rows.empty());
+  EXPECT_EQ(PlainLzwDecode(data, 2000).Result, 0);
+}
+
+// Streams with codes beyond NextFree, cut sub-blocks, random lengths and a stopping sink: the
+// rows and result are those of the plain one-byte-at-a-time decoder.
+TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
+  uint32_t seed = 2024;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    const int m = 2 + static_cast<int>(next(7));
+    std::vector<int> codes{1 << m};
+    int nextFree = (1 << m) + 2;
+    const int count = 1 + static_cast<int>(next(i % 4 == 0 ? 6000 : 300));
+    for (int k = 0; k < count; ++k) {
+      const uint32_t pick = next(100);
+      int code = pick < 3 ? (1 << m) : pick < 6 ? static_cast<int>(next(4096))
+                                                : static_cast<int>(next(static_cast<uint32_t>(nextFree + 1)));
+      if (code == (1 << m) + 1) code = 0;
+      codes.push_back(code);
+      nextFree = code == (1 << m) ? (1 << m) + 2 : std::min(nextFree + 1, 4096);
+    }
+    if (next(2)) codes.push_back((1 << m) + 1);
+    std::vector<uint8_t> data = GifBytes().U8(m).Blocks(PackCodes(m, codes), 1 + static_cast<int>(next(255)), next(2) != 0).Take();
+    if (next(3) == 0) data.resize(1 + next(static_cast<uint32_t>(data.size())));
+    if (next(5) == 0) data[1 + next(static_cast<uint32_t>(data.size() - 1))] = 0;
+    const int width = 1 + static_cast<int>(next(i % 3 == 0 ? 2048 : 40));
+    const int stop = next(4) == 0 ? 1 + static_cast<int>(next(20)) : 0;
+    const PlainRun want = PlainLzwDecode(data, width, stop);
+    const GifRun run = ShowBytes(Framed(width, data), stop);
+    ASSERT_EQ(run.Result, want.Result);
+    ASSERT_EQ(run.Rows, want.Rows);
+  }
+}
+
+}  // namespace
