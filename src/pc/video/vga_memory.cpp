@@ -1,7 +1,8 @@
 // The CPU's windows onto video memory: the graphics window at A000h, the colour text window at
 // B800h (both decoded through graphics controller 06h), and the video BIOS ROM at C000h.
-// Layouts: chained (sequencer 04h bit 3) one byte per pixel from the bank base, planar with the
-// latches and write modes, and odd/even text memory from the text base.
+// Layouts: chained (sequencer 04h bit 3) one byte per pixel from the bank base, reaching the
+// planes the map mask enables (the write modes and bit mask act only in the planar layout);
+// planar with the latches and write modes; odd/even text memory from the text base.
 #include <cstring>
 
 #include "pc/memory.h"
