@@ -197,7 +197,13 @@ TEST(BankSwitching, EveryRoutineMakesTheWindowShowItsBank) {
       FarWrite8(0xA000, 0x1234, uint8_t(0x40 + bank));
     }
     for (int16_t bank = int16_t(c.Banks - 1); bank >= 0; --bank) {
+      std::vector<PortEvent> log;
+      Ports.Log = &log;
       SelectBank(bank);
+      Ports.Log = nullptr;
+      ASSERT_FALSE(log.empty());
+      for (const PortEvent& event : log) ASSERT_FALSE(event.InterruptsEnabled) << "port " << event.Port;
+      EXPECT_TRUE(log.back().Output);
       EXPECT_EQ(0x40 + bank, FarRead8(0xA000, 0x1234)) << "bank " << bank;
       EXPECT_TRUE(InterruptsEnabled());
     }
