@@ -9,6 +9,8 @@
 
 HostSettingsRecord HostSettings;
 
+void HostSettingsReset() { HostSettings = HostSettingsRecord{}; }
+
 struct OptionContext {
   PcConfig& Config;
   HostSettingsRecord& Settings;

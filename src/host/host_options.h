@@ -20,6 +20,8 @@ struct HostSettingsRecord {
 };
 extern HostSettingsRecord HostSettings;
 
+void HostSettingsReset();
+
 constexpr int HostOptionsOk = 0;
 constexpr int HostUsageError = 64;   // the exit status of a host usage error
 

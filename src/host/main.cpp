@@ -49,6 +49,7 @@ static int PrepareOutputs(std::string& error) {
 int main(int argc, char** argv) {
   PcConfig config;
   std::string error;
+  HostSettingsReset();
   if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsOk) return UsageError(error);
   if (HostSettings.Help) {
     std::fputs(HostHelpText(), stdout);

@@ -54,7 +54,7 @@ static bool Collect(int out, int err, std::string& stdoutText, std::string& stde
   while (open > 0 && time(nullptr) < deadline) {
     if (poll(fds, 2, 1000) < 0) return false;
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
       char buffer[4096];
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
