@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "e2e/viewer_process.h"
+#include "support/gif_fixtures.h"
 
 namespace {
 
@@ -71,5 +72,41 @@ TEST_P(StartupExit, EachEndsWithItsMessageAndLeavesTheScreenAsItWas) {
 }
 
 INSTANTIATE_FOR_BOTH_VIEWERS(StartupExit);
+
+class BreakAfterStartup : public ViewerBinaryTest {};
+
+// A picture on the screen and the viewer waiting for a key, then Ctrl-Break: code 0, the text
+// screen the run found, and the block freed exactly once.
+TEST_P(BreakAfterStartup, EndsWithCodeZeroTheTextScreenBackAndTheBlockFreedOnce) {
+  for (const char* store : {"-mx", "-me"}) {
+    SCOPED_TRACE(store);
+    TempDir dir;
+    std::vector<uint8_t> pixels(64 * 48);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 16);
+    dir.Write("PIC.GIF", MakeGif(64, 48, pixels, 16));
+    ViewerRun run = NewRun();
+    run.WorkDir = dir.Path();
+    run.Args = {store, "PIC.GIF"};
+    run.Keys = "Break";
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(0, result.ExitCode);
+    EXPECT_EQ("", result.Stderr);
+    EXPECT_TRUE(AnyModeSet(result));
+    EXPECT_EQ(0, Allocations(result));
+    int frees = 0;
+    for (const std::string& line : result.Trace)
+      frees += line.rfind("xms free ", 0) == 0 || line.rfind("ems free ", 0) == 0;
+    EXPECT_EQ(1, frees);
+
+    ViewerRun reference = run;
+    reference.HostArgs.push_back("--card=vga");
+    ViewerResult untouched = RunViewer(reference);
+    std::string screen = ReadTextFile(result.SnapshotDir + "/final.txt");
+    EXPECT_FALSE(screen.empty());
+    EXPECT_EQ(ReadTextFile(untouched.SnapshotDir + "/final.txt"), screen);
+  }
+}
+
+INSTANTIATE_FOR_BOTH_VIEWERS(BreakAfterStartup);
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "display/mode_set.h"
+#include "support/gif_fixtures.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -96,6 +99,33 @@ TEST(Startup, StoreIsSizedForTheLargestModeOfTheCard) {
     // start-up went through: nothing on standard error but what the picker may report later
     EXPECT_EQ("", result.Stderr.substr(0, result.Stderr.find("no files found")));
   }
+}
+
+// Ctrl-Break while the viewer waits with a picture on the screen: code 0 at once, the saved
+// screen back with the cursor one row above where the run found it, the block freed once.
+TEST(Startup, BreakAfterStartupRestoresTheScreenWithTheCursorOneRowUp) {
+  TempDir dir;
+  std::vector<uint8_t> pixels(32 * 20, 3);
+  dir.Write("PIC.GIF", MakeGif(32, 20, pixels, 4));
+  HarnessOptions options;
+  options.Config.StartDir = dir.Path();
+  options.Args = {"PIC.GIF"};
+  options.Keys = "Break";
+  uint16_t row = 0, column = 0;
+  std::vector<std::string> start = RunBody(options, [&] {
+    row = CursorRow();
+    column = CursorColumn();
+  }).Text;
+  ASSERT_GT(row, 0);
+  HarnessResult result = RunProgram(options);
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_FALSE(result.Flushed);
+  EXPECT_TRUE(result.TextMode);
+  EXPECT_EQ(start, result.Text);
+  EXPECT_EQ(row - 1, CursorRow());
+  EXPECT_EQ(column, CursorColumn());
+  EXPECT_EQ(1, ContainsTrace(result, "xms free 1"));
+  EXPECT_EQ(1, ContainsTrace(result, "xms alloc 768 -> 1"));
 }
 
 }  // namespace
