@@ -1,7 +1,10 @@
 // The host's side of a process run: --help, usage errors and how a run ends, for both executables.
 #include <algorithm>
+#include <cstdio>
 
 #include "e2e/viewer_process.h"
+#include "support/gif_fixtures.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -63,6 +66,78 @@ TEST_P(HostProcess, ARunEndsWithTheExitLineAndAFinalSnapshot) {
   ScreenImage screen;
   EXPECT_EQ(ReadPng(result.SnapshotDir + "/final.png", screen), PngOk);
   EXPECT_GT(screen.Width, 0);
+}
+
+// Two small pictures in a folder of their own, to step through with keys.
+struct TwoPictures {
+  TempDir Dir;
+  TwoPictures() {
+    Dir.Write("a.gif", MakeGif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 4));
+    Dir.Write("b.gif", MakeGif(2, 2, {1, 1, 0, 1}, 2));
+  }
+};
+
+// The numbered snapshots a run wrote: 0001.png, 0002.png, ... up to the first one missing.
+int Snapshots(const ViewerResult& result) {
+  int count = 0;
+  for (char name[16];; ++count) {
+    std::snprintf(name, sizeof name, "/%04d.png", count + 1);
+    if (!FileExists(result.SnapshotDir + name)) return count;
+  }
+}
+
+TEST_P(HostProcess, AKeysFileDrivesTheRunExactlyAsTheSameKeysOnTheCommandLine) {
+  TwoPictures pictures;
+  std::string keysFile = pictures.Dir.Write("keys.txt", "# step to b, then end the list\nSpace\n\n# last\nSpace\n");
+  ViewerRun onCommandLine = NewRun();
+  onCommandLine.WorkDir = pictures.Dir.Path();
+  onCommandLine.Args = {"-r", "a.gif", "b.gif"};
+  onCommandLine.Keys = "Space Space";
+  ViewerRun fromFile = onCommandLine;
+  fromFile.Keys = "";
+  fromFile.HostArgs = {"--keys-file=" + keysFile};
+
+  ViewerResult a = RunViewer(onCommandLine), b = RunViewer(fromFile);
+  EXPECT_EQ(a.ExitCode, 0);
+  EXPECT_EQ(CountTrace(a, "key Space"), 2);
+  EXPECT_EQ(a.Trace, b.Trace);
+  EXPECT_EQ(a.ExitCode, b.ExitCode);
+  // one snapshot for each time the program waited for a key: after a, after b
+  EXPECT_EQ(Snapshots(a), 2);
+  EXPECT_EQ(Snapshots(a), Snapshots(b));
+  for (const char* name : {"0001", "0002", "final"}) {
+    SCOPED_TRACE(name);
+    ScreenImage fromA, fromB;
+    ASSERT_EQ(ReadPng(a.SnapshotDir + "/" + name + ".png", fromA), PngOk);
+    ASSERT_EQ(ReadPng(b.SnapshotDir + "/" + name + ".png", fromB), PngOk);
+    EXPECT_EQ(fromA.Rgb, fromB.Rgb);
+  }
+}
+
+TEST_P(HostProcess, AProcessRunMatchesTheSameRunInProcess) {
+  TwoPictures pictures;
+  ViewerRun run = NewRun();
+  run.WorkDir = pictures.Dir.Path();
+  run.Args = {"-e", "a.gif", "b.gif"};
+  run.Keys = "Space Space";
+  ViewerResult process = RunViewer(run);
+
+  HarnessOptions options;
+  options.Config.StartDir = pictures.Dir.Path();
+  options.Args = run.Args;
+  options.Keys = run.Keys;
+  HarnessResult inProcess = RunProgram(options);
+
+  EXPECT_EQ(process.ExitCode, inProcess.ExitCode);
+  EXPECT_EQ(process.Stderr, inProcess.Stderr);
+  EXPECT_EQ(process.Trace, inProcess.Trace);
+  EXPECT_EQ(ContainsTrace(inProcess, "open b.gif ok"), 1);
+  EXPECT_EQ(Snapshots(process), inProcess.Snapshots);
+  ScreenImage final;
+  ASSERT_EQ(ReadPng(process.SnapshotDir + "/final.png", final), PngOk);
+  EXPECT_EQ(final.Width, inProcess.Screen.Width);
+  EXPECT_EQ(final.Height, inProcess.Screen.Height);
+  EXPECT_EQ(final.Rgb, inProcess.Screen.Rgb);
 }
 
 INSTANTIATE_FOR_BOTH_VIEWERS(HostProcess);
