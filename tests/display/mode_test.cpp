@@ -6,6 +6,9 @@
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
+#include "files/file_list.h"
+#include "pc/memory.h"
+#include "pc/screen.h"
 #include "gif/image_info.h"
 #include "pc/pc.h"
 #include "shell/settings.h"
@@ -192,6 +195,41 @@ TEST(TextScreen, RestorePutsCellsBackAndTheCursorOneRowAbove) {
   ASSERT_EQ(25u, result.Text.size());
   EXPECT_EQ("ABCDEFGHIJ", result.Text[0].substr(0, 10));
   EXPECT_EQ(std::string(1, char('A' + 80 % 26)), result.Text[1].substr(0, 1));
+}
+
+TEST(TextScreen, ClearingCoversThePickerGeometryOrExactly2000Cells) {
+  struct Case {
+    int16_t Cols, Rows;
+    bool Exact;          // ClearTextScreen80x25
+    uint32_t Cleared;    // cells set to 0700h
+  } cases[] = {{80, 25, false, 2000}, {132, 25, false, 3300}, {132, 44, true, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Cleared);
+    RunBody(HarnessOptions{}, [&] {
+      for (uint32_t cell = 0; cell < 6000; ++cell) FarWrite16(0xB800, uint16_t(cell * 2), 0x1E41);
+      PickerScreen.TextCols = c.Cols;
+      PickerScreen.TextRows = c.Rows;
+      if (c.Exact) ClearTextScreen80x25();
+      else ClearTextScreen();
+      EXPECT_EQ(0x0700, FarRead16(0xB800, uint16_t((c.Cleared - 1) * 2)));
+      EXPECT_EQ(0x1E41, FarRead16(0xB800, uint16_t(c.Cleared * 2)));
+    });
+  }
+}
+
+TEST(TextScreen, ScreenOffBlanksTheDisplayUntilScreenOn) {
+  RunBody(HarnessOptions{}, [] {
+    ScreenImage on, off, back;
+    RenderScreen(on);
+    ScreenOff();
+    RenderScreen(off);
+    ScreenOn();
+    RenderScreen(back);
+    std::vector<uint8_t> black(off.Rgb.size(), 0);
+    EXPECT_EQ(black, off.Rgb);
+    EXPECT_NE(black, on.Rgb);
+    EXPECT_EQ(on.Rgb, back.Rgb);
+  });
 }
 
 }  // namespace
