@@ -137,33 +137,6 @@ static int16_t PutPixels(RowWriter& w, const uint8_t* pixels, uint32_t count) {
   return 0;
 }
 
-// Outputs the string of a code that is in the table; the sink's stop, else 0.
-static inline int16_t PutString(LzwStateRecord& s, RowWriter& w, uint32_t code) {
-  const uint32_t length = s.LengthLess1[code] + 1u;
-  if (length <= static_cast<uint32_t>(w.Missing)) {
-    WriteString(s, code, length, w.At + length);
-    w.At += length;
-    w.Missing -= static_cast<int32_t>(length);
-    return w.Missing == 0 ? RowFull(w) : 0;
-  }
-  WriteString(s, code, length, s.Spill + length);
-  return PutPixels(w, s.Spill, length);
-}
-
-// Adds the table entry old + pixel at NextFree in both forms.
-static inline void AddEntry(LzwStateRecord& s, uint32_t old, uint32_t pixel) {
-  const uint32_t slot = static_cast<uint32_t>(s.NextFree);
-  const uint32_t length = s.LengthLess1[old] + 1u;
-  const uint32_t filled = length & 7;
-  s.LastPixels[slot] = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
-  s.ChunkPrefix[slot] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
-  s.LengthLess1[slot] = static_cast<uint16_t>(length);
-  s.FirstPixel[slot] = s.FirstPixel[old];
-  s.Prefix[slot] = static_cast<uint16_t>(old);
-  s.Suffix[slot] = static_cast<uint8_t>(pixel);
-  ++s.NextFree;
-}
-
 static inline void GrowWidth(LzwStateRecord& s) {
   if (s.NextFree >= s.TopSlot && s.CodeSize < 12) {
     s.TopSlot = static_cast<int16_t>(s.TopSlot << 1);
@@ -199,53 +172,132 @@ static int16_t PlainCode(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& ol
   return PutPixels(w, s.PixelStack + LzwTableSize - depth, static_cast<uint32_t>(depth));
 }
 
-// The code loop from LzwReset on; see LzwDecode for the results.
+// A clear code and the codes after it: the table and width start again, clear codes in a row
+// act as one, and the first other code is one pixel (0 when it is not below NextFree).
+// 0 to go on, 1 at the end code, 2 when the data ran out, or the sink's stop.
+static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old, int32_t& first) {
+  s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
+  s.NextFree = s.FirstFree;
+  s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
+  int32_t c;
+  do {
+    c = NextCode();
+  } while (c == s.ClearCode);
+  if (c == s.EndCode) return 1;
+  if (c < 0) return 2;
+  if (c >= s.NextFree) c = 0;
+  old = first = c;
+  const uint8_t pixel = static_cast<uint8_t>(c);
+  return PutPixels(w, &pixel, 1);
+}
+
+// From a code beyond NextFree on, the table may hold chains through stale entries: codes are
+// decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
+static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old, int32_t& first) {
+  first = s.FirstPixel[old];
+  for (;;) {
+    const int16_t r = PlainCode(s, w, c, old, first);
+    if (r == 1) return 2;
+    if (r < 0) return r;
+    c = NextCode();
+    if (c == s.EndCode) return 1;
+    if (c < 0) return 2;
+    if (c == s.ClearCode) return ClearTable(s, w, old, first);
+  }
+}
+
+// The code loop from LzwReset on; see LzwDecode for the results. The common case (a code in
+// the table, a table that is not damaged) runs on locals; everything else goes through the
+// record.
 static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
   int32_t old = 0;
   int32_t first = 0;
-  bool damaged = false;
-  const int32_t clear = s.ClearCode;
-  const int32_t end = s.EndCode;
+  const uint32_t clear = static_cast<uint32_t>(s.ClearCode);
+  const uint32_t end = static_cast<uint32_t>(s.EndCode);
+  const uint8_t* const data = s.Gathered;
+  uint32_t nextFree = 0, topSlot = 0, codeSize = 0;
+  uint64_t bitPosition = 0, bitLimit = 0;
+  uint8_t* at = nullptr;
+  int32_t missing = 0;
+  auto save = [&] {
+    s.NextFree = static_cast<int16_t>(nextFree);
+    s.TopSlot = static_cast<int16_t>(topSlot);
+    s.CodeSize = static_cast<int16_t>(codeSize);
+    s.BitPosition = static_cast<uint32_t>(bitPosition);
+    w.At = at;
+    w.Missing = missing;
+  };
+  auto load = [&] {
+    nextFree = static_cast<uint32_t>(s.NextFree);
+    topSlot = static_cast<uint32_t>(s.TopSlot);
+    codeSize = static_cast<uint32_t>(s.CodeSize);
+    bitPosition = s.BitPosition;
+    bitLimit = static_cast<uint64_t>(s.GatheredBytes) * 8;
+    at = w.At;
+    missing = w.Missing;
+  };
+  load();
   for (;;) {
-    int32_t c = NextCode();
-    if (c == end) break;
-    if (c < 0) return 0;
-    const bool rare = c == clear || c > s.NextFree || damaged;
-    if (!rare) {
-      if (s.NextFree < s.TopSlot) {
-        const uint32_t pixel = s.FirstPixel[c < s.NextFree ? c : old];
-        AddEntry(s, static_cast<uint32_t>(old), pixel);
-        GrowWidth(s);
-        old = c;
-      }
-      const int16_t r = PutString(s, w, static_cast<uint32_t>(c));
-      if (r < 0) return r;
-      continue;
+    if (bitPosition + codeSize > bitLimit) [[unlikely]] {
+      save();
+      const bool more = BitsAvailable(s, codeSize);
+      load();
+      if (!more) return 0;
     }
-    if (c == clear) {
-      s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
-      s.NextFree = s.FirstFree;
-      s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
-      damaged = false;
-      do {
-        c = NextCode();
-      } while (c == clear);
+    const uint32_t c = static_cast<uint32_t>(Load64(data + (bitPosition >> 3)) >> (bitPosition & 7)) &
+                       ((1u << codeSize) - 1);
+    bitPosition += codeSize;
+    if (c - clear < 2 || c > nextFree) [[unlikely]] {
       if (c == end) break;
-      if (c < 0) return 0;
-      if (c >= s.NextFree) c = 0;
-      old = first = c;
-      const uint8_t pixel = static_cast<uint8_t>(c);
-      const int16_t r = PutPixels(w, &pixel, 1);
+      save();
+      int32_t o = old, f = first;
+      const int16_t r = c == clear ? ClearTable(s, w, o, f) : DamagedCodes(s, w, static_cast<int32_t>(c), o, f);
+      old = o;
+      first = f;
+      if (r == 2) return 0;
       if (r < 0) return r;
+      load();
+      if (r == 1) break;
       continue;
     }
-    if (!damaged) first = s.FirstPixel[old];
-    damaged = true;
-    const int16_t r = PlainCode(s, w, c, old, first);
-    if (r == 1) return 0;
+    if (nextFree < topSlot) {
+      const uint32_t pixel = s.FirstPixel[c < nextFree ? c : static_cast<uint32_t>(old)];
+      const uint32_t length = s.LengthLess1[old] + 1u;
+      const uint32_t filled = length & 7;
+      s.LastPixels[nextFree] = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
+      s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+      s.LengthLess1[nextFree] = static_cast<uint16_t>(length);
+      s.FirstPixel[nextFree] = s.FirstPixel[old];
+      s.Prefix[nextFree] = static_cast<uint16_t>(old);
+      s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
+      ++nextFree;
+      if (nextFree >= topSlot && codeSize < 12) {
+        topSlot <<= 1;
+        ++codeSize;
+      }
+      old = static_cast<int32_t>(c);
+    }
+    const uint32_t length = s.LengthLess1[c] + 1u;
+    if (length <= static_cast<uint32_t>(missing)) [[likely]] {
+      WriteString(s, c, length, at + length);
+      at += length;
+      missing -= static_cast<int32_t>(length);
+      if (missing == 0) [[unlikely]] {
+        const int16_t r = w.Sink(w.Row, w.Length);
+        if (r < 0) return r;
+        at = w.Row;
+        missing = w.Length;
+      }
+      continue;
+    }
+    save();
+    WriteString(s, c, length, s.Spill + length);
+    const int16_t r = PutPixels(w, s.Spill, length);
     if (r < 0) return r;
+    load();
   }
   // End code: a partly filled row goes to the sink with the pixels it holds.
+  save();
   if (w.Missing < w.Length) return w.Sink(w.Row, static_cast<int16_t>(w.Length - w.Missing));
   return 0;
 }

@@ -1,0 +1,145 @@
+// Decode speed of the bundled large pictures: the program's reader and decoder (rows to a sink
+// that drops them) and giflib's DGifGetLine on the same bytes, in megapixels per second, and
+// the ratio of the two.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gif/lzw.h"
+#include "gif/reader.h"
+#include "pc/pc.h"
+#include "shell/startup.h"
+#include "store/row_sink.h"
+
+namespace {
+
+struct Sample {
+  const char* File;
+  const char* Label;
+  int Pixels;
+};
+
+const Sample Samples[] = {
+    {"BPHOTO.GIF", "photograph-like 1600x1200", 1600 * 1200},
+    {"BPLASMA.GIF", "plasma 1024x768", 1024 * 768},
+    {"B320.GIF", "320x200, 256 colours", 320 * 200},
+    {"B640X16.GIF", "640x480, 16 colours", 640 * 480},
+    {"BFLAT16.GIF", "flat drawing, 16 colours", 1024 * 768},
+};
+
+int16_t DropRow(uint8_t*, int16_t) { return 0; }
+
+void OursRun(benchmark::State& state, const Sample& s) {
+  PcConfig config;
+  config.StartDir = SAMPLES_DIR;
+  PcReset(config);
+  ResetProgram();
+  LineStore.StoreActive = 1;
+  LzwState.Sink = DropRow;
+  for (auto _ : state) {
+    if (ShowGif(s.File) != 0) state.SkipWithError("decode failed");
+  }
+  state.counters["MP/s"] =
+      benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+struct Memory {
+  const std::vector<uint8_t>* Bytes;
+  size_t At = 0;
+};
+
+int ReadMemory(GifFileType* file, GifByteType* to, int count) {
+  Memory* m = static_cast<Memory*>(file->UserData);
+  size_t n = std::min(static_cast<size_t>(count), m->Bytes->size() - m->At);
+  std::memcpy(to, m->Bytes->data() + m->At, n);
+  m->At += n;
+  return static_cast<int>(n);
+}
+
+// giflib's decode of the first image, row by row.
+bool GiflibDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& row) {
+  Memory memory{&bytes};
+  int error = 0;
+  GifFileType* file = DGifOpen(&memory, ReadMemory, &error);
+  if (file == nullptr) return false;
+  bool ok = false;
+  GifRecordType type;
+  while (DGifGetRecordType(file, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(file, &code, &block) != GIF_OK) break;
+      while (block != nullptr && DGifGetExtensionNext(file, &block) == GIF_OK) {}
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(file) != GIF_OK) break;
+    row.resize(static_cast<size_t>(file->Image.Width));
+    ok = true;
+    for (int y = 0; y < file->Image.Height && ok; ++y) ok = DGifGetLine(file, row.data(), file->Image.Width) == GIF_OK;
+    break;
+  }
+  DGifCloseFile(file, &error);
+  return ok;
+}
+
+void GiflibRun(benchmark::State& state, const Sample& s) {
+  std::string name = s.File;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> row;
+  for (auto _ : state) {
+    if (!GiflibDecode(bytes, row)) state.SkipWithError("giflib failed");
+    benchmark::DoNotOptimize(row.data());
+  }
+  state.counters["MP/s"] =
+      benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The console report, then one line per picture with both rates and their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      auto it = run.counters.find("MP/s");
+      if (it != run.counters.end()) Rates[run.benchmark_name()] = it->second.value;
+    }
+  }
+  void Summary() const {
+    std::printf("\n%-28s %10s %10s %8s\n", "picture", "ours MP/s", "giflib", "ratio");
+    for (const Sample& s : Samples) {
+      auto ours = Rates.find(std::string("ours/") + s.Label);
+      auto theirs = Rates.find(std::string("giflib/") + s.Label);
+      if (ours == Rates.end() || theirs == Rates.end()) continue;
+      std::printf("%-28s %10.1f %10.1f %7.2fx\n", s.Label, ours->second, theirs->second,
+                  ours->second / theirs->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> Rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Sample& s : Samples) {
+    benchmark::RegisterBenchmark((std::string("ours/") + s.Label).c_str(), OursRun, s);
+    benchmark::RegisterBenchmark((std::string("giflib/") + s.Label).c_str(), GiflibRun, s);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summary();
+  benchmark::Shutdown();
+  return 0;
+}
