@@ -23,6 +23,7 @@ struct ScriptedFront {
   size_t NextStep = 0;
   int StatusChecks = 0;
   bool BreakAtStatus = false;
+  int KeyAtStatus = 0;   // the status check with this number adds the key 'k'
   std::vector<uint8_t> Taken;
   std::vector<std::string> Trace;
 };
@@ -38,6 +39,7 @@ void StatusCheck(void* context) {
   auto& front = *static_cast<ScriptedFront*>(context);
   ++front.StatusChecks;
   if (front.BreakAtStatus) KeyboardPressBreak();
+  if (front.StatusChecks == front.KeyAtStatus) KeyboardPush('k', 0x25);
 }
 void KeyTaken(void* context, uint8_t byte) { static_cast<ScriptedFront*>(context)->Taken.push_back(byte); }
 void Trace(void* context, const char* line) { static_cast<ScriptedFront*>(context)->Trace.push_back(line); }
@@ -80,8 +82,11 @@ TEST_F(DosConsole, ExtendedKeyGivesZeroThenItsScanCode) {
 
 TEST_F(DosConsole, StatusCheckLetsTheFrontEndAddKeysAndSeesTheScanCodeStillToCome) {
   Start();
+  Front.KeyAtStatus = 2;
   EXPECT_FALSE(DosKeyWaiting());
   EXPECT_EQ(Front.StatusChecks, 1);
+  EXPECT_TRUE(DosKeyWaiting());   // the key added during this very check counts
+  EXPECT_EQ(DosReadKey(), 'k');
   KeyboardPush(0x00, 0x3B);
   EXPECT_TRUE(DosKeyWaiting());
   EXPECT_EQ(DosReadKey(), 0x00);
