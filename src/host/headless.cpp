@@ -51,7 +51,11 @@ static void DeliverNextKey() {
 static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); }
 
 static void OnStatusCheck(void*) {
-  if (Headless.KeyInBuffer || ScriptUsedUp()) return;
+  if (Headless.KeyInBuffer) return;
+  if (ScriptUsedUp()) {
+    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs) PressBreak();
+    return;
+  }
   ++Headless.ChecksSinceRead;
   const ScriptKey& key = Headless.Script[Headless.NextKey];
   bool due = (key.Timing == KeyTiming::AfterMs && ClockNowMs() >= Headless.LastReadMs + key.Amount) ||

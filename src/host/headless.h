@@ -10,6 +10,10 @@
 #include "host/key_script.h"
 #include "pc/pc.h"
 
+// With the script used up, a program that never blocks for a key (a slide show without an end)
+// gets Ctrl-Break at the first status check this long in virtual time after the last key was read.
+constexpr uint64_t HeadlessIdleLimitMs = 60 * 60 * 1000;
+
 struct HeadlessRecord {
   // the script and how far it has been delivered
   std::vector<ScriptKey> Script;

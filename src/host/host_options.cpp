@@ -211,7 +211,8 @@ Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc B
 Ctrl-D Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn
 F1..F12 Break. A key arrives when the program waits for one; "@wait:MS" before a key delivers it
 MS virtual milliseconds after the previous key was read, "@poll:N" at the N-th keyboard check
-after it. When the script runs out, the host presses Ctrl-Break.
+after it. When the script is used up, the host presses Ctrl-Break at the next wait for a key
+(or an hour of virtual time after the last key, for a program that never waits).
 
 Program: viewer [options] [pictures.gif ...]
 Without picture names it lists the GIF files found and lets you pick them. Options (letters in

@@ -165,6 +165,20 @@ TEST(HeadlessKeys, AWaitBreakIsNoticedAtAStatusCheck) {
   EXPECT_EQ(result.Snapshots, 0);
 }
 
+TEST(HeadlessKeys, AProgramThatNeverBlocksGetsBreakAnHourAfterTheLastKey) {
+  uint64_t lastCheck = 0;
+  HarnessResult result = RunBody(WithKeys("@wait:5000 k"), [&] {
+    for (;;) {
+      lastCheck = ClockNowMs();
+      if (DosKeyWaiting()) DosReadKey();
+      WaitMs(1000);
+    }
+  });
+  EXPECT_EQ(lastCheck, 5000u + HeadlessIdleLimitMs);
+  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key k", "key Break"}));
+  EXPECT_EQ(result.ExitCode, 0);
+}
+
 TEST(HeadlessSnapshots, OneAtEachBlockingReadAndAFinalOne) {
   TempDir dir;
   HarnessOptions options = WithKeys("a @poll:1 b c");
