@@ -1,0 +1,415 @@
+// The viewer end to end through both executables: pictures shown first to the screen and then
+// from the store, the key commands, the slide show, deletes, drops, and lists with bad entries.
+// Screens are compared with pictures computed from the fixtures.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/viewer_process.h"
+#include "support/gif_fixtures.h"
+
+namespace {
+
+// A fixture picture: its pixels and its 16-colour palette, written as a GIF.
+struct Fixture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;
+  std::vector<uint8_t> Palette;   // 16 red, green, blue triples
+  bool Interlaced = false;
+};
+
+Fixture MakeFixture(int w, int h, int seed, bool interlaced = false) {
+  Fixture f;
+  f.Width = w;
+  f.Height = h;
+  f.Interlaced = interlaced;
+  f.Pixels.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) f.Pixels[size_t(y * w + x)] = uint8_t((x / 3 + y * 5 + seed) % 16);
+  for (int i = 0; i < 16; ++i) {
+    f.Palette.push_back(uint8_t((i * 16 + seed * 40) & 0xFF));
+    f.Palette.push_back(uint8_t((255 - i * 12 + seed * 7) & 0xFF));
+    f.Palette.push_back(uint8_t((i * 37 + seed * 90) & 0xFF));
+  }
+  return f;
+}
+
+std::vector<uint8_t> GifOf(const Fixture& f) {
+  GifOptions options;
+  options.Interlaced = f.Interlaced;
+  return MakeGif(f.Width, f.Height, f.Pixels, f.Palette, options);
+}
+
+// A GIF colour as the screen shows it: six bits in the DAC, widened to eight and rounded.
+uint8_t Shown(uint8_t component) {
+  int v = component >> 2;
+  return uint8_t((v * 255 + 31) / 63);
+}
+
+// The screen of a 256-colour mode showing the fixture centred, the rest in palette entry
+// `background` (the colour that the palette puts into entry 0). With the stretch, picture row p
+// is on line p + p / 5 and every fifth row twice.
+ScreenImage Expected(const Fixture& f, int modeW, int modeH, int background = 0, bool stretch = false) {
+  ScreenImage image;
+  image.Width = modeW;
+  image.Height = modeH;
+  image.Rgb.resize(size_t(modeW) * size_t(modeH) * 3);
+  auto put = [&](int x, int y, int index) {
+    if (x < 0 || y < 0 || x >= modeW || y >= modeH) return;
+    for (int c = 0; c < 3; ++c) image.Rgb[(size_t(y) * size_t(modeW) + size_t(x)) * 3 + size_t(c)] = Shown(f.Palette[size_t(index * 3 + c)]);
+  };
+  for (int y = 0; y < modeH; ++y)
+    for (int x = 0; x < modeW; ++x) put(x, y, background);
+  int ox = std::max(0, (modeW - f.Width) / 2), oy = std::max(0, (modeH - f.Height) / 2);
+  for (int p = 0; p < f.Height; ++p) {
+    std::vector<int> lines = {p};
+    if (stretch) {
+      lines = {p + p / 5};
+      if ((p + 1) % 5 == 0) lines.push_back(p + p / 5 + 1);
+    }
+    for (int line : lines)
+      for (int x = 0; x < f.Width; ++x) put(ox + x, oy + line, f.Pixels[size_t(p * f.Width + x)]);
+  }
+  return image;
+}
+
+ScreenImage Snapshot(const ViewerResult& result, const std::string& name) {
+  ScreenImage image;
+  EXPECT_EQ(PngOk, ReadPng(result.SnapshotDir + "/" + name + ".png", image)) << name;
+  return image;
+}
+
+// Compares sizes first so that a wrong mode reads as one line, not a megabyte of bytes.
+void ExpectScreen(const ScreenImage& want, const ScreenImage& got, const std::string& what) {
+  ASSERT_EQ(want.Width, got.Width) << what;
+  ASSERT_EQ(want.Height, got.Height) << what;
+  size_t differing = 0;
+  for (size_t i = 0; i < want.Rgb.size(); ++i) differing += want.Rgb[i] != got.Rgb[i];
+  EXPECT_EQ(0u, differing) << what << ": bytes that differ";
+}
+
+std::string SnapshotName(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", n);
+  return name;
+}
+
+// The trace lines that start with `prefix`, in order.
+std::vector<std::string> Lines(const ViewerResult& result, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : result.Trace)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// The trace lines between the n-th `key NAME` line (from 1) and the next `mode` line.
+std::vector<std::string> BetweenKeyAndMode(const ViewerResult& result, const std::string& key, int n) {
+  std::vector<std::string> between;
+  int seen = 0;
+  bool inside = false;
+  for (const std::string& line : result.Trace) {
+    if (inside && line.rfind("mode ", 0) == 0) return between;
+    if (inside) between.push_back(line);
+    if (line == "key " + key && ++seen == n) inside = true;
+  }
+  ADD_FAILURE() << "no mode set after key " << key << " #" << n;
+  return between;
+}
+
+// The modes the pictures were shown in: the mode lines without the text mode of the end.
+std::vector<std::string> ShownModes(const ViewerResult& result) {
+  std::vector<std::string> modes = Lines(result, "mode ");
+  if (!modes.empty() && modes.back() == "mode 03h") modes.pop_back();
+  return modes;
+}
+
+// The last picture the run showed: the snapshot taken when the key script ran out (final.png
+// is taken after the end, on the text screen).
+ScreenImage LastShown(const ViewerResult& result) {
+  int last = 0;
+  while (FileExists(result.SnapshotDir + "/" + SnapshotName(last + 1) + ".png")) ++last;
+  EXPECT_GT(last, 0);
+  return Snapshot(result, SnapshotName(last));
+}
+
+bool AnyOpen(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("open ", 0) == 0; });
+}
+
+// Three pictures of different sizes: A and C go to 640 x 480 (mode 2Eh), B to 800 x 600 (30h).
+struct Pictures {
+  TempDir Disk;
+  Fixture A = MakeFixture(64, 48, 1);
+  Fixture B = MakeFixture(700, 500, 2);
+  Fixture C = MakeFixture(320, 200, 3);
+  Pictures() {
+    Disk.Write("a.gif", GifOf(A));
+    Disk.Write("b.gif", GifOf(B));
+    Disk.Write("c.gif", GifOf(C));
+  }
+};
+
+class Viewer : public ViewerBinaryTest {
+ protected:
+  ViewerRun RunIn(const Pictures& pictures, std::vector<std::string> args, const std::string& keys) const {
+    ViewerRun run = NewRun();
+    run.WorkDir = pictures.Disk.Path();
+    run.Args = std::move(args);
+    run.Keys = keys;
+    return run;
+  }
+};
+
+TEST_P(Viewer, StepsThroughThePicturesFromTheStore) {
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "Space Space Space Backspace R Space"));
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_EQ("", result.Stderr);
+  struct Step {
+    const Fixture* Picture;
+    int W, H;
+    const char* After;
+  };
+  const Step steps[] = {
+      {&p.A, 640, 480, "start: A decoded to the screen"},
+      {&p.B, 800, 600, "Space: B from the store"},
+      {&p.C, 640, 480, "Space: C"},
+      {&p.A, 640, 480, "Space: wrapped to A"},
+      {&p.C, 640, 480, "Backspace: the picture before A"},
+      {&p.C, 640, 480, "R: nothing redisplayed"},
+      {&p.B, 800, 600, "Space in reverse order: B"},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i)
+    ExpectScreen(Expected(*steps[i].Picture, steps[i].W, steps[i].H), Snapshot(result, SnapshotName(int(i + 1))),
+                 steps[i].After);
+  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(result, "Space", n))) << "Space #" << n;
+  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh", "mode 2Eh", "mode 2Eh", "mode 30h"}),
+            ShownModes(result));
+}
+
+TEST_P(Viewer, InterlacedStretchedAndCentredPicturesLandWhereTheyShould) {
+  TempDir disk;
+  Fixture tall = MakeFixture(200, 390, 4, true);
+  disk.Write("i.gif", GifOf(tall));
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Keys;
+    int Background;
+    bool Stretch;
+  };
+  const Case cases[] = {
+      {"interlaced, decoded to the screen", {"i.gif"}, "", 0, false},
+      {"the stretch from the store", {"i.gif"}, "S Space", 0, true},
+      {"background colour 5 around the picture", {"-b5", "i.gif"}, "", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ViewerRun run = NewRun();
+    run.WorkDir = disk.Path();
+    run.Args = c.Args;
+    run.Keys = c.Keys;
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(0, result.ExitCode);
+    ExpectScreen(Expected(tall, 640, 480, c.Background, c.Stretch), LastShown(result), c.Name);
+  }
+}
+
+TEST_P(Viewer, XmsAndEmsStoresShowTheSameScreens) {
+  Pictures p;
+  const std::string keys = "Space + Space Backspace S Space S - Space";
+  ViewerResult xms = RunViewer(RunIn(p, {"-mx", "a.gif", "b.gif", "c.gif"}, keys));
+  ViewerResult ems = RunViewer(RunIn(p, {"-me", "a.gif", "b.gif", "c.gif"}, keys));
+  EXPECT_EQ(0, xms.ExitCode);
+  EXPECT_EQ(0, ems.ExitCode);
+  EXPECT_EQ(ShownModes(xms), ShownModes(ems));
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(SnapshotName(n));
+    ScreenImage x = Snapshot(xms, SnapshotName(n)), e = Snapshot(ems, SnapshotName(n));
+    ExpectScreen(x, e, "EMS against XMS");
+  }
+}
+
+TEST_P(Viewer, ModeStepsCaptureSmallPicturesAndDecodeLargeOnesAgain) {
+  Pictures p;
+  // A in 640 x 480; - captures it into 320 x 200, - and - step on to the 16-colour modes, a
+  // fourth - finds no mode; Space shows B in its own mode again.
+  ViewerResult down = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "- - - - Space"));
+  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 13h", "mode 12h", "mode 10h", "mode 30h"}),
+            ShownModes(down));
+  ExpectScreen(Expected(p.A, 320, 200), Snapshot(down, "0002"), "A captured into 320 x 200");
+  EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(down, "-", 1)));
+  // A is read for the first screen and as the picture after B; the captures read no file
+  EXPECT_EQ(2, int(Lines(down, "open a.gif").size()));
+
+  // B fixed in 320 x 200 is cut there; + decodes it again for 640 x 480.
+  ViewerResult up = RunViewer(RunIn(p, {"-vl", "b.gif", "c.gif"}, "+"));
+  ExpectScreen(Expected(p.B, 320, 200), Snapshot(up, "0001"), "B in 320 x 200");
+  EXPECT_TRUE(AnyOpen(BetweenKeyAndMode(up, "+", 1)));
+  ExpectScreen(Expected(p.B, 640, 480), Snapshot(up, "0002"), "B decoded again for 640 x 480");
+}
+
+TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
+  Pictures p;
+  struct Case {
+    const char* Name;
+    std::string Keys;
+    std::vector<std::string> Modes;   // modes set before the run ended
+    const Fixture* Final;
+    int W, H;
+  };
+  const Case cases[] = {
+      {"key after half a second: still A", "@wait:500 q", {"mode 2Eh"}, &p.A, 640, 480},
+      {"key after 1.5 s: B", "@wait:1500 q", {"mode 2Eh", "mode 30h"}, &p.B, 800, 600},
+      {"key after 2.5 s: C", "@wait:2500 q", {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
+      {"Space pauses, Space resumes at once", "@wait:1500 Space Space @wait:200 q",
+       {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
+      {"another key pauses, one Space resumes", "@wait:1500 q Space @wait:200 y",
+       {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ViewerResult result = RunViewer(RunIn(p, {"-k", "-w100", "a.gif", "b.gif", "c.gif"}, c.Keys));
+    EXPECT_EQ(0, result.ExitCode);
+    EXPECT_EQ(c.Modes, ShownModes(result));
+    ExpectScreen(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
+  }
+}
+
+TEST_P(Viewer, OptionsEAndREndAtTheEndOfTheList) {
+  Pictures p;
+  ViewerResult keep = RunViewer(RunIn(p, {"-k", "-w100", "-e", "a.gif", "b.gif", "c.gif"}, ""));
+  EXPECT_EQ(0, keep.ExitCode);
+  EXPECT_EQ("exit 0", keep.Trace.back());
+  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh"}), Lines(keep, "mode "));
+  ExpectScreen(Expected(p.C, 640, 480), Snapshot(keep, "final"), "-e keeps the last picture");
+
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Keys;
+    int Opens;   // files read before the end
+  };
+  const Case cases[] = {
+      {"-r after the last picture", {"-r", "a.gif", "b.gif", "c.gif"}, "Space Space q", 4},
+      {"-r with one file ends after its first picture", {"-r", "a.gif"}, "q", 1},
+      {"-r slide show", {"-k", "-w100", "-r", "a.gif", "b.gif"}, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ViewerResult result = RunViewer(RunIn(p, c.Args, c.Keys));
+    EXPECT_EQ(0, result.ExitCode);
+    EXPECT_EQ("exit 0", result.Trace.back());
+    EXPECT_EQ("mode 03h", Lines(result, "mode ").back());
+    ViewerRun reference = RunIn(p, c.Args, "");
+    reference.HostArgs = {"--card=vga"};   // ends before it touches the screen
+    std::string untouched = ReadTextFile(RunViewer(reference).SnapshotDir + "/final.txt");
+    EXPECT_FALSE(untouched.empty());
+    EXPECT_EQ(untouched, ReadTextFile(result.SnapshotDir + "/final.txt"));
+    EXPECT_EQ(c.Opens, int(Lines(result, "open ").size()));
+  }
+}
+
+TEST_P(Viewer, DeleteAsksAndDeletesOnlyTheShownFileOnY) {
+  struct Case {
+    const char* Answer;
+    bool Deleted;
+  };
+  const Case cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"Esc", false}, {"Space", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    Pictures p;
+    ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, std::string("Space Ctrl-D ") + c.Answer + " Space Space Space"));
+    EXPECT_EQ(0, result.ExitCode);
+    EXPECT_EQ(!c.Deleted, p.Disk.Exists("b.gif"));
+    EXPECT_TRUE(p.Disk.Exists("a.gif"));
+    EXPECT_TRUE(p.Disk.Exists("c.gif"));
+    EXPECT_EQ(c.Deleted ? std::vector<std::string>{"delete b.gif"} : std::vector<std::string>{}, Lines(result, "delete "));
+    ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0004"), "B again after the prompt");
+    // the list keeps its three entries; a deleted B is skipped when its turn comes
+    ExpectScreen(c.Deleted ? Expected(p.C, 640, 480) : Expected(p.B, 800, 600), LastShown(result),
+                 "after C and A, B or what follows it");
+  }
+}
+
+// A command-line name without extension: the file deleted is the one the reader opened.
+TEST_P(Viewer, DeleteOfANameWithoutExtensionDeletesTheFileThatWasShown) {
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a", "c.gif"}, "Ctrl-D y"));
+  EXPECT_FALSE(p.Disk.Exists("a.gif"));
+  EXPECT_TRUE(p.Disk.Exists("c.gif"));
+  EXPECT_EQ((std::vector<std::string>{"delete a.gif"}), Lines(result, "delete "));
+}
+
+TEST_P(Viewer, InformationLineCoversTheCornerAndLeavesThePictureAsItWas) {
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "I q"));
+  ScreenImage before = Snapshot(result, "0001"), info = Snapshot(result, "0002"), after = Snapshot(result, "0003");
+  ExpectScreen(Expected(p.A, 640, 480), before, "A");
+  ExpectScreen(before, after, "after the information line");
+  ASSERT_EQ(before.Rgb.size(), info.Rgb.size());
+  size_t band = size_t(640) * 14 * 3;
+  EXPECT_NE(std::vector<uint8_t>(before.Rgb.begin(), before.Rgb.begin() + long(band)),
+            std::vector<uint8_t>(info.Rgb.begin(), info.Rgb.begin() + long(band)));
+  EXPECT_EQ(std::vector<uint8_t>(before.Rgb.begin() + long(band), before.Rgb.end()),
+            std::vector<uint8_t>(info.Rgb.begin() + long(band), info.Rgb.end()));
+}
+
+TEST_P(Viewer, UDropsThePictureOnTheScreen) {
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "U Space Space Space"));
+  ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A stays on the screen");
+  ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0003"), "B after the drop");
+  ExpectScreen(Expected(p.C, 640, 480), Snapshot(result, "0004"), "C");
+  ExpectScreen(Expected(p.B, 800, 600), LastShown(result), "B again: A is gone");
+  EXPECT_EQ(1, int(Lines(result, "open a.gif").size()));
+}
+
+// Keys typed while a picture decodes (@poll: the n-th keyboard status check). A has 48 rows,
+// so the first decode looks three times; the fourth look is the first of B's pre-load.
+TEST_P(Viewer, KeysDuringADecodeActAsTheKeyTablesSay) {
+  Pictures p;
+  struct Case {
+    const char* Name;
+    std::string Keys;
+    const Fixture* Final;
+    int W, H;
+  };
+  const Case cases[] = {
+      {"Backspace during the pre-load shows the picture before A", "@poll:4 Backspace", &p.C, 640, 480},
+      {"Space during the pre-load waits for it", "@poll:4 Space", &p.B, 800, 600},
+      {"U during the first decode drops A", "@poll:2 u Space Space Space", &p.B, 800, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
+    EXPECT_EQ(0, result.ExitCode);
+    ExpectScreen(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
+  }
+  ViewerResult esc = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "@poll:2 Esc"));
+  EXPECT_EQ(0, esc.ExitCode);
+  EXPECT_EQ((std::vector<std::string>{"open a.gif ok"}), Lines(esc, "open "));
+  EXPECT_EQ("mode 03h", Lines(esc, "mode ").back());
+}
+
+TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
+  Pictures p;
+  p.Disk.Write("broken.gif", std::string("GIF89a\x10\x00\x10\x00\xF0\x00\x00", 13));
+  ViewerResult mixed = RunViewer(RunIn(p, {"missing.gif", "a.gif", "broken.gif", "nothing.gif", "c.gif"}, "Space Space"));
+  EXPECT_EQ(0, mixed.ExitCode);
+  ExpectScreen(Expected(p.A, 640, 480), Snapshot(mixed, "0001"), "A, after a missing file");
+  ExpectScreen(Expected(p.C, 640, 480), Snapshot(mixed, "0002"), "C, past a broken and a missing file");
+  ExpectScreen(Expected(p.A, 640, 480), Snapshot(mixed, "0003"), "A again");
+
+  ViewerResult none = RunViewer(RunIn(p, {"missing.gif", "broken.gif"}, ""));
+  EXPECT_EQ(0, none.ExitCode);
+  EXPECT_EQ("exit 0", none.Trace.back());
+  EXPECT_EQ((std::vector<std::string>{"open missing.gif fail", "open missing.gif.gif fail", "open broken.gif ok"}),
+            Lines(none, "open "));
+  EXPECT_TRUE(Lines(none, "mode ").empty());
+}
+
+INSTANTIATE_FOR_BOTH_VIEWERS(Viewer);
+
+}  // namespace
