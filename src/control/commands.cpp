@@ -131,23 +131,25 @@ void ReverseOrder() {
 }
 
 // Whether the picture on the screen lies wholly inside the mode set, so that a capture reads all
-// of it. With the stretch on its last row is drawn on line (h - 1) + (h - 1) / 5.
+// of it. With the stretch on its last row is drawn on line (h - 1) + (h - 1) / 5 below the
+// centring offset.
 static bool ScreenPictureFits() {
   uint32_t w = SavedInfo.ScreenWidth, h = SavedInfo.ScreenHeight;
   if (w > VideoState.ModeWidth) return false;
   if (h == 0) return true;
   uint32_t last = Settings.Stretch ? (h - 1) + (h - 1) / 5 : h - 1;
-  return last < VideoState.ModeHeight;
+  return last + uint32_t(VideoState.OffsetY) < VideoState.ModeHeight;
 }
 
 // Puts the picture on the screen into the store: captured when it is all on the screen,
-// otherwise decoded again from its file.
-static void StoreScreenPicture() {
+// otherwise decoded again from its file, keeping the rows that `mode` has room for.
+static void StoreScreenPicture(uint16_t mode) {
   if (ScreenPictureFits()) {
     CaptureScreen();
     KeyState.StoreComplete = 1;
     return;
   }
+  VideoState.ModeNumber = mode;
   StepIndex(-1);
   LoadWithSkip();
   StepIndex(1);
@@ -159,15 +161,7 @@ void ModeStep(int16_t direction) {
   if (next <= 0) return;
   Settings.AutoMode = 0;
   Settings.ModeOneLarger = 0;
-  if (ScreenPictureFits()) {
-    CaptureScreen();
-    KeyState.StoreComplete = 1;
-  } else {
-    VideoState.ModeNumber = uint16_t(next);   // the decode keeps the rows of the new mode
-    StepIndex(-1);
-    LoadWithSkip();
-    StepIndex(1);
-  }
+  StoreScreenPicture(uint16_t(next));
   VideoState.ModeNumber = uint16_t(next);
   ShowStore();
   Settings.AutoMode = keptAuto;
@@ -176,13 +170,18 @@ void ModeStep(int16_t direction) {
 }
 
 // S: switched on, the stretch acts from the next redisplay. Switched off, the picture on the
-// screen is put into the store unstretched and shown as it is; then the next picture is
-// pre-loaded again. A pre-load this key stopped is made again as well.
+// screen is put into the store unstretched and shown as it is, in the mode it is in; then the
+// next picture is pre-loaded again. A pre-load this key stopped is made again as well.
 void StretchKey() {
   if (Settings.Stretch) {
-    StoreScreenPicture();
+    uint16_t keptAuto = Settings.AutoMode, keptLarger = Settings.ModeOneLarger;
+    Settings.AutoMode = 0;
+    Settings.ModeOneLarger = 0;
+    StoreScreenPicture(VideoState.ModeNumber);
     Settings.Stretch = 0;
     ShowStore();
+    Settings.AutoMode = keptAuto;
+    Settings.ModeOneLarger = keptLarger;
     LoadWithSkip();
     return;
   }

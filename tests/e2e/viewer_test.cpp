@@ -410,6 +410,57 @@ TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
   EXPECT_TRUE(Lines(none, "mode ").empty());
 }
 
+// S switches the stretch on for the next redisplay; switched off, the picture on the screen is
+// shown as it is, and the next Space shows the next picture. A mode step with the stretch on
+// keeps the picture whole.
+TEST_P(Viewer, StretchOffShowsThePictureAsItIsAndSpaceMovesOn) {
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "S Space S Space S Space - S"));
+  EXPECT_EQ(0, result.ExitCode);
+  ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, "0002"), "S: nothing redrawn yet");
+  ExpectScreen(Expected(p.B, 800, 600, 0, true), Snapshot(result, "0003"), "B stretched");
+  ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0004"), "S: B as it is");
+  ExpectScreen(Expected(p.C, 640, 480), Snapshot(result, "0005"), "Space: C, not B again");
+  ExpectScreen(Expected(p.A, 640, 480, 0, true), Snapshot(result, "0007"), "A stretched");
+  ExpectScreen(Expected(p.A, 320, 200, 0, true), Snapshot(result, "0008"), "- : A stretched in 320 x 200");
+  ExpectScreen(Expected(p.A, 320, 200), Snapshot(result, "0009"), "S: A as it is in 320 x 200");
+}
+
+// Keys that stop a pre-load act as they would after it, and a store the stop left half filled
+// is never shown as a picture.
+TEST_P(Viewer, KeysThatStopAPreloadActAsAfterIt) {
+  Pictures p;
+  struct Case {
+    const char* Name;
+    std::string Keys;
+    const Fixture* Final;
+    int W, H;
+    bool Stretch;
+  };
+  const Case cases[] = {
+      {"R during the pre-load, then Space: the picture before A", "@poll:4 R Space", &p.C, 640, 480, false},
+      {"S during the pre-load, then Space: B whole, stretched", "@poll:5 S Space", &p.B, 800, 600, true},
+      {"- during the pre-load: A captured into 320 x 200", "@poll:5 -", &p.A, 320, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
+    EXPECT_EQ(0, result.ExitCode);
+    ExpectScreen(Expected(*c.Final, c.W, c.H, 0, c.Stretch), LastShown(result), c.Name);
+  }
+}
+
+// The only file deleted: the store still holds it for one Space; after that no pre-load finds a
+// picture, and Space leaves the screen as it is instead of drawing a store that holds none.
+TEST_P(Viewer, AdvanceAfterAPreloadThatFoundNothingKeepsTheScreen) {
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a.gif"}, "Ctrl-D y Space Space Space"));
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_FALSE(p.Disk.Exists("a.gif"));
+  for (int n : {3, 4, 5, 6}) ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, SnapshotName(n)), SnapshotName(n));
+  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 2Eh"}), ShownModes(result));
+}
+
 INSTANTIATE_FOR_BOTH_VIEWERS(Viewer);
 
 }  // namespace
