@@ -2,7 +2,6 @@
 // considered once the program has read the previous one in full, so timings count from that read.
 #include "host/headless.h"
 
-#include <cstring>
 #include <unistd.h>
 
 #include "host/png_file.h"
