@@ -162,7 +162,7 @@ GifExtension CommentExtension(const std::string& text) {
 GifExtension PlainTextExtension(const std::string& text) {
   // A 12-byte header sub-block (grid position and size, cell size, colours), then the text.
   GifExtension e{0x01, {0, 0, 0, 0, 64, 0, 16, 0, 8, 16, 1, 0}, 12};
-  e.Data.insert(e.Data.end(), text.begin(), text.end());
+  for (char c : text) e.Data.push_back(static_cast<uint8_t>(c));
   return e;
 }
 
