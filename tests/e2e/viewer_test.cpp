@@ -267,6 +267,10 @@ TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
        {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
       {"another key pauses, one Space resumes", "@wait:1500 q Space @wait:200 y",
        {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
+      // status checks: 3 in A's decode, 32 in B's pre-load, 10 slices, then the one right after
+      // B's redisplay: the show pauses before stepping on, so the resume shows B again
+      {"a key right after a redisplay", "@poll:46 q Space @wait:200 y",
+       {"mode 2Eh", "mode 30h", "mode 30h"}, &p.B, 800, 600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
