@@ -110,7 +110,7 @@ TEST_P(HostProcess, AKeysFileDrivesTheRunExactlyAsTheSameKeysOnTheCommandLine) {
     ScreenImage fromA, fromB;
     ASSERT_EQ(ReadPng(a.SnapshotDir + "/" + name + ".png", fromA), PngOk);
     ASSERT_EQ(ReadPng(b.SnapshotDir + "/" + name + ".png", fromB), PngOk);
-    EXPECT_EQ(fromA.Rgb, fromB.Rgb);
+    EXPECT_TRUE(SameScreen(fromA, fromB));
   }
 }
 
@@ -135,11 +135,26 @@ TEST_P(HostProcess, AProcessRunMatchesTheSameRunInProcess) {
   EXPECT_EQ(Snapshots(process), inProcess.Snapshots);
   ScreenImage final;
   ASSERT_EQ(ReadPng(process.SnapshotDir + "/final.png", final), PngOk);
-  EXPECT_EQ(final.Width, inProcess.Screen.Width);
-  EXPECT_EQ(final.Height, inProcess.Screen.Height);
-  EXPECT_EQ(final.Rgb, inProcess.Screen.Rgb);
+  EXPECT_TRUE(SameScreen(final, inProcess.Screen));
 }
 
 INSTANTIATE_FOR_BOTH_VIEWERS(HostProcess);
+
+TEST(SameScreen, FindsTheFirstDifferingPixelAndADifferentSize) {
+  ScreenImage a;
+  a.Width = 3;
+  a.Height = 2;
+  a.Rgb.assign(18, 7);
+  ScreenImage b = a;
+  EXPECT_TRUE(SameScreen(a, b));
+  b.Rgb[(1 * 3 + 2) * 3 + 1] = 9;   // green of x=2, y=1
+  b.Rgb[(1 * 3 + 1) * 3] = 0;       // red of x=1, y=1: the first in screen order
+  testing::AssertionResult different = SameScreen(b, a);
+  ASSERT_FALSE(different);
+  EXPECT_STREQ(different.message(), "2 pixels differ; the first at x=1 y=1 is (0,7,7), expected (7,7,7)");
+  ScreenImage narrow = a;
+  narrow.Width = 2;
+  EXPECT_FALSE(SameScreen(narrow, a));
+}
 
 }  // namespace

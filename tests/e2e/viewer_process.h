@@ -38,6 +38,10 @@ int CountTrace(const ViewerResult& result, const std::string& line);
 std::string ReadTextFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Exact comparison of two screens; on a difference says where the first differing pixel is, what
+// it holds in each, and how many pixels differ.
+testing::AssertionResult SameScreen(const ScreenImage& actual, const ScreenImage& expected);
+
 // The two executables: viewer and viewer186. Every end-to-end case runs for both:
 //   class MyCase : public ViewerBinaryTest {};
 //   TEST_P(MyCase, Something) { ViewerRun run = NewRun(); ... }
