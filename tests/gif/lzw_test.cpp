@@ -75,6 +75,16 @@ TEST(LzwDecode, PartialLastRowIsHandedOverOnlyAfterTheEndCode) {
   }
 }
 
+// The decoder does not count rows: what the data hold goes to the sink, past the screen's height.
+TEST(LzwDecode, RowsBeyondTheScreenHeightAreHandedOver) {
+  const Picture p = PhotoPicture(16, 12, 64);
+  GifOptions options;
+  options.ScreenHeight = 3;
+  const GifRun run = ShowBytes(MakeGif(p, options));
+  EXPECT_EQ(run.Result, 0);
+  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 16));
+}
+
 TEST(LzwDecode, CodeSizeByteOutsideTwoToNineIsRefused) {
   const Picture p = NoisePicture(12, 4, 4, 9);
   struct Case {
