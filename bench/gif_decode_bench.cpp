@@ -21,17 +21,17 @@
 namespace {
 
 struct Sample {
-  const char* File;
+  const char* File;   // the host's own spelling, so that opening it needs no directory search
   const char* Label;
   int Pixels;
 };
 
 const Sample Samples[] = {
-    {"BPHOTO.GIF", "photograph-like 1600x1200", 1600 * 1200},
-    {"BPLASMA.GIF", "plasma 1024x768", 1024 * 768},
-    {"B320.GIF", "320x200, 256 colours", 320 * 200},
-    {"B640X16.GIF", "640x480, 16 colours", 640 * 480},
-    {"BFLAT16.GIF", "flat drawing, 16 colours", 1024 * 768},
+    {"bphoto.gif", "photograph-like 1600x1200", 1600 * 1200},
+    {"bplasma.gif", "plasma 1024x768", 1024 * 768},
+    {"b320.gif", "320x200, 256 colours", 320 * 200},
+    {"b640x16.gif", "640x480, 16 colours", 640 * 480},
+    {"bflat16.gif", "flat drawing, 16 colours", 1024 * 768},
 };
 
 int16_t DropRow(uint8_t*, int16_t) { return 0; }
@@ -90,9 +90,7 @@ bool GiflibDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& row) 
 }
 
 void GiflibRun(benchmark::State& state, const Sample& s) {
-  std::string name = s.File;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + s.File, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> row;
   for (auto _ : state) {
