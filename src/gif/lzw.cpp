@@ -84,8 +84,7 @@ void LzwReset(int16_t minimumCodeSize) {
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
   for (int code = 0; code < s.ClearCode && code < LzwTableSize; ++code) {
-    s.LengthLess1[code] = 0;
-    s.FirstPixel[code] = static_cast<uint8_t>(code);
+    s.LengthAndFirst[code] = static_cast<uint32_t>(code & 0xFF) << 16;
     s.LastPixels[code] = static_cast<uint8_t>(code);
     s.ChunkPrefix[code] = 0;
   }
@@ -194,7 +193,7 @@ static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old, int32_t
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are
 // decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
 static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old, int32_t& first) {
-  first = s.FirstPixel[old];
+  first = static_cast<int32_t>(s.LengthAndFirst[old] >> 16);
   for (;;) {
     const int16_t r = PlainCode(s, w, c, old, first);
     if (r == 1) return 2;
@@ -261,13 +260,13 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
       continue;
     }
     if (nextFree < topSlot) {
-      const uint32_t pixel = s.FirstPixel[c < nextFree ? c : static_cast<uint32_t>(old)];
-      const uint32_t length = s.LengthLess1[old] + 1u;
+      const uint32_t pixel = s.LengthAndFirst[c < nextFree ? c : static_cast<uint32_t>(old)] >> 16;
+      const uint32_t oldInfo = s.LengthAndFirst[old];
+      const uint32_t length = (oldInfo & 0xFFFF) + 1u;
       const uint32_t filled = length & 7;
       s.LastPixels[nextFree] = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
       s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
-      s.LengthLess1[nextFree] = static_cast<uint16_t>(length);
-      s.FirstPixel[nextFree] = s.FirstPixel[old];
+      s.LengthAndFirst[nextFree] = (oldInfo & 0xFF0000) | length;
       s.Prefix[nextFree] = static_cast<uint16_t>(old);
       s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
       ++nextFree;
@@ -277,7 +276,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
       }
       old = static_cast<int32_t>(c);
     }
-    const uint32_t length = s.LengthLess1[c] + 1u;
+    const uint32_t length = (s.LengthAndFirst[c] & 0xFFFF) + 1u;
     if (length <= static_cast<uint32_t>(missing)) [[likely]] {
       WriteString(s, c, length, at + length);
       at += length;

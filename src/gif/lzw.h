@@ -27,10 +27,9 @@ struct LzwStateRecord {
   uint8_t Suffix[LzwTableSize] = {};
   uint8_t PixelStack[LzwTableSize] = {};
 
-  // The same strings as the writer uses them: length - 1, first pixel, the last 1 to 8 pixels
+  // The same strings as the writer uses them: length - 1 and first pixel, the last 1 to 8 pixels
   // (the string's length modulo 8, or 8) and the code of the string without those pixels.
-  uint16_t LengthLess1[LzwTableSize] = {};
-  uint8_t FirstPixel[LzwTableSize] = {};
+  uint32_t LengthAndFirst[LzwTableSize] = {};   // length - 1, first pixel << 16
   uint64_t LastPixels[LzwTableSize] = {};
   uint16_t ChunkPrefix[LzwTableSize] = {};
 
