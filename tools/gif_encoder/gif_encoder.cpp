@@ -274,9 +274,8 @@ int MinCodeSizeFor(const std::vector<uint8_t>& pixels) {
 }
 
 std::vector<uint8_t> EncodeGif(const GifStream& stream) {
-  std::vector<uint8_t> out;
-  const std::string signature = stream.Version89a ? "GIF89a" : "GIF87a";
-  out.insert(out.end(), signature.begin(), signature.end());
+  const char* signature = stream.Version89a ? "GIF89a" : "GIF87a";
+  std::vector<uint8_t> out(signature, signature + 6);
   const GifImage* first = stream.Images.empty() ? nullptr : &stream.Images.front();
   PutU16(out, stream.ScreenWidth ? stream.ScreenWidth : (first ? first->Width : 0));
   PutU16(out, stream.ScreenHeight ? stream.ScreenHeight : (first ? first->Height : 0));
