@@ -106,10 +106,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the picture, else the one run.
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
       auto it = run.counters.find("MP/s");
-      if (it != run.counters.end()) Rates[run.benchmark_name()] = it->second.value;
+      if (it == run.counters.end()) continue;
+      const std::string name = run.run_name.str();
+      if (median || !Medians.count(name)) Rates[name] = it->second.value;
+      if (median) Medians[name] = true;
     }
   }
   void Summary() const {
@@ -125,6 +131,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> Rates;
+  std::map<std::string, bool> Medians;
 };
 
 }  // namespace
