@@ -72,12 +72,13 @@ static std::string MakeAlias(const std::string& host, const std::set<std::string
   bool hasExtension = dot != std::string::npos && dot > 0;
   std::string base = CleanPart(hasExtension ? host.substr(0, dot) : host);
   std::string extension = hasExtension ? CleanPart(host.substr(dot + 1)).substr(0, 3) : "";
-  if (base.empty()) base = "_";
+  if (base.empty()) base.assign(1, '_');
   for (uint32_t n = 1;; ++n) {
-    std::string suffix = "~" + std::to_string(n);
-    size_t keep = suffix.size() < 8 ? 8 - suffix.size() : 0;
-    std::string alias = base.substr(0, keep) + suffix;
-    if (!extension.empty()) alias += "." + extension;
+    std::string suffix = std::to_string(n);
+    size_t keep = suffix.size() < 7 ? 7 - suffix.size() : 0;
+    std::string alias = base.substr(0, keep);
+    alias.append(1, '~').append(suffix);
+    if (!extension.empty()) alias.append(1, '.').append(extension);
     if (!taken.count(alias)) return alias;
   }
 }
@@ -215,7 +216,7 @@ int16_t ResolveDirectory(const std::string& dosPath, const std::string& current,
   size_t position;
   if (!SkipDrive(dosPath, position)) return DosPathNotFound;
   std::string directory = current;
-  if (position < dosPath.size() && IsSeparator(dosPath[position])) directory = "/";
+  if (position < dosPath.size() && IsSeparator(dosPath[position])) directory.assign(1, '/');
   while (position < dosPath.size()) {
     size_t end = position;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
