@@ -1,4 +1,4 @@
-// Decode speed of the bundled large pictures: the program's reader and decoder (rows to a sink
+// Decode speed of the benchmark pictures: the program's reader and decoder (rows to a sink
 // that drops them) and giflib's DGifGetLine on the same bytes, in megapixels per second, and
 // the ratio of the two.
 #include <benchmark/benchmark.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "median_rates.h"
 #include "gif/lzw.h"
 #include "gif/reader.h"
 #include "pc/pc.h"
@@ -38,7 +38,7 @@ int16_t DropRow(uint8_t*, int16_t) { return 0; }
 
 void OursRun(benchmark::State& state, const Sample& s) {
   PcConfig config;
-  config.StartDir = SAMPLES_DIR;
+  config.StartDir = BENCH_PICTURES_DIR;
   PcReset(config);
   ResetProgram();
   LineStore.StoreActive = 1;
@@ -90,7 +90,7 @@ bool GiflibDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& row) 
 }
 
 void GiflibRun(benchmark::State& state, const Sample& s) {
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + s.File, std::ios::binary);
+  std::ifstream in(std::string(BENCH_PICTURES_DIR) + "/" + s.File, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> row;
   for (auto _ : state) {
@@ -102,36 +102,17 @@ void GiflibRun(benchmark::State& state, const Sample& s) {
 }
 
 // The console report, then one line per picture with both rates and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianRates {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the picture, else the one run.
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      auto it = run.counters.find("MP/s");
-      if (it == run.counters.end()) continue;
-      const std::string name = run.run_name.str();
-      if (median || !Medians.count(name)) Rates[name] = it->second.value;
-      if (median) Medians[name] = true;
-    }
-  }
   void Summary() const {
     std::printf("\n%-28s %10s %10s %8s\n", "picture", "ours MP/s", "giflib", "ratio");
     for (const Sample& s : Samples) {
-      auto ours = Rates.find(std::string("ours/") + s.Label);
-      auto theirs = Rates.find(std::string("giflib/") + s.Label);
-      if (ours == Rates.end() || theirs == Rates.end()) continue;
-      std::printf("%-28s %10.1f %10.1f %7.2fx\n", s.Label, ours->second, theirs->second,
-                  ours->second / theirs->second);
+      double ours = 0, theirs = 0;
+      if (!Rate(std::string("ours/") + s.Label, ours)) continue;
+      if (!Rate(std::string("giflib/") + s.Label, theirs)) continue;
+      std::printf("%-28s %10.1f %10.1f %7.2fx\n", s.Label, ours, theirs, ours / theirs);
     }
   }
-
- private:
-  std::map<std::string, double> Rates;
-  std::map<std::string, bool> Medians;
 };
 
 }  // namespace

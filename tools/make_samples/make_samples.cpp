@@ -1,5 +1,8 @@
-// Writes the bundled sample pictures and the benchmark's large pictures into one folder.
+// Writes one set of pictures into a folder: the bundled samples the slide show presents, or the
+// large pictures the benchmarks read.
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,10 @@ constexpr Sample Samples[] = {
     {"draw1k.gif", Drawing, 1024, 768, 16, false},
     {"colour16.gif", Plasma, 640, 480, 16, false},
     {"interlac.gif", Plasma, 640, 480, 256, true},
-    // The pictures the decode benchmark reads.
+};
+
+// The pictures the decode and store benchmarks read.
+constexpr Sample BenchPictures[] = {
     {"bphoto.gif", Photo, 1600, 1200, 256, false},
     {"bplasma.gif", Plasma, 1024, 768, 256, false},
     {"b320.gif", Photo, 320, 200, 256, false},
@@ -47,29 +53,37 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace
+std::vector<uint8_t> Encode(const Sample& s) {
+  Picture p = s.Make(s.Width, s.Height, s.Colours);
+  GifStream stream;
+  stream.GlobalTable = p.Palette;
+  GifImage image;
+  image.Width = static_cast<uint16_t>(p.Width);
+  image.Height = static_cast<uint16_t>(p.Height);
+  image.Pixels = p.Pixels;
+  image.Interlaced = s.Interlaced;
+  image.Before = {CommentExtension("sample picture")};
+  stream.Images.push_back(image);
+  return EncodeGif(stream);
+}
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_samples FOLDER\n");
-    return 2;
-  }
-  for (const Sample& s : Samples) {
-    Picture p = s.Make(s.Width, s.Height, s.Colours);
-    GifStream stream;
-    stream.GlobalTable = p.Palette;
-    GifImage image;
-    image.Width = static_cast<uint16_t>(p.Width);
-    image.Height = static_cast<uint16_t>(p.Height);
-    image.Pixels = p.Pixels;
-    image.Interlaced = s.Interlaced;
-    image.Before = {CommentExtension("sample picture")};
-    stream.Images.push_back(image);
-    std::string path = std::string(argv[1]) + "/" + s.Name;
-    if (!WriteFile(path, EncodeGif(stream))) {
+// 0 when every picture of the set is written, else 1 after naming the one that was not.
+int WriteSet(std::span<const Sample> set, const std::string& folder) {
+  for (const Sample& s : set) {
+    std::string path = folder + "/" + s.Name;
+    if (!WriteFile(path, Encode(s))) {
       std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
       return 1;
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return WriteSet(Samples, argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "bench") == 0) return WriteSet(BenchPictures, argv[2]);
+  std::fprintf(stderr, "usage: make_samples samples|bench FOLDER\n");
+  return 2;
 }
