@@ -4,6 +4,7 @@
 // into PixelStack, until the next clear code rebuilds the table.
 #include "gif/lzw.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "gif/reader.h"
@@ -83,11 +84,12 @@ void LzwReset(int16_t minimumCodeSize) {
   s.DataEnded = 0;
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
-  for (int code = 0; code < s.ClearCode && code < LzwTableSize; ++code) {
-    s.LengthAndFirst[code] = static_cast<uint32_t>(code & 0xFF) << 16;
-    s.LastPixels[code] = static_cast<uint8_t>(code);
-    s.ChunkPrefix[code] = 0;
+  for (int code = 0; code < s.ClearCode; ++code) {
+    const uint8_t pixel = static_cast<uint8_t>(code);
+    s.LastPixels[code] = pixel;
+    s.StringInfo[code] = 1u | static_cast<uint32_t>(pixel) << LzwFirstShift;
   }
+  s.StringInfo[s.ClearCode] = s.StringInfo[s.EndCode] = LzwLengthBits;
 }
 
 int16_t NextCode() {
@@ -107,13 +109,13 @@ static inline int16_t RowFull(RowWriter& w) {
   return 0;
 }
 
-// Writes the string of code (length bytes) back to front so that it ends at end.
-static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length, uint8_t* end) {
-  uint8_t* at = end - (((length - 1) & 7) + 1);
+// Writes the string of code (length bytes) back to front so that it starts at start; the stores
+// may reach 7 bytes past its end.
+static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length, uint8_t* start) {
+  uint8_t* at = start + ((length - 1) & ~7u);
   Store64(at, s.LastPixels[code]);
-  const uint8_t* start = end - length;
   while (at > start) {
-    code = s.ChunkPrefix[code];
+    code = s.StringInfo[code] >> LzwChunkShift & LzwLengthBits;
     at -= 8;
     Store64(at, s.LastPixels[code]);
   }
@@ -174,7 +176,7 @@ static int16_t PlainCode(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& ol
 // A clear code and the codes after it: the table and width start again, clear codes in a row
 // act as one, and the first other code is one pixel (0 when it is not below NextFree).
 // 0 to go on, 1 at the end code, 2 when the data ran out, or the sink's stop.
-static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old, int32_t& first) {
+static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old) {
   s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
   s.NextFree = s.FirstFree;
   s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
@@ -185,15 +187,15 @@ static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old, int32_t
   if (c == s.EndCode) return 1;
   if (c < 0) return 2;
   if (c >= s.NextFree) c = 0;
-  old = first = c;
+  old = c;
   const uint8_t pixel = static_cast<uint8_t>(c);
   return PutPixels(w, &pixel, 1);
 }
 
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are
 // decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
-static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old, int32_t& first) {
-  first = static_cast<int32_t>(s.LengthAndFirst[old] >> 16);
+static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old) {
+  int32_t first = static_cast<int32_t>(s.StringInfo[old] >> LzwFirstShift);
   for (;;) {
     const int16_t r = PlainCode(s, w, c, old, first);
     if (r == 1) return 2;
@@ -201,97 +203,115 @@ static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t&
     c = NextCode();
     if (c == s.EndCode) return 1;
     if (c < 0) return 2;
-    if (c == s.ClearCode) return ClearTable(s, w, old, first);
+    if (c == s.ClearCode) return ClearTable(s, w, old);
   }
 }
 
-// The code loop from LzwReset on; see LzwDecode for the results. The common case (a code in
-// the table, a table that is not damaged) runs on locals; everything else goes through the
-// record.
+// The code loop from LzwReset on, for minimum code size Min; see LzwDecode for the results.
+// The common case (a code in the table, a table that is not damaged, a string that ends before
+// the row does) runs on locals; everything else goes through the record.
+template <uint32_t Min>
 static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
-  int32_t old = 0;
-  int32_t first = 0;
-  const uint32_t clear = static_cast<uint32_t>(s.ClearCode);
-  const uint32_t end = static_cast<uint32_t>(s.EndCode);
-  const uint8_t* const data = s.Gathered;
-  uint32_t nextFree = 0, topSlot = 0, codeSize = 0;
-  uint64_t bitPosition = 0, bitLimit = 0;
+  constexpr uint32_t clear = 1u << Min;
+  constexpr uint32_t end = clear + 1;
+  uint32_t old = 0;
+  uint32_t nextFree = 0, mask = 0;
+  uint64_t codeSize = 0;
+  int64_t bitPosition = 0, fastLimit = 0;
   uint8_t* at = nullptr;
-  int32_t missing = 0;
+  uint8_t* rowEnd = nullptr;
   auto save = [&] {
     s.NextFree = static_cast<int16_t>(nextFree);
-    s.TopSlot = static_cast<int16_t>(topSlot);
+    s.TopSlot = static_cast<int16_t>(mask + 1);
     s.CodeSize = static_cast<int16_t>(codeSize);
     s.BitPosition = static_cast<uint32_t>(bitPosition);
     w.At = at;
-    w.Missing = missing;
+    w.Missing = static_cast<int32_t>(rowEnd - at);
   };
   auto load = [&] {
     nextFree = static_cast<uint32_t>(s.NextFree);
-    topSlot = static_cast<uint32_t>(s.TopSlot);
-    codeSize = static_cast<uint32_t>(s.CodeSize);
+    codeSize = static_cast<uint64_t>(s.CodeSize);
+    mask = static_cast<uint32_t>(s.TopSlot) - 1;
     bitPosition = s.BitPosition;
-    bitLimit = static_cast<uint64_t>(s.GatheredBytes) * 8;
+    // Up to fastLimit a code of any width is there without checking its own width.
+    fastLimit = static_cast<int64_t>(s.GatheredBytes) * 8 - 12;
     at = w.At;
-    missing = w.Missing;
+    rowEnd = w.At + w.Missing;
   };
   load();
   for (;;) {
-    if (bitPosition + codeSize > bitLimit) [[unlikely]] {
+    if (bitPosition > fastLimit) [[unlikely]] {
       save();
-      const bool more = BitsAvailable(s, codeSize);
+      if (!BitsAvailable(s, static_cast<uint32_t>(codeSize))) return 0;
       load();
-      if (!more) return 0;
     }
-    const uint32_t c = static_cast<uint32_t>(Load64(data + (bitPosition >> 3)) >> (bitPosition & 7)) &
-                       ((1u << codeSize) - 1);
-    bitPosition += codeSize;
-    if (c - clear < 2 || c > nextFree) [[unlikely]] {
-      if (c == end) break;
+    const uint32_t c = static_cast<uint32_t>(Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
+    bitPosition += static_cast<int64_t>(codeSize);
+    if (c > nextFree) [[unlikely]] {
       save();
-      int32_t o = old, f = first;
-      const int16_t r = c == clear ? ClearTable(s, w, o, f) : DamagedCodes(s, w, static_cast<int32_t>(c), o, f);
-      old = o;
-      first = f;
+      int32_t o = static_cast<int32_t>(old);
+      const int16_t r = DamagedCodes(s, w, static_cast<int32_t>(c), o);
+      old = static_cast<uint32_t>(o);
       if (r == 2) return 0;
       if (r < 0) return r;
       load();
       if (r == 1) break;
       continue;
     }
-    if (nextFree < topSlot) {
-      const uint32_t pixel = s.LengthAndFirst[c < nextFree ? c : static_cast<uint32_t>(old)] >> 16;
-      const uint32_t oldInfo = s.LengthAndFirst[old];
-      const uint32_t length = (oldInfo & 0xFFFF) + 1u;
-      const uint32_t filled = length & 7;
-      s.LastPixels[nextFree] = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
-      s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
-      s.LengthAndFirst[nextFree] = (oldInfo & 0xFF0000) | length;
+    // The new entry is the old string and the first pixel of this one (of the old one when this
+    // code is the entry being made).
+    const uint32_t info = s.StringInfo[c];
+    const uint32_t oldInfo = s.StringInfo[old];
+    const bool known = c < nextFree;
+    const uint32_t pixel = (known ? info : oldInfo) >> LzwFirstShift;
+    const uint32_t filled = oldInfo & 7;
+    const uint32_t newInfo =
+        filled ? oldInfo + 1 : ((oldInfo & ~(LzwLengthBits << LzwChunkShift)) | old << LzwChunkShift) + 1;
+    const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
+    const bool inRow = reinterpret_cast<uintptr_t>(at) + length < reinterpret_cast<uintptr_t>(rowEnd);
+    // Clear and end code have a length no row holds.
+    if (!inRow && c - clear < 2) [[unlikely]] {
+      if (c == end) break;
+      save();
+      int32_t o = static_cast<int32_t>(old);
+      const int16_t r = ClearTable(s, w, o);
+      old = static_cast<uint32_t>(o);
+      if (r == 2) return 0;
+      if (r < 0) return r;
+      load();
+      if (r == 1) break;
+      continue;
+    }
+    if (nextFree < LzwTableSize) [[likely]] {
+      const uint64_t pixels = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
+      s.LastPixels[nextFree] = pixels;
+      s.StringInfo[nextFree] = newInfo;
       s.Prefix[nextFree] = static_cast<uint16_t>(old);
       s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
+      // The width grows right after the entry that uses up the current one.
+      if (nextFree == mask) [[unlikely]] {
+        if (codeSize < 12) {
+          ++codeSize;
+          mask = mask << 1 | 1;
+        }
+      }
       ++nextFree;
-      if (nextFree >= topSlot && codeSize < 12) {
-        topSlot <<= 1;
-        ++codeSize;
-      }
-      old = static_cast<int32_t>(c);
+      old = c;
     }
-    const uint32_t length = (s.LengthAndFirst[c] & 0xFFFF) + 1u;
-    if (length <= static_cast<uint32_t>(missing)) [[likely]] {
-      WriteString(s, c, length, at + length);
+    if (inRow) [[likely]] {
+      WriteString(s, c, length, at);
       at += length;
-      missing -= static_cast<int32_t>(length);
-      if (missing == 0) [[unlikely]] {
-        const int16_t r = w.Sink(w.Row, w.Length);
-        if (r < 0) return r;
-        at = w.Row;
-        missing = w.Length;
-      }
       continue;
     }
     save();
-    WriteString(s, c, length, s.Spill + length);
-    const int16_t r = PutPixels(w, s.Spill, length);
+    int16_t r;
+    if (at + length == rowEnd) {
+      WriteString(s, c, length, at);
+      r = RowFull(w);
+    } else {
+      WriteString(s, c, length, s.Spill);
+      r = PutPixels(w, s.Spill, length);
+    }
     if (r < 0) return r;
     load();
   }
@@ -301,6 +321,11 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
   return 0;
 }
 
+using CodeLoop = int16_t (*)(LzwStateRecord&, RowWriter&);
+static constexpr CodeLoop CodeLoops[10] = {nullptr,         nullptr,         DecodeCodes<2>, DecodeCodes<3>,
+                                           DecodeCodes<4>,  DecodeCodes<5>,  DecodeCodes<6>, DecodeCodes<7>,
+                                           DecodeCodes<8>,  DecodeCodes<9>};
+
 int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
   const int16_t size = ReadByte();
   if (size < 0) return -1;
@@ -309,5 +334,5 @@ int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
   if (rowLength < 1 || rowLength > RowBufferSize) return 0;
   LzwReset(size);
   RowWriter w{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow};
-  return DecodeCodes(LzwState, w);
+  return CodeLoops[size](LzwState, w);
 }
