@@ -197,15 +197,18 @@ Host options come first; the first other argument and everything after it go to 
   --xms=KB           free extended memory, default 4096; 0 or none: no XMS driver
   --ems=KB           free expanded memory in 16 KB pages, default 4096; 0 or none: no EMS
   --switchar=C       the DOS switch character that opens a program option (default -)
-  --headless         no window: virtual clock, keys from the key script
+  --headless         no window: virtual clock, keys from the key script only
   --keys=SCRIPT      key script, e.g. --keys="Space @wait:3000 Space y Esc"
   --keys-file=FILE   key script from a file; lines starting with # are comments
   --snapshots=DIR    write DIR/0001.png ... at each wait for a key, DIR/final.png at the end
                      (and .txt files with the characters in a text mode)
   --trace=FILE       write the run's events (modes, files, memory, keys, exit) to FILE
-  --scale=N          window scale 1-16;  --fullscreen  full-screen window
+  --scale=N          window scale 1-16 (default: the largest that fits the desktop)
+  --fullscreen       the window fills the desktop
   --help             this text
-Runs are headless for now: the clock is virtual, so waits take no real time.
+Without --headless the viewer opens a window when a display can be opened: a real clock, the
+script's keys first, then the keyboard; closing the window presses Ctrl-Break. Otherwise the run
+is headless: the clock is virtual, so waits take no real time.
 
 Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc Backspace Tab
 Ctrl-D Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn

@@ -9,7 +9,7 @@
 
 struct HostSettingsRecord {
   bool Help = false;
-  bool Headless = false;        // asked for; every run is headless until a window front end exists
+  bool Headless = false;        // no window even when a display can be opened
   bool Fullscreen = false;
   int Scale = 0;                // 0: fit the desktop
   std::string KeysText;         // the script as given by --keys or read from --keys-file

@@ -1,5 +1,6 @@
-// The viewer executable: host options, then the program on the emulated PC through the headless
-// front end. Exit status: the program's own, or 64 for a host usage error.
+// The viewer executable: host options, then the program on the emulated PC in a window when a
+// display can be opened, else through the headless front end. Exit status: the program's own, or
+// 64 for a host usage error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "host/headless.h"
 #include "host/host_options.h"
+#include "host/window.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
 
@@ -65,10 +67,12 @@ int main(int argc, char** argv) {
   programArgv.push_back(nullptr);
 
   bool flushed = true;
-  int code = RunHeadless(config, [&] {
+  auto program = [&] {
     ResetProgram();
     ProgramMain(int(args.size()), programArgv.data());
-  }, flushed);
+  };
+  const bool window = !HostSettings.Headless && WindowOpen(HostSettings.Scale, HostSettings.Fullscreen);
+  int code = window ? RunWindow(config, program, flushed) : RunHeadless(config, program, flushed);
   if (Headless.TraceFile) std::fclose(Headless.TraceFile);
   std::fflush(stdout);
   if (Headless.SnapshotFailed)
