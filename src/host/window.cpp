@@ -189,7 +189,7 @@ static void PressBreak() {
 }
 
 // A key typed on the keyboard: ignored while the script still has keys, so the script runs as
-// written; Ctrl-Break and closing the window always end the program.
+// written. Ctrl-Break, like closing the window, is always pressed.
 static void KeyDown(const SDL_Keysym& keysym) {
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : SDL_GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
