@@ -274,6 +274,14 @@ static void OnStatusCheck(void*) {
   if (ScriptActive()) HostWindow.Inner.StatusCheck(nullptr);
 }
 
+// A real-time wait (a slide-show slice): events and frames as while the program looks at the keyboard.
+static void OnIdle(void*) {
+  if (!RunningFrameDue()) return;
+  PumpEvents();
+  RenderFrame();
+  ShowFrame();
+}
+
 // A timed script key the program blocks for arrives at its time on the real clock.
 static void WaitForScriptKey() {
   if (Headless.KeyInBuffer || Headless.NextKey >= Headless.Script.size()) return;
@@ -389,6 +397,7 @@ int RunWindow(const PcConfig& config, const std::function<void()>& body, bool& f
   FrontEnd front = HostWindow.Inner;
   front.StatusCheck = OnStatusCheck;
   front.NeedKey = OnNeedKey;
+  front.Idle = OnIdle;
   front.KeyTaken = OnKeyTaken;
   front.Trace = OnTrace;
   front.ErrorOutput = OnErrorOutput;

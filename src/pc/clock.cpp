@@ -1,6 +1,7 @@
 // The PC's clock: virtual time that only waits move, or the host's steady clock with real sleeps.
 #include "pc/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -27,7 +28,17 @@ void ClockAdvance(uint64_t ms) {
   if (Clock.Kind == ClockKind::Virtual) Clock.VirtualMs += ms;
 }
 
+constexpr uint64_t IdleStepMs = 10;
+
+// On the real clock the wait sleeps in short steps and lets the front end idle between them.
 void WaitMs(uint16_t ms) {
-  if (Clock.Kind == ClockKind::Virtual) Clock.VirtualMs += ms;
-  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (Clock.Kind == ClockKind::Virtual) {
+    Clock.VirtualMs += ms;
+    return;
+  }
+  const uint64_t end = ClockNowMs() + ms;
+  for (uint64_t now = ClockNowMs(); now < end; now = ClockNowMs()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(end - now, IdleStepMs)));
+    if (Pc.Front.Idle) Pc.Front.Idle(Pc.Front.Context);
+  }
 }

@@ -33,6 +33,9 @@ struct FrontEnd {
   void (*KeyTaken)(void* context, uint8_t byte) = nullptr;
   // One trace event, without the line end.
   void (*Trace)(void* context, const char* line) = nullptr;
+  // Called every few milliseconds while the program waits on the real clock (a window keeps
+  // drawing and taking events during a long slide-show delay).
+  void (*Idle)(void* context) = nullptr;
   // Bytes the program writes to standard error.
   void (*ErrorOutput)(void* context, const char* text, size_t length) = nullptr;
 };

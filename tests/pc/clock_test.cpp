@@ -1,5 +1,6 @@
 // The PC's clock: virtual time moves only by waits and advances; the real clock is not moved by them.
 #include "pc/clock.h"
+#include "pc/pc.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,23 @@ TEST(Clock, RealClockIsNotMovedByAdvance) {
   EXPECT_LT(after - before, 1000000000ull);
   WaitMs(2);
   EXPECT_GT(ClockNowMs(), before);   // a real wait does pass time
+}
+
+int IdleCalls = 0;
+void CountIdle(void*) { ++IdleCalls; }
+
+TEST(Clock, RealWaitsLetTheFrontEndIdleAndVirtualWaitsDoNot) {
+  FrontEnd front;
+  front.Idle = CountIdle;
+  PcReset(PcConfig{}, front);   // virtual clock
+  IdleCalls = 0;
+  WaitMs(50);
+  EXPECT_EQ(IdleCalls, 0);
+  PcConfig real;
+  real.Clock = ClockKind::Real;
+  PcReset(real, front);
+  WaitMs(25);
+  EXPECT_GE(IdleCalls, 1);
 }
 
 }  // namespace
