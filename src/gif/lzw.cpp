@@ -216,37 +216,38 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
   constexpr uint32_t end = clear + 1;
   uint32_t old = 0;
   uint32_t nextFree = 0, mask = 0;
-  uint64_t codeSize = 0;
-  int64_t bitPosition = 0, fastLimit = 0;
+  uint32_t codeSize = 0;
+  uint32_t bitPosition = 0;
+  int32_t fastLimit = 0;
   uint8_t* at = nullptr;
   uint8_t* rowEnd = nullptr;
   auto save = [&] {
     s.NextFree = static_cast<int16_t>(nextFree);
     s.TopSlot = static_cast<int16_t>(mask + 1);
     s.CodeSize = static_cast<int16_t>(codeSize);
-    s.BitPosition = static_cast<uint32_t>(bitPosition);
+    s.BitPosition = bitPosition;
     w.At = at;
     w.Missing = static_cast<int32_t>(rowEnd - at);
   };
   auto load = [&] {
     nextFree = static_cast<uint32_t>(s.NextFree);
-    codeSize = static_cast<uint64_t>(s.CodeSize);
+    codeSize = static_cast<uint32_t>(s.CodeSize);
     mask = static_cast<uint32_t>(s.TopSlot) - 1;
     bitPosition = s.BitPosition;
     // Up to fastLimit a code of any width is there without checking its own width.
-    fastLimit = static_cast<int64_t>(s.GatheredBytes) * 8 - 12;
+    fastLimit = static_cast<int32_t>(s.GatheredBytes * 8) - 12;
     at = w.At;
     rowEnd = w.At + w.Missing;
   };
   load();
   for (;;) {
-    if (bitPosition > fastLimit) [[unlikely]] {
+    if (static_cast<int32_t>(bitPosition) > fastLimit) [[unlikely]] {
       save();
-      if (!BitsAvailable(s, static_cast<uint32_t>(codeSize))) return 0;
+      if (!BitsAvailable(s, codeSize)) return 0;
       load();
     }
     const uint32_t c = static_cast<uint32_t>(Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-    bitPosition += static_cast<int64_t>(codeSize);
+    bitPosition += codeSize;
     if (c > nextFree) [[unlikely]] {
       save();
       int32_t o = static_cast<int32_t>(old);
@@ -268,49 +269,50 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     const uint32_t newInfo =
         filled ? oldInfo + 1 : ((oldInfo & ~(LzwLengthBits << LzwChunkShift)) | old << LzwChunkShift) + 1;
     const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
-    const bool inRow = reinterpret_cast<uintptr_t>(at) + length < reinterpret_cast<uintptr_t>(rowEnd);
-    // Clear and end code have a length no row holds.
-    if (!inRow && c - clear < 2) [[unlikely]] {
-      if (c == end) break;
-      save();
-      int32_t o = static_cast<int32_t>(old);
-      const int16_t r = ClearTable(s, w, o);
-      old = static_cast<uint32_t>(o);
-      if (r == 2) return 0;
-      if (r < 0) return r;
-      load();
-      if (r == 1) break;
-      continue;
-    }
-    if (nextFree < LzwTableSize) [[likely]] {
-      const uint64_t pixels = filled ? s.LastPixels[old] | static_cast<uint64_t>(pixel) << (8 * filled) : pixel;
-      s.LastPixels[nextFree] = pixels;
+    auto addEntry = [&] {
+      if (nextFree >= LzwTableSize) [[unlikely]] return;
+      const uint64_t kept = filled ? s.LastPixels[old] : 0;
+      s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
       s.StringInfo[nextFree] = newInfo;
       s.Prefix[nextFree] = static_cast<uint16_t>(old);
       s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
-      // The width grows right after the entry that uses up the current one.
+      // The width grows right after the entry that uses up the current one, up to 12 bits.
       if (nextFree == mask) [[unlikely]] {
-        if (codeSize < 12) {
-          ++codeSize;
-          mask = mask << 1 | 1;
-        }
+        codeSize += codeSize < 12;
+        mask = (1u << codeSize) - 1;
       }
       ++nextFree;
       old = c;
-    }
-    if (inRow) [[likely]] {
+    };
+    if (reinterpret_cast<uintptr_t>(at) + length < reinterpret_cast<uintptr_t>(rowEnd)) [[likely]] {
+      addEntry();
       WriteString(s, c, length, at);
       at += length;
       continue;
     }
+    // Clear and end code have a length no row holds.
+    if (c == end) break;
     save();
     int16_t r;
-    if (at + length == rowEnd) {
-      WriteString(s, c, length, at);
-      r = RowFull(w);
+    if (c == clear) {
+      int32_t o = static_cast<int32_t>(old);
+      r = ClearTable(s, w, o);
+      old = static_cast<uint32_t>(o);
+      if (r == 2) return 0;
+      if (r == 1) {
+        load();
+        break;
+      }
     } else {
-      WriteString(s, c, length, s.Spill);
-      r = PutPixels(w, s.Spill, length);
+      addEntry();
+      save();
+      if (at + length == rowEnd) {
+        WriteString(s, c, length, at);
+        r = RowFull(w);
+      } else {
+        WriteString(s, c, length, s.Spill);
+        r = PutPixels(w, s.Spill, length);
+      }
     }
     if (r < 0) return r;
     load();
