@@ -207,6 +207,13 @@ static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t&
   }
 }
 
+// The table word of the entry made from old: its string one pixel longer, a new chunk when the
+// old string's last chunk is full.
+static inline uint32_t NextInfo(uint32_t old, uint32_t oldInfo) {
+  if (oldInfo & 7) return oldInfo + 1;
+  return ((oldInfo & ~(LzwLengthBits << LzwChunkShift)) | old << LzwChunkShift) + 1;
+}
+
 // The code loop from LzwReset on, for minimum code size Min; see LzwDecode for the results.
 // The common case (a code in the table, a table that is not damaged, a string that ends before
 // the row does) runs on locals; everything else goes through the record.
@@ -214,8 +221,8 @@ template <uint32_t Min>
 static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
   constexpr uint32_t clear = 1u << Min;
   constexpr uint32_t end = clear + 1;
-  uint32_t old = 0;
-  uint32_t nextFree = 0, mask = 0;
+  uint64_t old = 0;
+  uint64_t nextFree = 0, mask = 0;
   uint32_t codeSize = 0;
   uint32_t bitPosition = 0;
   int32_t fastLimit = 0;
@@ -230,9 +237,9 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     w.Missing = static_cast<int32_t>(rowEnd - at);
   };
   auto load = [&] {
-    nextFree = static_cast<uint32_t>(s.NextFree);
+    nextFree = static_cast<uint64_t>(s.NextFree);
     codeSize = static_cast<uint32_t>(s.CodeSize);
-    mask = static_cast<uint32_t>(s.TopSlot) - 1;
+    mask = static_cast<uint64_t>(s.TopSlot) - 1;
     bitPosition = s.BitPosition;
     // Up to fastLimit a code of any width is there without checking its own width.
     fastLimit = static_cast<int32_t>(s.GatheredBytes * 8) - 12;
@@ -241,18 +248,46 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
   };
   load();
   for (;;) {
+    // A run of codes that are in the table and whose strings end inside the row, as long as
+    // every code is there in full and no entry makes the width grow or fills the table: none of
+    // these need their own test. The code that ends the run is taken again below.
+    const int32_t bitRoom = (fastLimit - static_cast<int32_t>(bitPosition)) >> 4;
+    uint64_t run = nextFree < mask ? mask - nextFree : 0;
+    if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<uint64_t>(bitRoom) : 0;
+    for (; run != 0; --run) {
+      const uint64_t c = (Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
+      if (c > nextFree) break;
+      const uint32_t info = s.StringInfo[c];
+      const uint32_t oldInfo = s.StringInfo[old];
+      const bool known = c < nextFree;
+      const uint32_t filled = oldInfo & 7;
+      const uint32_t newInfo = NextInfo(static_cast<uint32_t>(old), oldInfo);
+      const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
+      if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
+      bitPosition += codeSize;
+      const uint32_t pixel = (known ? info : oldInfo) >> LzwFirstShift;
+      const uint64_t kept = filled ? s.LastPixels[old] : 0;
+      s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
+      s.StringInfo[nextFree] = newInfo;
+      s.Prefix[nextFree] = static_cast<uint16_t>(old);
+      s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
+      ++nextFree;
+      old = c;
+      WriteString(s, c, length, at);
+      at += length;
+    }
     if (static_cast<int32_t>(bitPosition) > fastLimit) [[unlikely]] {
       save();
       if (!BitsAvailable(s, codeSize)) return 0;
       load();
     }
-    const uint32_t c = static_cast<uint32_t>(Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
+    const uint64_t c = (Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
     bitPosition += codeSize;
     if (c > nextFree) [[unlikely]] {
       save();
       int32_t o = static_cast<int32_t>(old);
       const int16_t r = DamagedCodes(s, w, static_cast<int32_t>(c), o);
-      old = static_cast<uint32_t>(o);
+      old = static_cast<uint64_t>(o);
       if (r == 2) return 0;
       if (r < 0) return r;
       load();
@@ -266,8 +301,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     const bool known = c < nextFree;
     const uint32_t pixel = (known ? info : oldInfo) >> LzwFirstShift;
     const uint32_t filled = oldInfo & 7;
-    const uint32_t newInfo =
-        filled ? oldInfo + 1 : ((oldInfo & ~(LzwLengthBits << LzwChunkShift)) | old << LzwChunkShift) + 1;
+    const uint32_t newInfo = NextInfo(static_cast<uint32_t>(old), oldInfo);
     const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
     auto addEntry = [&] {
       if (nextFree >= LzwTableSize) [[unlikely]] return;
@@ -279,7 +313,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
       // The width grows right after the entry that uses up the current one, up to 12 bits.
       if (nextFree == mask) [[unlikely]] {
         codeSize += codeSize < 12;
-        mask = (1u << codeSize) - 1;
+        mask = (uint64_t{1} << codeSize) - 1;
       }
       ++nextFree;
       old = c;
@@ -297,7 +331,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     if (c == clear) {
       int32_t o = static_cast<int32_t>(old);
       r = ClearTable(s, w, o);
-      old = static_cast<uint32_t>(o);
+      old = static_cast<uint64_t>(o);
       if (r == 2) return 0;
       if (r == 1) {
         load();
