@@ -115,7 +115,7 @@ static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t 
   uint8_t* at = start + ((length - 1) & ~7u);
   Store64(at, s.LastPixels[code]);
   while (at > start) {
-    code = s.StringInfo[code] >> LzwChunkShift & LzwLengthBits;
+    code = s.ChunkPrefix[code];
     at -= 8;
     Store64(at, s.LastPixels[code]);
   }
@@ -207,13 +207,6 @@ static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t&
   }
 }
 
-// The table word of the entry made from old: its string one pixel longer, a new chunk when the
-// old string's last chunk is full.
-static inline uint32_t NextInfo(uint32_t old, uint32_t oldInfo) {
-  if (oldInfo & 7) return oldInfo + 1;
-  return ((oldInfo & ~(LzwLengthBits << LzwChunkShift)) | old << LzwChunkShift) + 1;
-}
-
 // The code loop from LzwReset on, for minimum code size Min; see LzwDecode for the results.
 // The common case (a code in the table, a table that is not damaged, a string that ends before
 // the row does) runs on locals; everything else goes through the record.
@@ -261,7 +254,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
       const uint32_t oldInfo = s.StringInfo[old];
       const bool known = c < nextFree;
       const uint32_t filled = oldInfo & 7;
-      const uint32_t newInfo = NextInfo(static_cast<uint32_t>(old), oldInfo);
+      const uint32_t newInfo = oldInfo + 1;
       const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
       if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
       bitPosition += codeSize;
@@ -269,6 +262,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
       const uint64_t kept = filled ? s.LastPixels[old] : 0;
       s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
       s.StringInfo[nextFree] = newInfo;
+      s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
       s.Prefix[nextFree] = static_cast<uint16_t>(old);
       s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
       ++nextFree;
@@ -301,13 +295,14 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     const bool known = c < nextFree;
     const uint32_t pixel = (known ? info : oldInfo) >> LzwFirstShift;
     const uint32_t filled = oldInfo & 7;
-    const uint32_t newInfo = NextInfo(static_cast<uint32_t>(old), oldInfo);
+    const uint32_t newInfo = oldInfo + 1;
     const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
     auto addEntry = [&] {
       if (nextFree >= LzwTableSize) [[unlikely]] return;
       const uint64_t kept = filled ? s.LastPixels[old] : 0;
       s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
       s.StringInfo[nextFree] = newInfo;
+      s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
       s.Prefix[nextFree] = static_cast<uint16_t>(old);
       s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
       // The width grows right after the entry that uses up the current one, up to 12 bits.

@@ -9,11 +9,9 @@ constexpr int LzwTableSize = 4096;
 constexpr int LzwGatherSize = 32768;      // sub-block payload gathered ahead of the code reader
 constexpr int LzwGatherPad = 16;          // zeros past the gathered bytes for 8-byte loads
 
-// The table word of a string for the writer: its length, the code of the string without its last
-// 1 to 8 pixels (the length modulo 8, or 8) and its first pixel. Clear and end code carry a
-// length no row holds.
+// The table word of a string for the writer: its length and its first pixel. Clear and end code
+// carry a length no row holds.
 constexpr uint32_t LzwLengthBits = 0xFFF;
-constexpr uint32_t LzwChunkShift = 12;
 constexpr uint32_t LzwFirstShift = 24;
 
 struct LzwStateRecord {
@@ -34,9 +32,11 @@ struct LzwStateRecord {
   uint8_t Suffix[LzwTableSize] = {};
   uint8_t PixelStack[LzwTableSize] = {};
 
-  // The same strings as the writer uses them: the last pixels in the low bytes, the table word.
+  // The same strings as the writer uses them: the last 1 to 8 pixels (the length modulo 8, or 8)
+  // in the low bytes, the table word, and the code of the string without those pixels.
   uint64_t LastPixels[LzwTableSize] = {};
   uint32_t StringInfo[LzwTableSize] = {};
+  uint16_t ChunkPrefix[LzwTableSize] = {};
 
   // The code reader: sub-block payload gathered into one buffer, read by bit position.
   // BlockBuffer holds the last sub-block read, as a whole-sub-block read leaves it.
