@@ -2,7 +2,6 @@
 // that drops them) and giflib's DGifGetLine on the same bytes, in megapixels per second, and
 // the ratio of the two.
 #include <benchmark/benchmark.h>
-#include <gif_lib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "pc/pc.h"
 #include "shell/startup.h"
 #include "store/row_sink.h"
+#include "support/giflib_memory.h"
 
 namespace {
 
@@ -50,24 +50,11 @@ void OursRun(benchmark::State& state, const Sample& s) {
       benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-struct Memory {
-  const std::vector<uint8_t>* Bytes;
-  size_t At = 0;
-};
-
-int ReadMemory(GifFileType* file, GifByteType* to, int count) {
-  Memory* m = static_cast<Memory*>(file->UserData);
-  size_t n = std::min(static_cast<size_t>(count), m->Bytes->size() - m->At);
-  std::memcpy(to, m->Bytes->data() + m->At, n);
-  m->At += n;
-  return static_cast<int>(n);
-}
-
 // giflib's decode of the first image, row by row.
 bool GiflibDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& row) {
-  Memory memory{&bytes};
+  GiflibMemory memory{&bytes};
   int error = 0;
-  GifFileType* file = DGifOpen(&memory, ReadMemory, &error);
+  GifFileType* file = DGifOpen(&memory, ReadGiflibMemory, &error);
   if (file == nullptr) return false;
   bool ok = false;
   GifRecordType type;

@@ -1,8 +1,6 @@
 // Shared helpers of the gif tests.
 #include "gif/gif_run.h"
 
-#include <gif_lib.h>
-
 #include <cstring>
 
 #include "gif/lzw.h"
@@ -11,6 +9,7 @@
 #include "pc/pc.h"
 #include "shell/startup.h"
 #include "store/row_sink.h"
+#include "support/giflib_memory.h"
 
 RecordedRows Recorded;
 
@@ -48,19 +47,6 @@ GifRun ReadInfo(const std::vector<uint8_t>& bytes) { return Run(bytes, 0, 0); }
 
 namespace {
 
-struct Memory {
-  const std::vector<uint8_t>* Bytes;
-  size_t At = 0;
-};
-
-int ReadMemory(GifFileType* file, GifByteType* to, int count) {
-  Memory* m = static_cast<Memory*>(file->UserData);
-  size_t n = std::min(static_cast<size_t>(count), m->Bytes->size() - m->At);
-  std::memcpy(to, m->Bytes->data() + m->At, n);
-  m->At += n;
-  return static_cast<int>(n);
-}
-
 // Reads the first image's rows; false when giflib reports an error on the way.
 bool FirstImage(GifFileType* file, RowList& rows) {
   for (;;) {
@@ -91,9 +77,9 @@ bool FirstImage(GifFileType* file, RowList& rows) {
 }  // namespace
 
 RowList GiflibRows(const std::vector<uint8_t>& bytes, bool& error) {
-  Memory memory{&bytes};
+  GiflibMemory memory{&bytes};
   int code = 0;
-  GifFileType* file = DGifOpen(&memory, ReadMemory, &code);
+  GifFileType* file = DGifOpen(&memory, ReadGiflibMemory, &code);
   RowList rows;
   error = file == nullptr || !FirstImage(file, rows);
   if (file != nullptr) DGifCloseFile(file, &code);
