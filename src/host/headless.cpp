@@ -148,7 +148,11 @@ void HeadlessSnapshot(const std::string& name) {
 int RunHeadless(const PcConfig& config, const std::function<void()>& body, bool& flushed) {
   PcConfig headless = config;
   headless.Clock = ClockKind::Virtual;
-  PcReset(headless, HeadlessFrontEnd());
+  return RunOnPc(headless, HeadlessFrontEnd(), body, flushed);
+}
+
+int RunOnPc(const PcConfig& config, const FrontEnd& front, const std::function<void()>& body, bool& flushed) {
+  PcReset(config, front);
   int code = -1;
   flushed = true;
   try {

@@ -43,3 +43,6 @@ void HeadlessSnapshot(const std::string& name);
 // Builds the PC on a virtual clock with the headless front end, runs body until the program ends
 // and writes the final snapshot. Returns the exit code, -1 when body returned by itself.
 int RunHeadless(const PcConfig& config, const std::function<void()>& body, bool& flushed);
+// Builds the PC with the given front end, runs body, then writes the final snapshot and the
+// trace. The program's exit code, or -1 when body returned.
+int RunOnPc(const PcConfig& config, const FrontEnd& front, const std::function<void()>& body, bool& flushed);

@@ -401,17 +401,7 @@ int RunWindow(const PcConfig& config, const std::function<void()>& body, bool& f
   front.KeyTaken = OnKeyTaken;
   front.Trace = OnTrace;
   front.ErrorOutput = OnErrorOutput;
-  PcReset(windowed, front);
-  int code = -1;
-  flushed = true;
-  try {
-    body();
-  } catch (const PcExit& exit) {
-    code = exit.Code;
-    flushed = exit.Flushed;
-  }
-  HeadlessSnapshot("final");
-  if (Headless.TraceFile) std::fflush(Headless.TraceFile);
+  int code = RunOnPc(windowed, front, body, flushed);
   CloseWindow();
   return code;
 }
