@@ -207,6 +207,61 @@ static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t&
   }
 }
 
+// A run of at most `run` codes at width Width (a constant, so the code mask and the step are
+// too): each in the table, with a string that ends inside the row. Stops before the first code
+// that is not; the caller takes that one the careful way.
+template <uint32_t Width>
+static inline void RunCodes(LzwStateRecord& s, uint64_t run, uint64_t& nextFreeRef, uint64_t& oldRef,
+                            uint32_t& bitPositionRef, uint8_t*& atRef, uint8_t* rowEnd) {
+  constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
+  uint64_t nextFree = nextFreeRef, old = oldRef;
+  uint32_t bitPosition = bitPositionRef;
+  uint8_t* at = atRef;
+  const uint64_t stop = nextFree + run;
+  const uint8_t* gathered = s.Gathered;
+  do {
+    const uint64_t c = (Load64(gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
+    // The new entry's table word goes in first: a code that is the entry being made then finds
+    // its own length and first pixel (the old string's) like any other. A run that stops here
+    // leaves that word as the careful path writes it again.
+    const uint32_t oldInfo = s.StringInfo[old];
+    const uint32_t filled = oldInfo & 7;
+    s.StringInfo[nextFree] = oldInfo + 1;
+    if (c > nextFree) break;
+    const uint32_t info = s.StringInfo[c];
+    const uint32_t length = info & LzwLengthBits;
+    if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
+    bitPosition += Width;
+    const uint32_t pixel = info >> LzwFirstShift;
+    const uint64_t kept = filled ? s.LastPixels[old] : 0;
+    s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
+    s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+    s.Prefix[nextFree] = static_cast<uint16_t>(old);
+    s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
+    ++nextFree;
+    old = c;
+    WriteString(s, static_cast<uint32_t>(c), length, at);
+    at += length;
+  } while (nextFree != stop);
+  nextFreeRef = nextFree;
+  oldRef = old;
+  bitPositionRef = bitPosition;
+  atRef = at;
+}
+
+// Picks the run loop of the current width, from Width up to 12 bits.
+template <uint32_t Width>
+static inline void RunAtWidth(LzwStateRecord& s, uint32_t codeSize, uint64_t run, uint64_t& nextFree,
+                              uint64_t& old, uint32_t& bitPosition, uint8_t*& at, uint8_t* rowEnd) {
+  if constexpr (Width < 12) {
+    if (codeSize != Width) {
+      RunAtWidth<Width + 1>(s, codeSize, run, nextFree, old, bitPosition, at, rowEnd);
+      return;
+    }
+  }
+  RunCodes<Width>(s, run, nextFree, old, bitPosition, at, rowEnd);
+}
+
 // The code loop from LzwReset on, for minimum code size Min; see LzwDecode for the results.
 // The common case (a code in the table, a table that is not damaged, a string that ends before
 // the row does) runs on locals; everything else goes through the record.
@@ -247,29 +302,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     const int32_t bitRoom = (fastLimit - static_cast<int32_t>(bitPosition)) >> 4;
     uint64_t run = nextFree < mask ? mask - nextFree : 0;
     if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<uint64_t>(bitRoom) : 0;
-    for (; run != 0; --run) {
-      const uint64_t c = (Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-      if (c > nextFree) break;
-      const uint32_t info = s.StringInfo[c];
-      const uint32_t oldInfo = s.StringInfo[old];
-      const bool known = c < nextFree;
-      const uint32_t filled = oldInfo & 7;
-      const uint32_t newInfo = oldInfo + 1;
-      const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
-      if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
-      bitPosition += codeSize;
-      const uint32_t pixel = (known ? info : oldInfo) >> LzwFirstShift;
-      const uint64_t kept = filled ? s.LastPixels[old] : 0;
-      s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
-      s.StringInfo[nextFree] = newInfo;
-      s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
-      s.Prefix[nextFree] = static_cast<uint16_t>(old);
-      s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
-      ++nextFree;
-      old = c;
-      WriteString(s, c, length, at);
-      at += length;
-    }
+    if (run != 0) RunAtWidth<Min + 1>(s, codeSize, run, nextFree, old, bitPosition, at, rowEnd);
     if (static_cast<int32_t>(bitPosition) > fastLimit) [[unlikely]] {
       save();
       if (!BitsAvailable(s, codeSize)) return 0;
