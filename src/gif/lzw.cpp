@@ -221,12 +221,15 @@ static inline void RunCodes(LzwStateRecord& s, uint64_t run, uint64_t& nextFreeR
   const uint8_t* gathered = s.Gathered;
   do {
     const uint64_t c = (Load64(gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-    // The new entry's table word goes in first: a code that is the entry being made then finds
-    // its own length and first pixel (the old string's) like any other. A run that stops here
-    // leaves that word as the careful path writes it again.
+    // The writer's words of the new entry do not depend on this code and go in first: a code
+    // that is the entry being made then finds its own length and first pixel (the old string's)
+    // like any other. A run that stops here leaves them as the careful path writes them again,
+    // or, before a clear or end code, in an entry only the plain walk may meet, which reads
+    // Prefix and Suffix alone; those two wait until the code is known to be taken.
     const uint32_t oldInfo = s.StringInfo[old];
     const uint32_t filled = oldInfo & 7;
     s.StringInfo[nextFree] = oldInfo + 1;
+    s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
     if (c > nextFree) break;
     const uint32_t info = s.StringInfo[c];
     const uint32_t length = info & LzwLengthBits;
@@ -235,12 +238,15 @@ static inline void RunCodes(LzwStateRecord& s, uint64_t run, uint64_t& nextFreeR
     const uint32_t pixel = info >> LzwFirstShift;
     const uint64_t kept = filled ? s.LastPixels[old] : 0;
     s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
-    s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
     s.Prefix[nextFree] = static_cast<uint16_t>(old);
     s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
     ++nextFree;
     old = c;
-    WriteString(s, static_cast<uint32_t>(c), length, at);
+    // Most strings are one chunk long.
+    if (length <= 8) [[likely]]
+      Store64(at, s.LastPixels[c]);
+    else
+      WriteString(s, static_cast<uint32_t>(c), length, at);
     at += length;
   } while (nextFree != stop);
   nextFreeRef = nextFree;
