@@ -2,10 +2,27 @@
 // picker's text screen geometry.
 #include "files/file_list.h"
 
+#include <cstdlib>
+
+#include "files/entries.h"
+
 FileListRecord FileList;
 PickerScreenRecord PickerScreen;
 
+static void FreeBlocks(char** blocks, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) std::free(blocks[i]);
+  std::free(blocks);
+}
+
+static void FreeCollection() {
+  if (FileList.Collection) FreeBlocks(FileList.Collection, FileList.CollectionCount);
+  std::free(FileList.SelectionNumbers);
+  if (FileList.DirTable) FreeBlocks(FileList.DirTable, FileList.DirCount);
+}
+
 void ResetFileList() {
+  if (FileList.Owned) ReleaseEntries(FileList.PlayNames);
+  FreeCollection();
   FileList = FileListRecord{};
   PickerScreen = PickerScreenRecord{};
 }

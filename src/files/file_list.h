@@ -7,7 +7,7 @@ constexpr int16_t MaxCollection = 484;
 struct FileListRecord {
   char DirList[256] = {};
   char StartDir[256] = {};
-  char** DirTable = nullptr;
+  char** DirTable = nullptr;          // DirCount directory texts, as they stood in DirList
   int16_t DirCount = 0;
   char** Collection = nullptr;        // CollectionCount + 1 slots, the last empty
   int16_t CollectionCount = 0;
@@ -17,6 +17,7 @@ struct FileListRecord {
   int16_t Current = 0;
   uint16_t Owned = 0;
   uint16_t Reverse = 0;
+  uint16_t CurrentDirGiven = 0;       // NextDirectory has handed out the current directory
 };
 extern FileListRecord FileList;
 
@@ -30,6 +31,7 @@ struct PickerScreenRecord {
 };
 extern PickerScreenRecord PickerScreen;
 
+// First values again; the blocks the collection and an owned play list hold are freed.
 void ResetFileList();
 // The DirIndex byte of a collected entry: the byte after the name's zero.
 inline uint8_t DirIndexOf(const char* entry) {

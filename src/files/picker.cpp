@@ -1,11 +1,295 @@
-// The file picker's entry while the picker screen is not there: an empty play list ends the
-// program as the picker's ESC does, on the text screen found at start.
+// The file picker: the collection's names in columns of twelve cells on a text screen, a cursor,
+// picks in the order made, preview, information line and delete, the mode steps and the viewer's
+// toggles. Enter makes the picked files the play list; Esc ends the program.
 #include "files/picker.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "control/command_loop.h"
+#include "control/keys.h"
 #include "display/mode_set.h"
+#include "display/mode_table.h"
+#include "files/collection.h"
+#include "files/entries.h"
+#include "files/file_list.h"
+#include "pc/dos.h"
+#include "pc/memory.h"
 #include "shell/exits.h"
+#include "shell/settings.h"
+#include "store/row_sink.h"
+#include "text/prompt.h"
+
+// One run's picks: how many names are picked, and the last pick number given.
+struct PickerRunRecord {
+  int16_t Picked = 0;
+  int16_t Counter = 0;
+  uint16_t Done = 0;
+};
+static PickerRunRecord PickerRun;
+
+constexpr uint16_t TextSegment = 0xB800;
+constexpr int16_t ColumnWidth = 12;
+constexpr uint16_t NameCell = 0x0700;   // light grey on black
+constexpr size_t PathSize = 512;        // a directory of 255 characters and a file name
+
+// Keys as the picker reads them: a character code, or 100h plus the scan code of an extended key.
+enum PickerKey : int16_t {
+  KeyCtrlD = 0x04, KeyEnter = 0x0D, KeyEsc = 0x1B, KeySpace = 0x20,
+  KeyHome = 0x147, KeyUp = 0x148, KeyPgUp = 0x149, KeyLeft = 0x14B, KeyRight = 0x14D,
+  KeyEnd = 0x14F, KeyDown = 0x150, KeyPgDn = 0x151,
+  KeyCtrlEnd = 0x175, KeyCtrlPgDn = 0x176, KeyCtrlHome = 0x177, KeyCtrlPgUp = 0x184,
+};
+
+static int16_t ReadPickerKey() {
+  uint8_t code = DosReadKey();
+  return code != 0 ? int16_t(code) : int16_t(0x100 | DosReadKey());
+}
+
+static int16_t Upper(int16_t key) { return key >= 'a' && key <= 'z' ? int16_t(key - 32) : key; }
+
+static int16_t Count() { return FileList.CollectionCount; }
+static int16_t Rows() { return PickerScreen.TextRows; }
+static int16_t CursorIndex() { return int16_t(PickerScreen.PickerColumn * Rows() + PickerScreen.PickerRow); }
+
+static void MoveTo(int16_t index) {
+  PickerScreen.PickerColumn = int16_t(index / Rows());
+  PickerScreen.PickerRow = int16_t(index % Rows());
+}
+
+// The text buffer offset of one cell of a name's twelve.
+static uint16_t CellOffset(int16_t index, int16_t cell) {
+  int32_t row = index % Rows(), column = index / Rows() * ColumnWidth + cell;
+  return uint16_t(2 * (row * PickerScreen.TextCols + column));
+}
+
+// Rewrites the attributes of the twelve cells of a name.
+static void Recolour(int16_t index, uint8_t (*change)(uint8_t)) {
+  for (int16_t cell = 0; cell < ColumnWidth; ++cell) {
+    uint16_t attribute = uint16_t(CellOffset(index, cell) + 1);
+    FarWrite8(TextSegment, attribute, change(FarRead8(TextSegment, attribute)));
+  }
+}
+
+static uint8_t Blue(uint8_t attribute) { return uint8_t((attribute & 0x70) | 0x01); }
+static uint8_t Grey(uint8_t attribute) { return uint8_t((attribute & 0x70) | 0x07); }
+// Foreground and background exchanged: bits 0-2 from bits 4-6, bits 4-7 from bits 0-3.
+static uint8_t Swapped(uint8_t attribute) { return uint8_t((attribute >> 4 & 0x07) | (attribute & 0x0F) << 4); }
+
+static void ToggleCursor() { Recolour(CursorIndex(), Swapped); }
+
+static void DrawScreen() {
+  if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetBiosMode(uint16_t(PickerScreen.TextMode));
+  else ClearTextScreen();
+  HideCursor();
+  for (int16_t i = 0; i < Count(); ++i) {
+    const char* name = FileList.Collection[i];
+    for (int16_t k = 0; name[k] && k < ColumnWidth; ++k)
+      FarWrite16(TextSegment, CellOffset(i, k), uint16_t(NameCell | uint8_t(name[k])));
+  }
+  for (int16_t i = 0; i < Count(); ++i)
+    if (FileList.SelectionNumbers[i]) Recolour(i, Blue);
+  ToggleCursor();
+}
+
+// The cursor movements. A move that would leave the names keeps the cursor where it is.
+static void MoveDown() {
+  PickerScreenRecord& s = PickerScreen;
+  if (s.PickerRow < Rows() - 1 && CursorIndex() + 1 < Count()) ++s.PickerRow;
+  else if ((s.PickerColumn + 1) * Rows() < Count()) MoveTo(int16_t((s.PickerColumn + 1) * Rows()));
+}
+
+static void MoveUp() {
+  PickerScreenRecord& s = PickerScreen;
+  if (s.PickerRow > 0) --s.PickerRow;
+  else if (s.PickerColumn > 0) MoveTo(int16_t(s.PickerColumn * Rows() - 1));
+}
+
+static bool InLastColumn() { return (PickerScreen.PickerColumn + 1) * Rows() > Count(); }
+
+static void LastRowOfColumn() {
+  PickerScreen.PickerRow = InLastColumn() ? int16_t((Count() - 1) % Rows()) : int16_t(Rows() - 1);
+}
+
+// End keeps the row, except in a last column too short for it: there it goes to the last name, so
+// the cursor always stands on a name.
+static void LastColumn() {
+  PickerScreen.PickerColumn = int16_t((Count() - 1) / Rows());
+  if (CursorIndex() >= Count()) MoveTo(int16_t(Count() - 1));
+}
+
+static void Pick(int16_t index) {
+  FileList.SelectionNumbers[index] = ++PickerRun.Counter;
+  ++PickerRun.Picked;
+}
+
+static void TogglePick() {
+  int16_t index = CursorIndex();
+  if (FileList.SelectionNumbers[index]) {
+    FileList.SelectionNumbers[index] = 0;
+    --PickerRun.Picked;
+    Recolour(index, Grey);
+  } else {
+    Pick(index);
+    Recolour(index, Blue);
+  }
+  MoveDown();
+}
+
+static void FindByFirstLetter() {
+  int16_t letter = Upper(ReadPickerKey());
+  for (int16_t i = 0; i < Count(); ++i) {
+    if (uint8_t(FileList.Collection[i][0]) != letter) continue;
+    MoveTo(i);
+    return;
+  }
+}
+
+// The path of the name under the cursor, "DIR\NAME" and a suffix, in upper case; the directory
+// counts from the starting directory, which becomes current. False when it does not fit.
+static bool CursorPath(char* path, const char* suffix) {
+  const char* entry = FileList.Collection[CursorIndex()];
+  const char* directory = EntryDirectory(entry);
+  if (!directory) directory = "";
+  size_t length = std::strlen(directory);
+  const char* separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/') ? "" : "\\";
+  int n = std::snprintf(path, PathSize, "%s%s%s%s", directory, separator, entry, suffix);
+  for (char* p = path; *p; ++p) *p = char(Upper(uint8_t(*p)));
+  DosChangeDir(FileList.StartDir);
+  return n >= 0 && size_t(n) < PathSize;
+}
+
+// Ctrl-D: asks, and on y deletes the file under the cursor and marks its name with "?". The
+// prompt may show the path cut; the file deleted is the whole path's.
+static void DeleteUnderCursor() {
+  char path[PathSize];
+  if (CursorPath(path, ".GIF") && DeleteWithPrompt(path)) FileList.Collection[CursorIndex()][0] = '?';
+  DrawScreen();
+}
+
+static void ShowInfoUnderCursor() {
+  char path[PathSize];
+  if (CursorPath(path, "")) ShowFileInfo(path);
+}
+
+// P: the picture to the screen; its decode is stopped by Esc, which here ends only the preview.
+static void Preview() {
+  LineStore.StoreActive = 0;
+  KeyState.PreviewActive = 1;
+  OpenEntry(FileList.Collection[CursorIndex()]);
+  ReadKey();
+  KeyState.PendingKey = -1;
+  KeyState.PreviewActive = 0;
+  DrawScreen();
+}
+
+static void StepDisplayMode(int16_t direction) {
+  int16_t next = StepMode(VideoState.ModeNumber, direction);
+  if (next <= 0) return;
+  VideoState.ModeNumber = uint16_t(next);
+  Settings.AutoMode = 0;
+  Settings.ModeOneLarger = 0;
+}
+
+static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
+
+[[noreturn]] static void Leave() {
+  if (PickerScreen.TextMode != 3) SetTextMode3();
+  DosChangeDir(FileList.StartDir);
+  ExitRestoring(0);
+}
+
+// The keys that act on the name under the cursor or on the settings; false for any other key.
+static bool HandleCommandKey(int16_t key) {
+  switch (key) {
+    case KeyEnter:
+      PickerRun.Done = 1;
+      if (PickerRun.Picked == 0) Pick(CursorIndex());
+      return true;
+    case KeyEsc: Leave();
+    case KeySpace: TogglePick(); return true;
+    case '+': case 'Z': case 'z': StepDisplayMode(1); return true;
+    case '-': case 'X': case 'x': StepDisplayMode(-1); return true;
+    default: break;
+  }
+  switch (Upper(key)) {
+    case '1':
+      Invert(Settings.ModeOneLarger);
+      if (!Settings.ModeOneLarger) Settings.AutoMode = 0;
+      return true;
+    case 'A':
+      Invert(Settings.AutoMode);
+      if (!Settings.AutoMode) Settings.ModeOneLarger = 0;
+      return true;
+    case 'D': Invert(Settings.DarkestBackground); return true;
+    case 'K':
+      Invert(Settings.SlideShow);
+      LoopState.ShowRunning = 1;
+      LoopState.ResumeArmed = 0;
+      return true;
+    case 'F': FindByFirstLetter(); return true;
+    case 'I': ShowInfoUnderCursor(); return true;
+    default: return false;
+  }
+}
+
+static void HandleCursorKey(int16_t key) {
+  PickerScreenRecord& s = PickerScreen;
+  switch (key) {
+    case KeyHome: s.PickerColumn = 0; return;
+    case KeyUp: MoveUp(); return;
+    case KeyPgUp: s.PickerRow = 0; return;
+    case KeyLeft: if (s.PickerColumn > 0) --s.PickerColumn; return;
+    case KeyRight: if ((s.PickerColumn + 1) * Rows() + s.PickerRow < Count()) ++s.PickerColumn; return;
+    case KeyEnd: LastColumn(); return;
+    case KeyDown: MoveDown(); return;
+    case KeyPgDn: LastRowOfColumn(); return;
+    case KeyCtrlEnd: case KeyCtrlPgDn: MoveTo(int16_t(Count() - 1)); return;
+    case KeyCtrlHome: case KeyCtrlPgUp: MoveTo(0); return;
+    default: return;
+  }
+}
+
+// Ctrl-D and P draw the whole screen again; every other key moves the cursor's colours along.
+static void HandleKey(int16_t key) {
+  if (key == KeyCtrlD) return DeleteUnderCursor();
+  if (Upper(key) == 'P') return Preview();
+  ToggleCursor();
+  if (!HandleCommandKey(key)) HandleCursorKey(key);
+  ToggleCursor();
+}
+
+// The picked entries to the end, in pick order, each with its number; the rest keep name order.
+static void ReorderByPick() {
+  char** entries = FileList.Collection;
+  int16_t* numbers = FileList.SelectionNumbers;
+  for (int16_t i = 1; i < Count(); ++i) {
+    char* entry = entries[i];
+    int16_t number = numbers[i];
+    int16_t j = i;
+    for (; j > 0 && numbers[j - 1] > number; --j) {
+      entries[j] = entries[j - 1];
+      numbers[j] = numbers[j - 1];
+    }
+    entries[j] = entry;
+    numbers[j] = number;
+  }
+}
 
 void RunPicker() {
-  if (GetBiosMode() != 3) SetTextMode3();
-  ExitRestoring(0);
+  FileList.Reverse = 0;
+  if (FileList.Owned) ReleaseEntries(FileList.PlayNames);
+  FileList.PlayNames = nullptr;
+  FileList.PlayCount = 0;
+  FileList.Owned = 1;
+  if (!FileList.Collection) BuildCollection();
+  for (int16_t i = 0; i <= Count(); ++i) FileList.SelectionNumbers[i] = 0;
+  SortByName();
+  PickerRun = PickerRunRecord{};
+  DrawScreen();
+  while (!PickerRun.Done) HandleKey(ReadPickerKey());
+  ReorderByPick();
+  FileList.PlayNames = CopyEntries(FileList.Collection + (Count() - PickerRun.Picked), PickerRun.Picked);
+  FileList.PlayCount = PickerRun.Picked;
+  FileList.Current = 0;
 }

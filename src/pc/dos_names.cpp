@@ -11,10 +11,12 @@
 
 #include "pc/dos.h"
 
-// The DOS names given out in one host directory: host name -> DOS name, and every DOS name taken.
+// The DOS names given out in one host directory: host name -> DOS name, every DOS name taken, and
+// per alias stem the first suffix that may still be free.
 struct NameTable {
   std::map<std::string, std::string> DosOf;
   std::set<std::string> Taken;
+  std::map<std::string, uint32_t> FreeFrom;
 };
 
 struct DosNamesRecord {
@@ -67,19 +69,24 @@ static std::string CleanPart(const std::string& part) {
 }
 
 // The first free alias "BASE~N.EXT": the base cut so that the name stays within 8 characters.
-static std::string MakeAlias(const std::string& host, const std::set<std::string>& taken) {
+// Every candidate is made of the first six characters of the base and the extension, and names
+// once taken stay taken, so the search for a stem goes on where its last one ended: a directory
+// of many long names that share a stem is named in linear time.
+static std::string MakeAlias(const std::string& host, NameTable& table) {
   size_t dot = host.rfind('.');
   bool hasExtension = dot != std::string::npos && dot > 0;
   std::string base = CleanPart(hasExtension ? host.substr(0, dot) : host);
   std::string extension = hasExtension ? CleanPart(host.substr(dot + 1)).substr(0, 3) : "";
   if (base.empty()) base.assign(1, '_');
-  for (uint32_t n = 1;; ++n) {
+  uint32_t& n = table.FreeFrom[base.substr(0, 6) + "." + extension];
+  if (n == 0) n = 1;
+  for (;; ++n) {
     std::string suffix = std::to_string(n);
     size_t keep = suffix.size() < 7 ? 7 - suffix.size() : 0;
     std::string alias = base.substr(0, keep);
     alias.append(1, '~').append(suffix);
     if (!extension.empty()) alias.append(1, '.').append(extension);
-    if (!taken.count(alias)) return alias;
+    if (!table.Taken.count(alias)) return alias;
   }
 }
 
@@ -99,7 +106,7 @@ static void NameNewEntries(NameTable& table, const std::vector<std::string>& nam
     }
   }
   for (const std::string& name : pending) {
-    std::string alias = MakeAlias(name, table.Taken);
+    std::string alias = MakeAlias(name, table);
     table.DosOf[name] = alias;
     table.Taken.insert(alias);
   }

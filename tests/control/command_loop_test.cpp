@@ -1,5 +1,5 @@
 // The command loop in-process: ESC abandons a decode with its file closed and reaches the
-// restart, which with an empty play list ends the program on the text screen.
+// restart, which with an empty play list runs the picker; ESC there ends on the text screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,9 +25,9 @@ TEST(CommandLoop, EscDuringADecodeClosesTheFileAndEndsThroughTheRestart) {
     int NextOpened;   // times b.gif was opened
   };
   const Case cases[] = {
-      {"first decode, to the screen", "@poll:2 Esc", 0},
-      {"pre-load, into the store", "@poll:4 Esc", 1},
-      {"waiting for a key", "Esc", 1},
+      {"first decode, to the screen", "@poll:2 Esc Esc", 0},
+      {"pre-load, into the store", "@poll:4 Esc Esc", 1},
+      {"waiting for a key", "Esc Esc", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -41,7 +41,7 @@ TEST(CommandLoop, EscDuringADecodeClosesTheFileAndEndsThroughTheRestart) {
     EXPECT_EQ(0, DosQuery().OpenFiles);
     EXPECT_EQ(-1, GifReader.Handle);
     EXPECT_TRUE(run.TextMode);
-    EXPECT_EQ(1, ContainsTrace(run, "key Esc"));
+    EXPECT_EQ(2, ContainsTrace(run, "key Esc")) << "one for the viewer, one for the picker";
     EXPECT_EQ(c.NextOpened, ContainsTrace(run, "open b.gif ok"));
     EXPECT_EQ("exit 0", run.Trace.back());
   }

@@ -406,7 +406,7 @@ TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
   ExpectScreen(Expected(p.C, 640, 480), Snapshot(mixed, "0002"), "C, past a broken and a missing file");
   ExpectScreen(Expected(p.A, 640, 480), Snapshot(mixed, "0003"), "A again");
 
-  ViewerResult none = RunViewer(RunIn(p, {"missing.gif", "broken.gif"}, ""));
+  ViewerResult none = RunViewer(RunIn(p, {"missing.gif", "broken.gif"}, "Esc"));
   EXPECT_EQ(0, none.ExitCode);
   EXPECT_EQ("exit 0", none.Trace.back());
   EXPECT_EQ((std::vector<std::string>{"open missing.gif fail", "open missing.gif.gif fail", "open broken.gif ok"}),
