@@ -138,16 +138,25 @@ TEST_F(PickerRun, SettingKeysActOnThePicturesPlayedNext) {
   }
 }
 
-// Esc ends the program from the starting directory with code 0, through the restoring exit.
-TEST_F(PickerRun, EscEndsInTheStartingDirectory) {
+// Esc ends the program from the starting directory with code 0, the text screen of the start
+// back and the cursor one row above where it was.
+TEST_F(PickerRun, EscEndsInTheStartingDirectoryOnTheScreenOfTheStart) {
   WriteNames(3);
-  HarnessResult run = Run("Esc", [] { ADD_FAILURE() << "the picker returned"; });
+  HarnessOptions options;
+  options.Config.StartDir = Disk.Path();
+  options.Args = {"-d", "pics"};
+  options.Keys = "Down Space Esc";
+  HarnessResult run = RunProgram(options);
   EXPECT_EQ(0, run.ExitCode);
   EXPECT_TRUE(run.Flushed);
+  EXPECT_EQ(1, ContainsTrace(run, "xms free 1"));
   char current[256];
   DosCurrentDir(current, sizeof current);
   EXPECT_STREQ(FileList.StartDir, current);
-  EXPECT_EQ(std::string::npos, run.Text[0].find("N100")) << "the text screen of the start is back";
+  for (uint16_t cell = 0; cell < 2000; ++cell)
+    ASSERT_EQ(SavedScreen.Cells[cell], FarRead16(0xB800, uint16_t(2 * cell))) << "cell " << cell;
+  EXPECT_EQ(SavedScreen.CursorRow - 1, CursorRow());
+  EXPECT_EQ(SavedScreen.CursorColumn, CursorColumn());
 }
 
 }  // namespace
