@@ -2,6 +2,7 @@
 // the names on the text screen, picks in order, the viewer and back, delete, preview, the
 // information line and the end. Read from the text snapshots and the trace.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,28 @@ TEST_P(Picker, FindDeleteAndTheDeletedMark) {
   EXPECT_EQ(" Delete PICS\\BERRY.GIF?", TextOf(result, "0010")[0]) << "the cursor stayed at the third name";
   EXPECT_TRUE(Opened(result).empty());
   EXPECT_EQ(1, CountTrace(result, "open ?KY.gif fail"));
+}
+
+// A path longer than the prompt can show is cut in the question only: y deletes the file under
+// the cursor, by its whole path, and nothing else.
+TEST_P(Picker, DeleteOfALongPathDeletesTheFileUnderTheCursor) {
+  TempDir disk;
+  std::string deep;
+  for (int i = 0; i < 6; ++i) deep += "a-directory-with-a-long-name-" + std::to_string(i) + "/";
+  WriteGifs(disk, deep, {"FIRST", "SECOND"});
+  std::string list = deep.substr(0, deep.size() - 1);
+  ViewerResult result = RunViewer(RunIn(disk, {"-d", list}, "Down Ctrl-D y Esc"));
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_TRUE(FileExists(disk.Path() + "/" + deep + "FIRST.gif"));
+  EXPECT_FALSE(FileExists(disk.Path() + "/" + deep + "SECOND.gif"));
+  std::string path = list + "\\SECOND.GIF";
+  std::transform(path.begin(), path.end(), path.begin(), [](char c) { return char(std::toupper(uint8_t(c))); });
+  EXPECT_EQ((std::vector<std::string>{"delete " + path}), Lines(result, "delete "));
+  std::vector<std::string> question = TextOf(result, "0003");
+  std::string shown = question[0] + question[1];   // the prompt runs on into the second row
+  EXPECT_EQ(" Delete A-DIRECTORY", shown.substr(0, 19));
+  // " Delete ", the path's first 117 characters, "? ": the prompt's 127
+  EXPECT_EQ(" Delete " + path.substr(0, 117) + "?", shown) << "the prompt holds 127 characters";
 }
 
 // P shows the picture and Esc comes back to the picker; I shows the information line over the
