@@ -89,6 +89,9 @@ static int16_t RowToXms(uint8_t* row, int16_t count) {
 }
 
 int16_t StoreRow(uint8_t* row, int16_t count) {
+  // Data that hold more rows than the picture: those at or past its height are not part of it.
+  // They are dropped as the rows below the mode are: no key is looked for and the count stays.
+  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return 0;
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
