@@ -131,13 +131,13 @@ void ReverseOrder() {
 }
 
 // Whether the picture on the screen lies wholly inside the mode set, so that a capture reads all
-// of it. With the stretch on its last row is drawn on line (h - 1) + (h - 1) / 5 below the
-// centring offset.
+// of it. Drawn stretched, its last row is on line (h - 1) + (h - 1) / 5 below the centring
+// offset.
 static bool ScreenPictureFits() {
   uint32_t w = SavedInfo.ScreenWidth, h = SavedInfo.ScreenHeight;
   if (w > VideoState.ModeWidth) return false;
   if (h == 0) return true;
-  uint32_t last = Settings.Stretch ? (h - 1) + (h - 1) / 5 : h - 1;
+  uint32_t last = LineStore.ScreenStretched ? (h - 1) + (h - 1) / 5 : h - 1;
   return last + uint32_t(VideoState.OffsetY) < VideoState.ModeHeight;
 }
 

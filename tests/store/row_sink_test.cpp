@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "control/keys.h"
@@ -377,31 +378,54 @@ TEST_F(RowSink, RedisplayDrawsTheStoredPictureCentredInItsMode) {
   }
 }
 
-// The capture of a stretched screen gives the picture as it is: shown without the stretch
-// afterwards, each picture row is on its own line.
-TEST_F(RowSink, CaptureOfAStretchedScreenStoresThePictureUnstretched) {
-  for (uint16_t kind : {StoreXms, StoreEms}) {
-    SCOPED_TRACE(kind == StoreXms ? "XMS" : "EMS");
-    SetUp();
-    if (kind == StoreXms) UseXms();
-    else UseEms();
-    ShowMode(0x13, 320, 20, true);
-    Settings.Stretch = 1;
-    LineStore.StoreActive = 0;
-    for (int j = 0; j < 20; ++j) {
-      Row row = PictureRow(j, 320);
-      ASSERT_EQ(0, StoreRow(row.Data(), 320));
+// The capture reads the screen as the picture on it was drawn, stretched or not, whatever the
+// stretch setting says by then (S switches it on for the next redisplay only); the redisplay
+// that follows, stretched or not, shows every row of the picture.
+TEST_F(RowSink, CaptureReadsTheScreenAsItWasDrawnAndTheRedisplayKeepsEveryRow) {
+  struct Case {
+    const char* Name;
+    bool DrawnFromStore;   // drawn by a redisplay, else decoded to the screen
+    bool DrawnStretched;
+    bool StretchAtCapture;
+    bool StretchAtRedisplay;
+  };
+  const Case cases[] = {
+      {"stretched screen shown unstretched", false, true, true, false},
+      {"stretched redisplay shown unstretched", true, true, true, false},
+      {"unstretched screen, stretch switched on since, shown unstretched", false, false, true, false},
+      {"unstretched redisplay, stretch switched on since, shown stretched", true, false, true, true},
+      {"stretched screen, stretch off since, shown stretched", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    for (uint16_t kind : {StoreXms, StoreEms}) {
+      SCOPED_TRACE(std::string(c.Name) + (kind == StoreXms ? ", XMS" : ", EMS"));
+      SetUp();
+      if (kind == StoreXms) UseXms();
+      else UseEms();
+      ShowMode(0x13, 320, 20, true);   // the picture from line 90 on
+      Settings.Stretch = c.DrawnStretched;
+      LineStore.StoreActive = c.DrawnFromStore;
+      BeginPicture();
+      for (int j = 0; j < 20; ++j) {
+        Row row = PictureRow(j, 320);
+        ASSERT_EQ(0, StoreRow(row.Data(), 320));
+      }
+      if (c.DrawnFromStore) Redisplay();
+      LineStore.StoreActive = 1;
+      SavedInfo = CurrentInfo;
+      Settings.Stretch = c.StretchAtCapture;
+      CaptureScreen();
+      Settings.Stretch = c.StretchAtRedisplay;
+      Redisplay();
+      int line = 90;
+      for (int j = 0; j < 20; ++j) {
+        Row expected = PictureRow(j, 320);
+        int copies = c.StretchAtRedisplay && (j + 1) % 5 == 0 ? 2 : 1;
+        for (int k = 0; k < copies; ++k, ++line)
+          EXPECT_EQ(expected.Bytes[5], GetPixel(5, int16_t(line))) << "row " << j << " on line " << line;
+      }
+      EXPECT_EQ(0, GetPixel(5, int16_t(line))) << "the line after the picture";
     }
-    LineStore.StoreActive = 1;
-    SavedInfo = CurrentInfo;
-    CaptureScreen();
-    Settings.Stretch = 0;
-    Redisplay();
-    for (int j = 0; j < 20; ++j) {
-      Row expected = PictureRow(j, 320);
-      EXPECT_EQ(expected.Bytes[5], GetPixel(5, int16_t(90 + j))) << "row " << j;
-    }
-    EXPECT_EQ(0, GetPixel(5, 110));
   }
 }
 
