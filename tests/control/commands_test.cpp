@@ -14,6 +14,7 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
+#include "store/row_sink.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -131,6 +132,98 @@ TEST_F(DeleteCommand, CollectedEntryIsDeletedFromItsDirectoryAndMarkedInTheColle
     FileList.Collection = nullptr;
     FileList.DirTable = nullptr;
   }
+}
+
+// After U the picture on the screen is out of the play list and the entry before Current is
+// another picture: Delete asks about the dropped picture's file, and deletes that one only, for
+// as long as the screen shows it (a capture and redisplay of it included). Once another picture
+// is shown, Delete steps back as before. A second U has nothing to drop.
+TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
+  struct Case {
+    const char* Name;
+    int Count;                     // a.gif, b.gif, c.gif: the first Count of them
+    bool SecondDrop;
+    bool Recaptured;               // the dropped picture captured and shown again (S, mode step)
+    bool NextShown;                // then the pre-loaded picture shown (Space)
+    std::string Asked;             // the file the prompt names, and the one deleted on y
+    std::vector<std::string> Left; // the play list afterwards
+  };
+  const Case cases[] = {
+      {"three pictures", 3, false, false, false, "a.gif", {"b.gif", "c.gif"}},
+      {"two pictures: one left", 2, false, false, false, "a.gif", {"b.gif"}},
+      {"U twice", 3, true, false, false, "a.gif", {"b.gif", "c.gif"}},
+      {"captured and shown again", 3, false, true, false, "a.gif", {"b.gif", "c.gif"}},
+      {"the next picture shown", 3, false, false, true, "b.gif", {"b.gif", "c.gif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir disk;
+    for (const char* f : {"a.gif", "b.gif", "c.gif"}) disk.Write(f, "GIF89a");
+    PowerOn(disk.Path());
+    std::string names[] = {"a.gif", "b.gif", "c.gif"};
+    char* list[] = {names[0].data(), names[1].data(), names[2].data(), nullptr};
+    list[c.Count] = nullptr;
+    FileList.PlayNames = list;
+    FileList.PlayCount = int16_t(c.Count);
+    FileList.Current = 1;                  // a.gif on the screen, b.gif pre-loaded
+    LineStore.ScreenPicture = 1;
+    LineStore.StorePicture = 2;
+    LineStore.Pictures = 2;
+    EXPECT_EQ(0, Drop());
+    if (c.SecondDrop) {
+      EXPECT_EQ(0, Drop());
+    }
+    if (c.Recaptured) LineStore.StorePicture = LineStore.ScreenPicture;
+    if (c.NextShown) {
+      LineStore.ScreenPicture = LineStore.StorePicture;
+      StepIndex(1);                         // Advance steps on to the next pre-load
+    }
+    int16_t current = FileList.Current;
+    EXPECT_EQ(0, Delete());
+    EXPECT_EQ(" Delete " + c.Asked + "? ", Given.Shown.substr(0, c.Asked.size() + 10));
+    for (const std::string& f : names) EXPECT_EQ(f != c.Asked, disk.Exists(f)) << f;
+    std::vector<std::string> left(list, list + FileList.PlayCount);
+    EXPECT_EQ(c.Left, left);
+    EXPECT_EQ(current, FileList.Current);
+    FileList.PlayNames = nullptr;
+  }
+}
+
+// A dropped collected entry is freed with the owned list's copy; its file is still the one in
+// its own directory, and the collection marks it.
+TEST_F(DeleteCommand, ADroppedCollectedEntryIsDeletedFromItsDirectory) {
+  Disk.Write("start/PICS/SUNSET.GIF", "GIF89a");
+  Disk.Write("start/PICS/BEACH.GIF", "GIF89a");
+  Disk.Write("start/BEACH.GIF", "GIF89a");
+  PowerOn(Disk.Path() + "/start");
+  DosCurrentDir(FileList.StartDir, sizeof FileList.StartDir);
+  char pics[] = "PICS";
+  char* table[] = {pics};
+  FileList.DirTable = table;
+  FileList.DirCount = 1;
+  char beach[] = "BEACH\0\0", sunset[] = "SUNSET\0\0";
+  char* collection[] = {beach, sunset, nullptr};
+  FileList.Collection = collection;
+  FileList.CollectionCount = 2;
+  FileList.PlayNames = CopyEntries(collection, 2);
+  FileList.PlayCount = 2;
+  FileList.Owned = 1;
+  FileList.Current = 0;   // SUNSET on the screen, BEACH pre-loaded
+  LineStore.ScreenPicture = LineStore.Pictures = 1;
+  EXPECT_EQ(0, Drop());
+  ASSERT_EQ(1, FileList.PlayCount);
+  DosChangeDir("PICS");   // wherever the pre-load left it
+  EXPECT_EQ(0, Delete());
+  EXPECT_FALSE(Disk.Exists("start/PICS/SUNSET.GIF"));
+  EXPECT_TRUE(Disk.Exists("start/PICS/BEACH.GIF"));
+  EXPECT_TRUE(Disk.Exists("start/BEACH.GIF"));
+  EXPECT_EQ(" Delete PICS\\SUNSET.GIF? ", Given.Shown.substr(0, 25));
+  EXPECT_EQ("?UNSET", std::string(collection[1]));
+  EXPECT_STREQ("BEACH", FileList.PlayNames[0]);
+  ReleaseEntries(FileList.PlayNames);
+  FileList.PlayNames = nullptr;
+  FileList.Collection = nullptr;
+  FileList.DirTable = nullptr;
 }
 
 }  // namespace
