@@ -98,13 +98,22 @@ TEST_F(DeleteCommand, ALongPathIsCutInThePromptOnly) {
   FileList.PlayNames = nullptr;
 }
 
+// The file is the one in the entry's own directory, also after U, when the owned list's copy of
+// the entry has been freed.
 TEST_F(DeleteCommand, CollectedEntryIsDeletedFromItsDirectoryAndMarkedInTheCollection) {
-  Disk.Write("start/PICS/SUNSET.GIF", "GIF89a");
-  Disk.Write("start/PICS/BEACH.GIF", "GIF89a");
-  for (uint8_t answer : {uint8_t('n'), uint8_t('y')}) {
-    SCOPED_TRACE(char(answer));
-    PowerOn(Disk.Path() + "/start");
-    Given.Key = answer;
+  struct Case {
+    const char* Name;
+    uint8_t Answer;
+    bool Dropped;
+  };
+  for (const Case& c : {Case{"n", 'n', false}, Case{"y", 'y', false}, Case{"y after U", 'y', true}}) {
+    SCOPED_TRACE(c.Name);
+    TempDir disk;
+    disk.Write("start/PICS/SUNSET.GIF", "GIF89a");
+    disk.Write("start/PICS/BEACH.GIF", "GIF89a");
+    disk.Write("start/SUNSET.GIF", "GIF89a");
+    PowerOn(disk.Path() + "/start");
+    Given.Key = c.Answer;
     DosCurrentDir(FileList.StartDir, sizeof FileList.StartDir);
     char pics[] = "PICS";
     char* table[] = {pics};
@@ -118,14 +127,21 @@ TEST_F(DeleteCommand, CollectedEntryIsDeletedFromItsDirectoryAndMarkedInTheColle
     FileList.PlayCount = 2;
     FileList.Owned = 1;
     FileList.Current = 0;   // SUNSET on the screen
+    LineStore.ScreenPicture = LineStore.Pictures = 1;
+    if (c.Dropped) {
+      EXPECT_EQ(0, Drop());
+      ASSERT_EQ(1, FileList.PlayCount);
+    }
     DosChangeDir("PICS");   // the current directory is wherever the last open left it
     EXPECT_EQ(0, Delete());
-    bool yes = answer == 'y';
-    EXPECT_EQ(!yes, Disk.Exists("start/PICS/SUNSET.GIF"));
-    EXPECT_TRUE(Disk.Exists("start/PICS/BEACH.GIF"));
+    bool yes = c.Answer == 'y';
+    EXPECT_EQ(!yes, disk.Exists("start/PICS/SUNSET.GIF"));
+    EXPECT_TRUE(disk.Exists("start/PICS/BEACH.GIF"));
+    EXPECT_TRUE(disk.Exists("start/SUNSET.GIF"));
     EXPECT_EQ(yes ? "?UNSET" : "SUNSET", std::string(collection[1]));
     EXPECT_STREQ("BEACH", collection[0]);
-    EXPECT_STREQ("SUNSET", FileList.PlayNames[1]) << "the play list keeps its own copy";
+    EXPECT_STREQ(c.Dropped ? "BEACH" : "SUNSET", FileList.PlayNames[FileList.PlayCount - 1])
+        << "the play list keeps its own copies";
     EXPECT_EQ(" Delete PICS\\SUNSET.GIF? ", Given.Shown.substr(0, 25));
     ReleaseEntries(FileList.PlayNames);
     FileList.PlayNames = nullptr;
@@ -187,43 +203,6 @@ TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
     EXPECT_EQ(current, FileList.Current);
     FileList.PlayNames = nullptr;
   }
-}
-
-// A dropped collected entry is freed with the owned list's copy; its file is still the one in
-// its own directory, and the collection marks it.
-TEST_F(DeleteCommand, ADroppedCollectedEntryIsDeletedFromItsDirectory) {
-  Disk.Write("start/PICS/SUNSET.GIF", "GIF89a");
-  Disk.Write("start/PICS/BEACH.GIF", "GIF89a");
-  Disk.Write("start/BEACH.GIF", "GIF89a");
-  PowerOn(Disk.Path() + "/start");
-  DosCurrentDir(FileList.StartDir, sizeof FileList.StartDir);
-  char pics[] = "PICS";
-  char* table[] = {pics};
-  FileList.DirTable = table;
-  FileList.DirCount = 1;
-  char beach[] = "BEACH\0\0", sunset[] = "SUNSET\0\0";
-  char* collection[] = {beach, sunset, nullptr};
-  FileList.Collection = collection;
-  FileList.CollectionCount = 2;
-  FileList.PlayNames = CopyEntries(collection, 2);
-  FileList.PlayCount = 2;
-  FileList.Owned = 1;
-  FileList.Current = 0;   // SUNSET on the screen, BEACH pre-loaded
-  LineStore.ScreenPicture = LineStore.Pictures = 1;
-  EXPECT_EQ(0, Drop());
-  ASSERT_EQ(1, FileList.PlayCount);
-  DosChangeDir("PICS");   // wherever the pre-load left it
-  EXPECT_EQ(0, Delete());
-  EXPECT_FALSE(Disk.Exists("start/PICS/SUNSET.GIF"));
-  EXPECT_TRUE(Disk.Exists("start/PICS/BEACH.GIF"));
-  EXPECT_TRUE(Disk.Exists("start/BEACH.GIF"));
-  EXPECT_EQ(" Delete PICS\\SUNSET.GIF? ", Given.Shown.substr(0, 25));
-  EXPECT_EQ("?UNSET", std::string(collection[1]));
-  EXPECT_STREQ("BEACH", FileList.PlayNames[0]);
-  ReleaseEntries(FileList.PlayNames);
-  FileList.PlayNames = nullptr;
-  FileList.Collection = nullptr;
-  FileList.DirTable = nullptr;
 }
 
 }  // namespace
