@@ -4,6 +4,7 @@
 
 #include "display/chipset.h"
 #include "display/mode_table.h"
+#include "display/modes.h"
 #include "display/registers.h"
 #include "files/file_list.h"
 #include "gif/image_info.h"
@@ -19,10 +20,10 @@ void ResetVideoState() { VideoState = VideoStateRecord{}; }
 uint16_t ChooseMode() {
   if (!Settings.AutoMode && !Settings.ModeOneLarger) return VideoState.ModeNumber;
   uint16_t w = CurrentInfo.ScreenWidth, h = CurrentInfo.ScreenHeight;
-  uint16_t mode = 0x101;
-  if (w > 640 || h > 480) mode = 0x103;
-  if (w > 800 || h > 600) mode = 0x105;
-  if (Settings.ModeOneLarger && mode <= 0x103) mode = uint16_t(mode + 2);
+  uint16_t mode = Mode640x480x256;
+  if (w > 640 || h > 480) mode = Mode800x600x256;
+  if (w > 800 || h > 600) mode = Mode1024x768x256;
+  if (Settings.ModeOneLarger && mode <= Mode800x600x256) mode = uint16_t(mode + 2);   // the next larger
   return mode;
 }
 
@@ -55,12 +56,13 @@ int16_t ComputeCentring() {
 static constexpr struct {
   uint16_t Mode;
   int16_t Et4000, Ati;
-} SuperVgaModes[] = {{0x100, -1, 0x61}, {0x101, 0x2E, 0x62}, {0x103, 0x30, 0x63}, {0x105, 0x38, -1}};
+} SuperVgaModes[] = {{Mode640x400x256, -1, 0x61}, {Mode640x480x256, 0x2E, 0x62}, {Mode800x600x256, 0x30, 0x63}, {Mode1024x768x256, 0x38, -1}};
 
 // The chipset's BIOS mode for a mode number, or -1 when the card has none.
 static int16_t BiosModeFor(uint16_t mode) {
   switch (mode) {
-    case 0x03: case 0x10: case 0x12: case 0x13: case 0x1C: case 0x1D: return int16_t(mode);
+    case ModeText80x25: case ModeText132x25: case ModeText132x44:
+    case Mode640x350x16: case Mode640x480x16: case Mode320x200x256: return int16_t(mode);
     default: break;
   }
   for (const auto& row : SuperVgaModes) {
@@ -86,7 +88,7 @@ int16_t SetBiosMode(uint16_t mode) {
 
 void SetTextMode3() {
   Regs regs;
-  regs.AX = 0x0003;
+  regs.AX = ModeText80x25;   // AH 00h: set mode
   Int10(regs);
 }
 

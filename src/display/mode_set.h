@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "display/modes.h"
+
 struct VideoStateRecord {
-  uint16_t ModeNumber = 0x101;
+  uint16_t ModeNumber = Mode640x480x256;
   uint16_t ModeWidth = 0;
   uint16_t ModeHeight = 0;
   int16_t OffsetX = 0;

@@ -6,12 +6,13 @@
 
 #include "display/chipset.h"
 #include "display/mode_set.h"
+#include "display/modes.h"
 #include "display/registers.h"
 #include "pc/memory.h"
 
 constexpr uint16_t Window = 0xA000;
 
-static bool IsPlanar() { return VideoState.ModeNumber == 0x10 || VideoState.ModeNumber == 0x12; }
+static bool IsPlanar() { return VideoState.ModeNumber == Mode640x350x16 || VideoState.ModeNumber == Mode640x480x16; }
 
 static void UseBankOf(uint32_t address) {
   int16_t bank = int16_t(address >> 16);
@@ -70,13 +71,13 @@ static int16_t Clip(int16_t count, int16_t limit) { return count > limit ? limit
 void WriteRow(int16_t count, int16_t y, const uint8_t* pixels) {
   if (count < 0) return;
   switch (VideoState.ModeNumber) {
-    case 0x10:
+    case Mode640x350x16:
       if (LineInside(y, 350)) WritePlanarRow(Clip(count, 640), y, pixels);
       break;
-    case 0x12:
+    case Mode640x480x16:
       if (LineInside(y, 480)) WritePlanarRow(Clip(count, 640), y, pixels);
       break;
-    case 0x13: {
+    case Mode320x200x256: {
       int32_t line = int32_t(y) + VideoState.OffsetY;
       if (LineInside(line, 200))
         FarWriteBlock(Window, uint16_t(line * 320 + VideoState.OffsetX), pixels, uint32_t(Clip(count, 320)));
@@ -88,9 +89,9 @@ void WriteRow(int16_t count, int16_t y, const uint8_t* pixels) {
 
 void ReadRow(int16_t count, int16_t y, uint8_t* destination) {
   switch (VideoState.ModeNumber) {
-    case 0x10:
-    case 0x12: ReadPlanarRow(y, destination); break;
-    case 0x13:
+    case Mode640x350x16:
+    case Mode640x480x16: ReadPlanarRow(y, destination); break;
+    case Mode320x200x256:
       if (count > 0)
         FarReadBlock(destination, Window, uint16_t((y + VideoState.OffsetY) * 320 + VideoState.OffsetX),
                      uint32_t(count));

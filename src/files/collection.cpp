@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/mode_set.h"
+#include "display/modes.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
@@ -97,8 +98,8 @@ static void UseTextScreen(int16_t mode, int16_t columns, int16_t rows) {
 
 // 80 x 25 holds 150 names, 132 x 25 (mode 1Ch) 275, 132 x 44 (1Dh) 484.
 static void ChooseTextScreen(int16_t total) {
-  if (PickerScreen.PerScreen < total) UseTextScreen(0x1C, 132, 25);
-  if (PickerScreen.PerScreen < total) UseTextScreen(0x1D, 132, 44);
+  if (PickerScreen.PerScreen < total) UseTextScreen(ModeText132x25, 132, 25);
+  if (PickerScreen.PerScreen < total) UseTextScreen(ModeText132x44, 132, 44);
   if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetBiosMode(uint16_t(PickerScreen.TextMode));
 }
 

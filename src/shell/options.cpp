@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/mode_set.h"
+#include "display/modes.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "shell/settings.h"
@@ -90,13 +91,13 @@ static void ApplyMode(const char* argument) {
   if (argument[0] == ':') ++argument;  // only this option skips a ":"
   switch (argument[0]) {
     case '1': Settings.ModeOneLarger = 1; break;
-    case 'G': case 'g': VideoState.ModeNumber = 0x10; break;
-    case 'M': case 'm': VideoState.ModeNumber = 0x12; break;
-    case 'L': case 'l': VideoState.ModeNumber = 0x13; break;
-    case 'R': case 'r': VideoState.ModeNumber = 0x100; break;
-    case 'S': case 's': VideoState.ModeNumber = 0x101; break;
-    case 'T': case 't': VideoState.ModeNumber = 0x103; break;
-    case 'X': case 'x': VideoState.ModeNumber = 0x105; break;
+    case 'G': case 'g': VideoState.ModeNumber = Mode640x350x16; break;
+    case 'M': case 'm': VideoState.ModeNumber = Mode640x480x16; break;
+    case 'L': case 'l': VideoState.ModeNumber = Mode320x200x256; break;
+    case 'R': case 'r': VideoState.ModeNumber = Mode640x400x256; break;
+    case 'S': case 's': VideoState.ModeNumber = Mode640x480x256; break;
+    case 'T': case 't': VideoState.ModeNumber = Mode800x600x256; break;
+    case 'X': case 'x': VideoState.ModeNumber = Mode1024x768x256; break;
     default: break;
   }
 }

@@ -9,6 +9,7 @@
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
+#include "display/modes.h"
 #include "display/palette.h"
 #include "files/file_list.h"
 #include "gif/image_info.h"
@@ -121,7 +122,7 @@ void ProgramMain(int argc, char** argv) {
   FillModeTable(ChipsetState.Code);
   StoreSizes sizes = SizeStore();  // unused when the table is empty: the next check ends
   ModeEntry entry;
-  VideoState.ModeNumber = 0x101;
+  VideoState.ModeNumber = Mode640x480x256;
   if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
   Settings.AutoMode = 1;
   Settings.ModeOneLarger = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display/mode_set.h"
+#include "display/modes.h"
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "gif/reader.h"
@@ -28,8 +29,8 @@ static uint16_t ReadPromptKey() {
 
 uint16_t Prompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background) {
   uint16_t mode = GetBiosMode();
-  if (mode == 0x03) return TextPrompt(text, column, row, 0x70, 80);
-  if (mode == 0x1C || mode == 0x1D) return TextPrompt(text, column, row, 0x70, 132);
+  if (mode == ModeText80x25) return TextPrompt(text, column, row, 0x70, 80);
+  if (mode == ModeText132x25 || mode == ModeText132x44) return TextPrompt(text, column, row, 0x70, 132);
   return GraphicsPrompt(text, column, row, textColour, background);
 }
 
