@@ -2,7 +2,9 @@
 // look-ahead into the store, key dispatch, and the slide show's timing, pause and resume.
 #include "control/command_loop.h"
 
+#include "control/key_codes.h"
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "files/file_list.h"
 #include "files/picker.h"
 #include "gif/reader.h"
@@ -15,8 +17,6 @@ LoopStateRecord LoopState;
 
 void ResetLoopState() { LoopState = LoopStateRecord{}; }
 
-constexpr int16_t KeyEnter = 0x0D;
-constexpr int16_t KeySpace = 0x20;
 constexpr uint32_t SecondsWrapMs = 65536u * 1000u;   // the 16-bit seconds count wraps here
 
 uint32_t NowMs() { return (DosCalendarSeconds() & 0xFFFFu) * 1000u; }

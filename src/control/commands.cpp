@@ -1,9 +1,12 @@
 // The key commands that act on the play list and the picture on the screen: delete, drop, back,
 // reverse, the mode steps and the stretch toggle.
+#include "control/commands.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"

@@ -1,8 +1,11 @@
-// The key reader with its one-key look-ahead slot, navigation in the play list, the command-loop
-// key table and the two key checks that run while a picture decodes.
+// The key reader with its one-key look-ahead slot, the command-loop key table and the two key
+// checks that run while a picture decodes.
 #include "control/keys.h"
 
 #include "control/command_loop.h"
+#include "control/commands.h"
+#include "control/key_codes.h"
+#include "control/navigation.h"
 #include "display/mode_table.h"
 #include "files/entries.h"
 #include "files/file_list.h"
@@ -16,12 +19,6 @@
 KeyStateRecord KeyState;
 
 void ResetKeyState() { KeyState = KeyStateRecord{}; }
-
-constexpr int16_t KeyEsc = 0x1B;
-constexpr int16_t KeyCtrlD = 0x04;
-constexpr int16_t KeyBackspace = 0x08;
-constexpr int16_t KeyEnter = 0x0D;
-constexpr int16_t KeySpace = 0x20;
 
 int16_t ReadKey() {
   if (KeyState.PendingKey != -1) {
@@ -37,49 +34,6 @@ int16_t ReadKey() {
   if (!KeyState.PreviewActive) ReturnToRestartPoint();
   KeyState.PendingKey = KeyEsc;
   return KeyEsc;
-}
-
-int16_t StepIndex(int16_t direction) {
-  if (FileList.Reverse) direction = int16_t(-direction);
-  int16_t& current = FileList.Current;
-  if (direction > 0) current = FileList.PlayCount > 0 ? int16_t((current + 1) % FileList.PlayCount) : 0;
-  else if (direction < 0) current = current == 0 ? int16_t(FileList.PlayCount - 1) : int16_t(current - 1);
-  return current;
-}
-
-// Tries the entry at Current and those after it until one loads. A decode stopped by a key check
-// ends the search where it is: the key acts on the list as it stood, and the store is marked as
-// not holding a picture. A file that fails leaves CurrentInfo as it was, so the next file's
-// SavedInfo still describes the picture before it.
-int16_t LoadWithSkip() {
-  bool toStore = LineStore.StoreActive != 0;
-  if (toStore) KeyState.ScreenVideo = VideoState;
-  int16_t result = -1;
-  for (int16_t tries = 0; tries < FileList.PlayCount;) {
-    ImageInfo before = CurrentInfo;
-    KeyState.DecodeStopped = 0;
-    if (OpenEntry(FileList.PlayNames[FileList.Current]) == 0) {
-      result = 0;
-      break;
-    }
-    CurrentInfo = before;
-    if (KeyState.DecodeStopped || ++tries >= FileList.PlayCount) break;
-    StepIndex(1);
-  }
-  if (toStore) {
-    KeyState.StoreComplete = result == 0;
-    VideoState = KeyState.ScreenVideo;   // the screen still shows the picture before
-  }
-  return result;
-}
-
-void EndOfListCheck() {
-  if (FileList.Current != 0) return;
-  if (!Settings.QuitAtEndKeep && !Settings.QuitAtEndRestore) return;
-  if (!Settings.SlideShow) DosReadKey();
-  if (Settings.QuitAtEndKeep) ExitReleasing(0);
-  SetTextMode3();
-  ExitRestoring(0);
 }
 
 static int16_t Lower(int16_t key) { return key >= 'A' && key <= 'Z' ? int16_t(key + 32) : key; }

@@ -1,4 +1,5 @@
-// The key reader with its one-key look-ahead, the key commands and play-list navigation.
+// The key reader with its one-key look-ahead slot, the command loop's key table and the key
+// checks that run while a picture decodes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,18 +29,14 @@ struct KeyStateRecord {
 extern KeyStateRecord KeyState;
 
 void ResetKeyState();
+// The next key: the one in the look-ahead slot (which is emptied), else one read from DOS, which
+// stays in the slot after it is returned, so a caller that only looks leaves it for the next
+// read; a caller that acts on it empties the slot. Esc empties the play list and unwinds to the
+// command loop's restart, except during a preview, where it is returned (and left in the slot).
 int16_t ReadKey();
-int16_t StepIndex(int16_t direction);
-int16_t LoadWithSkip();
-void EndOfListCheck();
-int16_t DeleteWithPrompt(const char* path);
+// Runs the command of a key read by the command loop.
 void DispatchKey(int16_t key);
+// The key checks of a decode to the screen and into the store (every 16th row, when a key is
+// waiting): 0 to go on, -1 to stop the decode.
 int16_t KeyCheckToScreen();
 int16_t KeyCheckToStore();
-// The delete, drop, back and reverse commands of the key table.
-int16_t Delete();
-int16_t Drop();
-void Back();
-void ReverseOrder();
-void ModeStep(int16_t direction);
-void StretchKey();

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "control/command_loop.h"
+#include "control/commands.h"
+#include "control/key_codes.h"
 #include "control/keys.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
@@ -34,16 +36,16 @@ constexpr uint16_t NameCell = 0x0700;   // light grey on black
 constexpr size_t PathSize = 512;        // a directory of 255 characters and a file name
 
 // Keys as the picker reads them: a character code, or 100h plus the scan code of an extended key.
-enum PickerKey : int16_t {
-  KeyCtrlD = 0x04, KeyEnter = 0x0D, KeyEsc = 0x1B, KeySpace = 0x20,
-  KeyHome = 0x147, KeyUp = 0x148, KeyPgUp = 0x149, KeyLeft = 0x14B, KeyRight = 0x14D,
-  KeyEnd = 0x14F, KeyDown = 0x150, KeyPgDn = 0x151,
-  KeyCtrlEnd = 0x175, KeyCtrlPgDn = 0x176, KeyCtrlHome = 0x177, KeyCtrlPgUp = 0x184,
-};
+constexpr int16_t Extended(uint8_t scan) { return int16_t(0x100 | scan); }
+constexpr int16_t KeyHome = Extended(ScanHome), KeyUp = Extended(ScanUp), KeyPgUp = Extended(ScanPgUp);
+constexpr int16_t KeyLeft = Extended(ScanLeft), KeyRight = Extended(ScanRight), KeyEnd = Extended(ScanEnd);
+constexpr int16_t KeyDown = Extended(ScanDown), KeyPgDn = Extended(ScanPgDn);
+constexpr int16_t KeyCtrlEnd = Extended(ScanCtrlEnd), KeyCtrlPgDn = Extended(ScanCtrlPgDn);
+constexpr int16_t KeyCtrlHome = Extended(ScanCtrlHome), KeyCtrlPgUp = Extended(ScanCtrlPgUp);
 
 static int16_t ReadPickerKey() {
   uint8_t code = DosReadKey();
-  return code != 0 ? int16_t(code) : int16_t(0x100 | DosReadKey());
+  return code != 0 ? int16_t(code) : Extended(DosReadKey());
 }
 
 static int16_t Upper(int16_t key) { return key >= 'a' && key <= 'z' ? int16_t(key - 32) : key; }

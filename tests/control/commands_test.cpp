@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "control/commands.h"
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "control/command_loop.h"
+#include "control/commands.h"
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "display/chipset.h"
 #include "display/mode_table.h"
 #include "files/file_list.h"

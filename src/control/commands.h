@@ -1,0 +1,13 @@
+// The key commands that act on the play list and on the picture on the screen.
+#pragma once
+#include <cstdint>
+
+int16_t Delete();
+// Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and deletes
+// the file on y; 1 when it was deleted, else 0.
+int16_t DeleteWithPrompt(const char* path);
+int16_t Drop();
+void Back();
+void ReverseOrder();
+void ModeStep(int16_t direction);
+void StretchKey();

@@ -1,0 +1,55 @@
+// Navigation in the play list: stepping the index either way, loading the entry at it (or the
+// next that loads), and the end-of-list exits.
+#include "control/navigation.h"
+
+#include "control/keys.h"
+#include "files/entries.h"
+#include "files/file_list.h"
+#include "gif/image_info.h"
+#include "pc/dos.h"
+#include "shell/exits.h"
+#include "shell/settings.h"
+#include "store/row_sink.h"
+
+int16_t StepIndex(int16_t direction) {
+  if (FileList.Reverse) direction = int16_t(-direction);
+  int16_t& current = FileList.Current;
+  if (direction > 0) current = FileList.PlayCount > 0 ? int16_t((current + 1) % FileList.PlayCount) : 0;
+  else if (direction < 0) current = current == 0 ? int16_t(FileList.PlayCount - 1) : int16_t(current - 1);
+  return current;
+}
+
+// Tries the entry at Current and those after it until one loads. A decode stopped by a key check
+// ends the search where it is: the key acts on the list as it stood, and the store is marked as
+// not holding a picture. A file that fails leaves CurrentInfo as it was, so the next file's
+// SavedInfo still describes the picture before it.
+int16_t LoadWithSkip() {
+  bool toStore = LineStore.StoreActive != 0;
+  if (toStore) KeyState.ScreenVideo = VideoState;
+  int16_t result = -1;
+  for (int16_t tries = 0; tries < FileList.PlayCount;) {
+    ImageInfo before = CurrentInfo;
+    KeyState.DecodeStopped = 0;
+    if (OpenEntry(FileList.PlayNames[FileList.Current]) == 0) {
+      result = 0;
+      break;
+    }
+    CurrentInfo = before;
+    if (KeyState.DecodeStopped || ++tries >= FileList.PlayCount) break;
+    StepIndex(1);
+  }
+  if (toStore) {
+    KeyState.StoreComplete = result == 0;
+    VideoState = KeyState.ScreenVideo;   // the screen still shows the picture before
+  }
+  return result;
+}
+
+void EndOfListCheck() {
+  if (FileList.Current != 0) return;
+  if (!Settings.QuitAtEndKeep && !Settings.QuitAtEndRestore) return;
+  if (!Settings.SlideShow) DosReadKey();
+  if (Settings.QuitAtEndKeep) ExitReleasing(0);
+  SetTextMode3();
+  ExitRestoring(0);
+}
