@@ -7,7 +7,6 @@
 #include "control/navigation.h"
 #include "files/file_list.h"
 #include "files/picker.h"
-#include "gif/reader.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
 #include "shell/settings.h"
@@ -78,12 +77,9 @@ void Advance() {
   EndOfListCheck();
 }
 
-// The next key (steps 13 and 14): read one with the show off, Space while it runs.
+// The next key: read one with the show off, Space while it runs.
 static void NextKey() {
-  if (!Settings.SlideShow) {
-    LoopState.CurrentKey = ReadKey();
-    KeyState.PendingKey = -1;
-  }
+  if (!Settings.SlideShow) LoopState.CurrentKey = ReadKey();
   KeyState.PendingKey = -1;
   if (Settings.SlideShow && LoopState.ShowRunning) LoopState.CurrentKey = KeySpace;
   LineStore.StoreActive = 1;
@@ -114,7 +110,8 @@ static void ReadWhilePaused() {
   }
 }
 
-// Steps 2 to 17: the first picture, its pre-load, then key after key. Never returns.
+// From the restart point: the picker when the list is empty, the first picture, its pre-load,
+// then key after key. Never returns.
 [[noreturn]] static void RunFromRestart() {
   if (FileList.PlayCount == 0) RunPicker();
   KeyState.PendingKey = -1;
@@ -148,19 +145,12 @@ static void ReadWhilePaused() {
   }
 }
 
-// An abandoned decode may still hold its file; the unwinding closes it if the reader has not.
-static void CloseAbandonedFile() {
-  if (GifReader.Handle < 0) return;
-  DosClose(uint16_t(GifReader.Handle));
-  GifReader.Handle = -1;
-}
-
 void RunCommandLoop() {
   for (;;) {
     try {
       RunFromRestart();
     } catch (const RestartLoop&) {
-      CloseAbandonedFile();
+      // the unwinding has closed the file of an abandoned decode
     }
   }
 }

@@ -140,9 +140,6 @@ void ApplyOption(int16_t letter, const char* argument) {
     case 'w': case 'W': ApplyDelay(text); break;
     case 'r': case 'R': Settings.QuitAtEndRestore = 1; break;
     case 'e': case 'E': Settings.QuitAtEndKeep = 1; break;
-    // The option string does not list s, so the scanner never hands it over; the stretch is
-    // switched on by its key only.
-    case 's': case 'S': Settings.Stretch = 1; break;
     default: break;
   }
 }

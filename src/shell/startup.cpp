@@ -9,7 +9,6 @@
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
-#include "display/modes.h"
 #include "display/palette.h"
 #include "files/file_list.h"
 #include "gif/image_info.h"
@@ -59,19 +58,6 @@ struct StoreSizes {
   EndDirectly(message);
 }
 
-static void GiveFirstValues() {
-  FileList.DirList[0] = 0;
-  FileList.Reverse = 0;
-  Settings.SlideShow = 0;
-  Settings.StoreKind = StoreXms;
-  Settings.DarkestBackground = 0;
-  Settings.BackgroundIndex = 0;
-  Settings.BackgroundGiven = 0;
-  Settings.Stretch = 0;
-  Settings.ModeOneLarger = 0;
-  KeyState.PendingKey = -1;
-}
-
 static void SaveTextScreen() {
   for (uint16_t cell = 0; cell < 2000; ++cell)
     SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
@@ -115,27 +101,20 @@ static void SetUpXms(const StoreSizes& sizes) {
 }
 
 void ProgramMain(int argc, char** argv) {
-  GiveFirstValues();
+  ResetProgram();   // every record from its first values
   SaveTextScreen();
   if (!DetectChipset()) EndDirectly("SuperVGA not detected\n");
   ChipsetState.Code = ComputeChipsetCode();
   FillModeTable(ChipsetState.Code);
   StoreSizes sizes = SizeStore();  // unused when the table is empty: the next check ends
   ModeEntry entry;
-  VideoState.ModeNumber = Mode640x480x256;
   if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
-  Settings.AutoMode = 1;
-  Settings.ModeOneLarger = 0;
-  Settings.SlideShow = 0;
-  Settings.DelayMs = 0;
   ReadOptions(argc, argv);
   if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
   if (Settings.StoreKind == StoreEms) SetUpEms(sizes);
   else if (Settings.StoreKind == StoreXms) SetUpXms(sizes);
   DosSetBreakHook(BreakHandler);
-  FileList.PlayNames = argv + OptionScanner.OptionIndex;
+  FileList.PlayNames = argv + OptionScanner.OptionIndex;   // not owned: they are the arguments
   FileList.PlayCount = int16_t(argc - OptionScanner.OptionIndex);
-  FileList.Current = 0;
-  FileList.Owned = 0;
   RunCommandLoop();
 }
