@@ -59,53 +59,24 @@ std::string OutputPath() {
   return std::string(dir) + "/png_bench_" + std::to_string(getpid()) + ".png";
 }
 
-void Finish(benchmark::State& state, const std::string& path) {
+void Render(ScreenImage& image) { RenderScreen(image); }
+void Render(IndexedScreen& screen) { RenderIndexed(screen); }
+
+// The file write of the screen in the form of Image; with render, each time the whole snapshot
+// as a run takes it: the render, then the file.
+template <class Image>
+void Write(benchmark::State& state, const Screen& s, bool render) {
+  ShowOnCard(s);
+  Image image;
+  Render(image);
+  const std::string path = OutputPath();
+  for (auto _ : state) {
+    if (render) Render(image);
+    if (WritePng(path, image) != PngOk) state.SkipWithError("write failed");
+  }
   std::remove(path.c_str());
   state.counters["MP/s"] =
       benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void RgbWrite(benchmark::State& state, const Screen& s) {
-  ShowOnCard(s);
-  ScreenImage image;
-  RenderScreen(image);
-  const std::string path = OutputPath();
-  for (auto _ : state)
-    if (WritePng(path, image) != PngOk) state.SkipWithError("RGB write failed");
-  Finish(state, path);
-}
-
-void IndexedWrite(benchmark::State& state, const Screen& s) {
-  ShowOnCard(s);
-  IndexedScreen screen;
-  RenderIndexed(screen);
-  const std::string path = OutputPath();
-  for (auto _ : state)
-    if (WritePng(path, screen) != PngOk) state.SkipWithError("indexed write failed");
-  Finish(state, path);
-}
-
-// A whole snapshot as a run takes it: the render, then the file.
-void RgbSnapshot(benchmark::State& state, const Screen& s) {
-  ShowOnCard(s);
-  const std::string path = OutputPath();
-  for (auto _ : state) {
-    ScreenImage image;
-    RenderScreen(image);
-    if (WritePng(path, image) != PngOk) state.SkipWithError("RGB write failed");
-  }
-  Finish(state, path);
-}
-
-void IndexedSnapshot(benchmark::State& state, const Screen& s) {
-  ShowOnCard(s);
-  const std::string path = OutputPath();
-  for (auto _ : state) {
-    IndexedScreen screen;
-    RenderIndexed(screen);
-    if (WritePng(path, screen) != PngOk) state.SkipWithError("indexed write failed");
-  }
-  Finish(state, path);
 }
 
 // The console report, then per screen the time of the indexed form as a fraction of the RGB
@@ -130,10 +101,11 @@ class RatioReporter : public MedianRates {
 
 int main(int argc, char** argv) {
   for (const Screen& s : Screens) {
-    benchmark::RegisterBenchmark((std::string("rgb write/") + s.Label).c_str(), RgbWrite, s);
-    benchmark::RegisterBenchmark((std::string("indexed write/") + s.Label).c_str(), IndexedWrite, s);
-    benchmark::RegisterBenchmark((std::string("rgb snapshot/") + s.Label).c_str(), RgbSnapshot, s);
-    benchmark::RegisterBenchmark((std::string("indexed snapshot/") + s.Label).c_str(), IndexedSnapshot, s);
+    for (bool render : {false, true}) {
+      const std::string what = render ? " snapshot/" : " write/";
+      benchmark::RegisterBenchmark(("rgb" + what + s.Label).c_str(), Write<ScreenImage>, s, render);
+      benchmark::RegisterBenchmark(("indexed" + what + s.Label).c_str(), Write<IndexedScreen>, s, render);
+    }
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
