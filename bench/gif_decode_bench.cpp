@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "giflib_rows.h"
 #include "median_rates.h"
 #include "gif/lzw.h"
 #include "gif/reader.h"
@@ -50,38 +51,14 @@ void OursRun(benchmark::State& state, const Sample& s) {
       benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// giflib's decode of the first image, row by row.
-bool GiflibDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& row) {
-  GiflibMemory memory{&bytes};
-  int error = 0;
-  GifFileType* file = DGifOpen(&memory, ReadGiflibMemory, &error);
-  if (file == nullptr) return false;
-  bool ok = false;
-  GifRecordType type;
-  while (DGifGetRecordType(file, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
-    if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(file, &code, &block) != GIF_OK) break;
-      while (block != nullptr && DGifGetExtensionNext(file, &block) == GIF_OK) {}
-      continue;
-    }
-    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(file) != GIF_OK) break;
-    row.resize(static_cast<size_t>(file->Image.Width));
-    ok = true;
-    for (int y = 0; y < file->Image.Height && ok; ++y) ok = DGifGetLine(file, row.data(), file->Image.Width) == GIF_OK;
-    break;
-  }
-  DGifCloseFile(file, &error);
-  return ok;
-}
-
 void GiflibRun(benchmark::State& state, const Sample& s) {
   std::ifstream in(std::string(BENCH_PICTURES_DIR) + "/" + s.File, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> row;
   for (auto _ : state) {
-    if (!GiflibDecode(bytes, row)) state.SkipWithError("giflib failed");
+    GiflibMemory memory{&bytes};
+    int error = 0;
+    if (!GiflibDecodeRows(DGifOpen(&memory, ReadGiflibMemory, &error), row)) state.SkipWithError("giflib failed");
     benchmark::DoNotOptimize(row.data());
   }
   state.counters["MP/s"] =

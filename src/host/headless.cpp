@@ -138,9 +138,9 @@ static bool WriteTextRows(const std::string& path, const std::vector<std::string
 void HeadlessSnapshot(const std::string& name) {
   if (Headless.SnapshotDir.empty()) return;
   const std::string base = Headless.SnapshotDir + "/" + name;
-  ScreenImage image;
-  RenderScreen(image);
-  if (WritePng(base + ".png", image) != PngOk) Headless.SnapshotFailed = true;
+  IndexedScreen screen;
+  RenderIndexed(screen);
+  if (WritePng(base + ".png", screen) != PngOk) Headless.SnapshotFailed = true;
   std::vector<std::string> rows;
   if (RenderText(rows) && !WriteTextRows(base + ".txt", rows)) Headless.SnapshotFailed = true;
 }

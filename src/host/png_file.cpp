@@ -2,18 +2,20 @@
 // released afterwards is set up before setjmp.
 #include "host/png_file.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <png.h>
+#include <zlib.h>
 
 // libpng's own handlers print to standard error; a failure here is a result, so they stay quiet.
 static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
-int WritePng(const std::string& path, const ScreenImage& image) {
-  if (image.Width <= 0 || image.Height <= 0 ||
-      image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
-    return PngFailed;
+// Opens path and has write fill a fresh libpng write struct; PngOk when write returned and the
+// file was closed without error.
+template <class Write>
+static int WriteFile(const std::string& path, const Write& write) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return PngFailed;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -21,18 +23,78 @@ int WritePng(const std::string& path, const ScreenImage& image) {
   volatile int result = PngFailed;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.Height; ++y)
-      png_write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
+    write(png, info);
     png_write_end(png, nullptr);
     result = PngOk;
   }
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) result = PngFailed;
   return result;
+}
+
+int WritePng(const std::string& path, const ScreenImage& image) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
+    return PngFailed;
+  return WriteFile(path, [&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.Height; ++y)
+      png_write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
+  });
+}
+
+// Palette images gain nothing from PNG's row filters, and on screens (dithered photographs, flat
+// drawings) zlib's run-length matching is several times faster than its default search for
+// files at most a fifth larger; on flat screens they are smaller.
+static void FastCompression(png_structp png) {
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_level(png, 1);
+}
+
+int WritePng(const std::string& path, const IndexedScreen& screen) {
+  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours < 1 || screen.Colours > 256 ||
+      screen.Pixels.size() != size_t(screen.Width) * size_t(screen.Height))
+    return PngFailed;
+  if (screen.Colours < 256 && *std::max_element(screen.Pixels.begin(), screen.Pixels.end()) >= screen.Colours)
+    return PngFailed;
+  return WriteFile(path, [&](png_structp png, png_infop info) {
+    const int depth = screen.Colours <= 16 ? 4 : 8;
+    png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    for (int i = 0; i < screen.Colours; ++i)
+      palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
+    png_set_PLTE(png, info, palette, screen.Colours);
+    FastCompression(png);
+    png_write_info(png, info);
+    if (depth < 8) png_set_packing(png);   // one index a byte in, two a byte in the file
+    for (int y = 0; y < screen.Height; ++y)
+      png_write_row(png, &screen.Pixels[size_t(y) * size_t(screen.Width)]);
+  });
+}
+
+// Reads the rows of an RGB image, or of an indexed one of 8 bits or fewer a pixel turned into
+// RGB by libpng; false for any other kind.
+static bool ReadRows(png_structp png, png_infop info, ScreenImage& image) {
+  const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+  const bool rgb = type == PNG_COLOR_TYPE_RGB && depth == 8;
+  if ((!rgb && type != PNG_COLOR_TYPE_PALETTE) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+    return false;
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t(png_get_image_width(png, info)) * 3) return false;
+  image.Width = int(png_get_image_width(png, info));
+  image.Height = int(png_get_image_height(png, info));
+  image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
+  for (int y = 0; y < image.Height; ++y)
+    png_read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
+  png_read_end(png, nullptr);
+  return true;
 }
 
 int ReadPng(const std::string& path, ScreenImage& image) {
@@ -45,16 +107,7 @@ int ReadPng(const std::string& path, ScreenImage& image) {
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_read_info(png, info);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 &&
-        png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
-      image.Width = int(png_get_image_width(png, info));
-      image.Height = int(png_get_image_height(png, info));
-      image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
-      for (int y = 0; y < image.Height; ++y)
-        png_read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
-      png_read_end(png, nullptr);
-      result = PngOk;
-    }
+    if (ReadRows(png, info, image)) result = PngOk;
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);

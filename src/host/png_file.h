@@ -1,4 +1,6 @@
-// Screen images as PNG files (8-bit RGB) through libpng: written for snapshots, read back by tests.
+// Screen images as PNG files through libpng: snapshots are written indexed, with the screen's
+// palette; the RGB form is written too (tests and the benchmark compare the two) and either is
+// read back as RGB by tests.
 #pragma once
 #include <string>
 #include "pc/screen.h"
@@ -6,7 +8,14 @@
 constexpr int PngOk = 0;
 constexpr int PngFailed = -1;
 
-// Writes the image to path; PngFailed when the file cannot be written or the image is empty.
+// Writes the image as 8-bit RGB at libpng's default settings; PngFailed when the file cannot be
+// written or the image is empty.
 int WritePng(const std::string& path, const ScreenImage& image);
-// Reads an 8-bit RGB PNG such as WritePng makes; PngFailed (and an empty image) otherwise.
+// Writes the screen as an indexed PNG whose palette is the screen's colours (4 bits a pixel for
+// 16 colours or fewer), compressed for speed: no filtering, run-length matching only. A reader
+// gets the same RGB pixels as from the RGB form. PngFailed as above, and for an index outside
+// the palette.
+int WritePng(const std::string& path, const IndexedScreen& screen);
+// Reads an 8-bit RGB PNG or an indexed one such as WritePng makes, as RGB; PngFailed (and an
+// empty image) otherwise.
 int ReadPng(const std::string& path, ScreenImage& image);

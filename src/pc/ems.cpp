@@ -3,10 +3,10 @@
 #include "pc/ems.h"
 
 #include <cstring>
-#include <vector>
 
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/zeroed_bytes.h"
 
 constexpr uint32_t PageSize = 0x4000;
 constexpr int PhysicalPages = 4;
@@ -28,7 +28,7 @@ constexpr uint8_t EmsBadPhysicalPage = 0x8B;
 
 struct EmsBlock {
   bool Used = false;
-  std::vector<uint8_t> Bytes;   // Pages * 16 KB
+  ZeroedBytes Bytes;   // Pages * 16 KB
   uint16_t Pages = 0;
 };
 
@@ -132,7 +132,7 @@ static uint8_t Allocate(Regs& regs) {
   EmsBlock& block = EmsMemory.Blocks[handle];
   block.Used = true;
   block.Pages = pages;
-  block.Bytes.assign(size_t(pages) * PageSize, 0);
+  block.Bytes = ZeroedBytes(size_t(pages) * PageSize);
   EmsMemory.FreePages = uint16_t(EmsMemory.FreePages - pages);
   regs.DX = handle;
   PcTrace("ems alloc %u -> %u", unsigned(pages), unsigned(handle));

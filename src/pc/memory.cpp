@@ -6,7 +6,11 @@
 MemoryRecord Memory;
 
 void MemoryReset() {
-  std::memset(Memory.Conventional, 0, sizeof Memory.Conventional);
+  for (uint32_t page = 0; page < ConventionalSize / WrittenPageSize; ++page) {
+    if (!Memory.Written[page]) continue;
+    std::memset(Memory.Conventional + page * WrittenPageSize, 0, WrittenPageSize);
+    Memory.Written[page] = false;
+  }
   for (MemoryRegion& region : Memory.Regions) region = MemoryRegion{};
   Memory.RegionCount = 0;
 }
@@ -44,9 +48,16 @@ static uint8_t ReadLinear(uint32_t linear) {
   return region && region->Read ? region->Read(linear) : 0xFF;   // no memory there
 }
 
+// Marks the conventional pages of [linear, linear + count) as written.
+static void MarkWritten(uint32_t linear, uint32_t count) {
+  for (uint32_t page = linear / WrittenPageSize; page <= (linear + count - 1) / WrittenPageSize; ++page)
+    Memory.Written[page] = true;
+}
+
 static void WriteLinear(uint32_t linear, uint8_t value) {
   if (linear < ConventionalSize) {
     Memory.Conventional[linear] = value;
+    Memory.Written[linear / WrittenPageSize] = true;
     return;
   }
   const MemoryRegion* region = FindRegion(linear);
@@ -112,6 +123,7 @@ void FarWriteBlock(uint16_t segment, uint16_t offset, const uint8_t* source, uin
     uint32_t run = RunLength(linear, wanted, region);
     if (linear < ConventionalSize) {
       std::memcpy(Memory.Conventional + linear, source, run);
+      MarkWritten(linear, run);
     } else if (region && region->WriteBlock) {
       region->WriteBlock(linear, source, run);
     } else {

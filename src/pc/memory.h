@@ -18,8 +18,13 @@ struct MemoryRegion {
 constexpr uint32_t ConventionalSize = 0xA0000;
 constexpr int MaxRegions = 16;
 
+constexpr uint32_t WrittenPageSize = 0x1000;
+
 struct MemoryRecord {
   uint8_t Conventional[ConventionalSize] = {};
+  // Which 4 KB pages of conventional memory were written since the last reset: a reset zeroes
+  // only those, so the pages a run never uses are never made real.
+  bool Written[ConventionalSize / WrittenPageSize] = {};
   MemoryRegion Regions[MaxRegions] = {};
   int RegionCount = 0;
 };

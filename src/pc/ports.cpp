@@ -4,16 +4,23 @@
 PortsRecord Ports;
 
 void PortsReset() {
-  for (PortHandler& handler : Ports.Handlers) handler = PortHandler{};
+  for (int run = 0; run < 256; ++run) {
+    if (!Ports.MappedRuns[run]) continue;
+    for (int port = run * 256; port < run * 256 + 256; ++port) Ports.Handlers[port] = PortHandler{};
+    Ports.MappedRuns[run] = false;
+  }
   Ports.InterruptsEnabled = true;
   Ports.Accesses = 0;
   Ports.Log = nullptr;
 }
 
-void MapPort(uint16_t port, PortHandler handler) { Ports.Handlers[port] = handler; }
+void MapPort(uint16_t port, PortHandler handler) {
+  Ports.Handlers[port] = handler;
+  Ports.MappedRuns[port >> 8] = true;
+}
 
 void MapPorts(uint16_t first, uint16_t last, PortHandler handler) {
-  for (uint32_t port = first; port <= last; ++port) Ports.Handlers[port] = handler;
+  for (uint32_t port = first; port <= last; ++port) MapPort(uint16_t(port), handler);
 }
 
 static void Record(uint16_t port, uint8_t value, bool output) {

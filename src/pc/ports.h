@@ -18,6 +18,9 @@ struct PortEvent {
 
 struct PortsRecord {
   PortHandler Handlers[65536] = {};
+  // Which runs of 256 handlers hold a mapping, so a reset clears those and leaves the rest of
+  // the table (1 MB, most of it never used) untouched.
+  bool MappedRuns[256] = {};
   bool InterruptsEnabled = true;
   uint64_t Accesses = 0;                // every byte access, decoded or not
   std::vector<PortEvent>* Log = nullptr; // when set, every byte access is appended

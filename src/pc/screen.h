@@ -10,7 +10,18 @@ struct ScreenImage {
   std::vector<uint8_t> Rgb;   // Width * Height * 3
 };
 
+// The same screen as colour indexes: every mode shows at most 256 colours at once, so each pixel
+// is an index into a palette of the 8-bit colours shown.
+struct IndexedScreen {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;    // Width * Height indexes, each below Colours
+  int Colours = 0;                // entries of Palette in use: 256, 16, or 1 when the screen is off
+  uint8_t Palette[256][3] = {};   // the RGB each index shows
+};
+
 void RenderScreen(ScreenImage& image);
+void RenderIndexed(IndexedScreen& screen);
 // In a text mode: one string per text row, the characters as they are (code 0 as a space). False
 // in a graphics mode.
 bool RenderText(std::vector<std::string>& rows);

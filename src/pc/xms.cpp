@@ -3,9 +3,9 @@
 #include "pc/xms.h"
 
 #include <cstring>
-#include <vector>
 
 #include "pc/pc.h"
+#include "pc/zeroed_bytes.h"
 
 constexpr int MaxHandles = 64;   // handles 1 to 64
 constexpr FarAddress XmsEntryAddress{0x0CA0, 0x0000};
@@ -24,7 +24,7 @@ constexpr uint8_t XmsBadLength = 0xA7;
 
 struct XmsBlock {
   bool Used = false;
-  std::vector<uint8_t> Bytes;   // Kb * 1024
+  ZeroedBytes Bytes;   // Kb * 1024
   uint16_t Kb = 0;
 };
 
@@ -93,7 +93,7 @@ static void Allocate(Regs& regs) {
   XmsBlock& block = XmsMemory.Blocks[handle];
   block.Used = true;
   block.Kb = kb;
-  block.Bytes.assign(size_t(kb) * 1024, 0);
+  block.Bytes = ZeroedBytes(size_t(kb) * 1024);
   XmsMemory.FreeKb -= kb;
   regs.AX = 1;
   regs.DX = handle;

@@ -1,10 +1,165 @@
-// PNG snapshots: an image read back is the image written; files that are not such images fail.
+// PNG snapshots: the indexed form a snapshot is written in gives a reader the same pixels as the
+// RGB form of the same screen, in every kind of mode; an image read back is the image written;
+// files that are not such images fail.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <png.h>
+#include <random>
+#include <vector>
+
 #include "host/png_file.h"
+#include "pc/bios.h"
+#include "pc/memory.h"
+#include "pc/pc.h"
+#include "pc/ports.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+// A PNG file decoded by libpng's own reader into 8-bit RGB, whatever its colour type.
+struct Decoded {
+  bool Ok = false;
+  bool Indexed = false;   // stored with a palette
+  int Colours = 0;        // palette entries
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;
+};
+
+Decoded Decode(const std::string& path) {
+  Decoded out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  out.Indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
+  out.Colours = int(image.colormap_entries);
+  image.format = PNG_FORMAT_RGB;
+  out.Width = int(image.width);
+  out.Height = int(image.height);
+  out.Rgb.resize(PNG_IMAGE_SIZE(image));
+  out.Ok = png_image_finish_read(&image, nullptr, out.Rgb.data(), 0, nullptr) != 0;
+  return out;
+}
+
+void SetMode(uint8_t mode) {
+  Regs regs;
+  regs.AX = mode;
+  Int10(regs);
+}
+
+void SetDac(const std::vector<uint8_t>& rgb) {
+  Regs regs;
+  regs.AX = 0x1012;
+  regs.BX = 0;
+  regs.CX = uint16_t(rgb.size() / 3);
+  Int10Block(regs, rgb.data());
+}
+
+std::vector<uint8_t> Noise(size_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(count);
+  for (uint8_t& byte : bytes) byte = uint8_t(random());
+  return bytes;
+}
+
+// Screens of every kind, each drawn with noise so that every colour shows.
+struct ScreenCase {
+  const char* Name;
+  CardKind Card;
+  std::function<void()> Draw;
+  int Colours;   // what the palette of the indexed form holds
+};
+
+const ScreenCase Screens[] = {
+    {"text 80x25 at power-on, every attribute", CardKind::Vga,
+     [] {
+       std::vector<uint8_t> cells = Noise(80 * 25 * 2, 1);
+       FarWriteBlock(0xB800, 0, cells.data(), uint32_t(cells.size()));
+     },
+     16},
+    {"text 132x44", CardKind::Et4000,
+     [] {
+       SetMode(0x1D);
+       std::vector<uint8_t> cells = Noise(132 * 44 * 2, 2);
+       FarWriteBlock(0xB800, 0, cells.data(), uint32_t(cells.size()));
+     },
+     16},
+    {"640x480 16 colours, own palette registers", CardKind::Vga,
+     [] {
+       SetMode(0x12);
+       uint8_t registers[17] = {0x3F, 0x01, 0x02, 0x2A, 0x04, 0x05, 0x14, 0x07,
+                                0x38, 0x39, 0x3A, 0x15, 0x3C, 0x3D, 0x3E, 0x00, 0x00};
+       Regs regs;
+       regs.AX = 0x1002;
+       Int10Block(regs, registers);
+       for (int plane = 0; plane < 4; ++plane) {
+         PortOut16(0x3C4, uint16_t(0x02 | (1 << plane) << 8));   // map mask: this plane only
+         std::vector<uint8_t> bits = Noise(80 * 480, 10 + uint32_t(plane));
+         FarWriteBlock(0xA000, 0, bits.data(), uint32_t(bits.size()));
+       }
+     },
+     16},
+    {"640x350 16 colours", CardKind::Et4000,
+     [] {
+       SetMode(0x10);
+       std::vector<uint8_t> bits = Noise(80 * 350, 20);
+       FarWriteBlock(0xA000, 0, bits.data(), uint32_t(bits.size()));   // all four planes alike
+     },
+     16},
+    {"320x200 256 colours, own DAC", CardKind::Et4000,
+     [] {
+       SetMode(0x13);
+       std::vector<uint8_t> dac = Noise(256 * 3, 30);
+       for (uint8_t& component : dac) component &= 0x3F;
+       SetDac(dac);
+       std::vector<uint8_t> pixels = Noise(320 * 200, 31);
+       FarWriteBlock(0xA000, 0, pixels.data(), uint32_t(pixels.size()));
+     },
+     256},
+    {"screen off", CardKind::Et4000,
+     [] {
+       SetMode(0x13);
+       std::vector<uint8_t> pixels = Noise(320 * 200, 40);
+       FarWriteBlock(0xA000, 0, pixels.data(), uint32_t(pixels.size()));
+       PortOut8(0x3C4, 0x01);
+       PortOut8(0x3C5, uint8_t(PortIn8(0x3C5) | 0x20));
+     },
+     1},
+};
+
+TEST(PngFile, IndexedSnapshotGivesTheSamePixelsAsTheRgbForm) {
+  TempDir dir;
+  for (const ScreenCase& c : Screens) {
+    SCOPED_TRACE(c.Name);
+    PcConfig config;
+    config.Card = c.Card;
+    PcReset(config, FrontEnd{});
+    c.Draw();
+    ScreenImage rgb;
+    RenderScreen(rgb);
+    IndexedScreen indexed;
+    RenderIndexed(indexed);
+    ASSERT_EQ(WritePng(dir.Path() + "/rgb.png", rgb), PngOk);
+    ASSERT_EQ(WritePng(dir.Path() + "/indexed.png", indexed), PngOk);
+
+    Decoded fromRgb = Decode(dir.Path() + "/rgb.png");
+    Decoded fromIndexed = Decode(dir.Path() + "/indexed.png");
+    ASSERT_TRUE(fromRgb.Ok);
+    ASSERT_TRUE(fromIndexed.Ok);
+    EXPECT_FALSE(fromRgb.Indexed);
+    EXPECT_TRUE(fromIndexed.Indexed);
+    EXPECT_EQ(fromIndexed.Colours, c.Colours);
+    EXPECT_EQ(fromIndexed.Width, rgb.Width);
+    EXPECT_EQ(fromIndexed.Height, rgb.Height);
+    EXPECT_TRUE(fromIndexed.Rgb == fromRgb.Rgb);
+    EXPECT_TRUE(fromRgb.Rgb == rgb.Rgb);
+
+    ScreenImage back;   // the reader the tests use takes either form
+    ASSERT_EQ(ReadPng(dir.Path() + "/indexed.png", back), PngOk);
+    EXPECT_TRUE(back.Rgb == rgb.Rgb);
+  }
+}
 
 TEST(PngFile, AnImageReadBackIsTheImageWritten) {
   TempDir dir;
@@ -30,6 +185,17 @@ TEST(PngFile, WritingAndReadingFailCleanly) {
   EXPECT_EQ(WritePng(dir.Path() + "/short.png", image), PngFailed);
   image.Rgb.assign(12, 0);
   EXPECT_EQ(WritePng(dir.Path() + "/no/such/dir/a.png", image), PngFailed);
+
+  IndexedScreen screen;
+  EXPECT_EQ(WritePng(dir.Path() + "/empty.png", screen), PngFailed);
+  screen.Width = 2;
+  screen.Height = 2;
+  screen.Colours = 16;
+  screen.Pixels = {0, 15, 16, 1};                                    // 16 is past the palette
+  EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngFailed);
+  screen.Pixels = {0, 15, 2};                                        // one pixel short
+  EXPECT_EQ(WritePng(dir.Path() + "/short.png", screen), PngFailed);
+
   ScreenImage back;
   EXPECT_EQ(ReadPng(dir.Path() + "/missing.png", back), PngFailed);
   dir.Write("text.png", "not a picture at all");

@@ -1,6 +1,9 @@
 // Memory map and port dispatch of the PC core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
@@ -38,6 +41,22 @@ TEST(Memory, BlockCopiesGoThroughTheRegionAndWrapInTheSegment) {
   EXPECT_EQ(0, memcmp(back, bytes, 4));
 }
 
+// A reset zeroes every byte written since the last one, however it was written, and memory
+// never written reads 0 too.
+TEST(Memory, ResetZeroesWhatWasWritten) {
+  MemoryReset();
+  std::vector<uint8_t> block(0x2345, 0xA7);
+  FarWriteBlock(0x1000, 0x0FF0, block.data(), uint32_t(block.size()));   // crosses 4 KB pages
+  FarWrite16(0x9FFF, 0x000E, 0xBEEF);                                      // the last two bytes
+  FarWrite8(0x0000, 0x0000, 0x11);
+  MemoryReset();
+  std::vector<uint8_t> all(ConventionalSize);
+  FarReadBlock(all.data(), 0x0000, 0x0000, 0x10000);
+  for (uint16_t segment = 0x1000; segment < 0xA000; segment += 0x1000)
+    FarReadBlock(all.data() + uint32_t(segment) * 16, segment, 0x0000, 0x10000);
+  EXPECT_EQ(std::count(all.begin(), all.end(), 0), ptrdiff_t(ConventionalSize));
+}
+
 uint8_t LastOut[2];
 void OutLatch(uint16_t port, uint8_t value) { LastOut[port & 1] = value; }
 uint8_t InLatch(uint16_t port) { return LastOut[port & 1]; }
@@ -59,6 +78,21 @@ TEST(Ports, UndecodedPortsReadFFAndWordOutWritesIndexThenData) {
   EXPECT_FALSE(log[1].InterruptsEnabled);
   EXPECT_EQ(PortIn16(0x3C4), 0x0F02);
   Ports.Log = nullptr;
+}
+
+// A reset unmaps every port mapped before it, alone or in a range across 256-port runs.
+TEST(Ports, ResetForgetsEveryMappedPort) {
+  PortsReset();
+  MapPort(0x0010, PortHandler{InLatch, OutLatch});
+  MapPorts(0x46FE, 0x4701, PortHandler{InLatch, OutLatch});
+  MapPort(0xFFFF, PortHandler{InLatch, OutLatch});
+  PortOut8(0x4700, 0x33);
+  EXPECT_EQ(PortIn8(0x4700), 0x33);
+  PortsReset();
+  for (uint16_t port : {0x0010, 0x46FE, 0x46FF, 0x4700, 0x4701, 0xFFFF}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(PortIn8(port), 0xFF);
+  }
 }
 
 }  // namespace

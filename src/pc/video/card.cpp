@@ -57,7 +57,7 @@ static void PowerOnScreen(const PcConfig& config) {
 void CardReset(const PcConfig& config) {
   Vga = VgaRecord{};
   // A VGA card carries at least 256 KB.
-  Vga.Vram.assign(size_t(config.VramKb < 256 ? 256 : config.VramKb) * 1024, 0);
+  Vga.Vram = ZeroedBytes(size_t(config.VramKb < 256 ? 256 : config.VramKb) * 1024);
   Vga.Model = ModelOf(config.Card);
   SequencerReset();
   GraphicsReset();

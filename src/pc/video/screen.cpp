@@ -1,6 +1,9 @@
-// What the monitor shows: the card's memory and registers turned into an RGB image at the mode's
-// own resolution, and the text of a text screen.
+// What the monitor shows: the card's memory and registers turned into colour indexes and their
+// palette (or RGB) at the mode's own resolution, and the text of a text screen.
 #include "pc/screen.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "pc/video/fonts.h"
 #include "pc/video/vga.h"
@@ -20,42 +23,39 @@ static void PutDac(uint8_t* rgb, uint8_t entry) {
   rgb[2] = Widen(dac[2]);
 }
 
-// The colour each pixel value shows, worked out once per picture.
-struct ShownColours {
-  uint8_t Rgb[256][3];
-};
+// Text and 16-colour modes: index c is attribute colour c, shown through its palette register
+// with the colour planes enable masks it with.
+static void AttributePalette(IndexedScreen& screen, uint8_t enable) {
+  screen.Colours = 16;
+  for (int colour = 0; colour < 16; ++colour) PutDac(screen.Palette[colour], AttributeToDac(uint8_t(colour & enable)));
+}
 
 static uint8_t VramAt(uint32_t at) { return at < Vga.Vram.size() ? Vga.Vram[at] : 0; }
 
-static void RenderChained(ScreenImage& image) {
-  ShownColours shown;
-  for (int value = 0; value < 256; ++value) PutDac(shown.Rgb[value], uint8_t(value));
-  uint8_t* out = image.Rgb.data();
-  uint32_t pixels = uint32_t(image.Width) * image.Height;
-  for (uint32_t at = 0; at < pixels; ++at, out += 3) {
-    const uint8_t* rgb = shown.Rgb[VramAt(at)];
-    out[0] = rgb[0];
-    out[1] = rgb[1];
-    out[2] = rgb[2];
-  }
+// 256-colour modes: the index is the byte in video memory (0 past its end), the colour the DAC's.
+static void RenderChained(IndexedScreen& screen) {
+  screen.Colours = 256;
+  for (int value = 0; value < 256; ++value) PutDac(screen.Palette[value], uint8_t(value));
+  size_t shown = std::min(screen.Pixels.size(), Vga.Vram.size());
+  std::memcpy(screen.Pixels.data(), Vga.Vram.data(), shown);
 }
 
-// Pixel x of a scan line: bit 7 - (x mod 8) of byte x / 8 in each plane; plane k gives colour bit k.
-static void RenderPlanar(ScreenImage& image) {
-  ShownColours shown;
-  uint8_t enable = Vga.Attr[0x12] & 0x0F;
-  for (int colour = 0; colour < 16; ++colour) PutDac(shown.Rgb[colour], AttributeToDac(colour & enable));
-  uint8_t* out = image.Rgb.data();
-  for (int y = 0; y < image.Height; ++y) {
-    for (int x = 0; x < image.Width; ++x, out += 3) {
-      uint32_t at = (uint32_t(y) * (image.Width / 8) + x / 8) * 4;
-      int colour = 0;
-      for (int plane = 0; plane < 4; ++plane) colour |= (VramAt(at + plane) >> (7 - x % 8) & 1) << plane;
-      const uint8_t* rgb = shown.Rgb[colour];
-      out[0] = rgb[0];
-      out[1] = rgb[1];
-      out[2] = rgb[2];
-    }
+// Pixel x of a scan line: bit 7 - (x mod 8) of byte x / 8 in each plane; plane k gives colour
+// bit k. Eight pixels at a time: each plane byte spreads to one bit of eight pixel bytes.
+static void RenderPlanar(IndexedScreen& screen) {
+  AttributePalette(screen, Vga.Attr[0x12] & 0x0F);
+  uint64_t spread[256];
+  for (int bits = 0; bits < 256; ++bits) {
+    spread[bits] = 0;
+    for (int i = 0; i < 8; ++i) spread[bits] |= uint64_t(bits >> (7 - i) & 1) << (i * 8);
+  }
+  uint8_t* out = screen.Pixels.data();
+  uint32_t bytes = uint32_t(screen.Width / 8) * uint32_t(screen.Height);
+  for (uint32_t offset = 0; offset < bytes; ++offset, out += 8) {
+    uint32_t at = offset * 4;
+    uint64_t eight = spread[VramAt(at)] | spread[VramAt(at + 1)] << 1 | spread[VramAt(at + 2)] << 2 |
+                     spread[VramAt(at + 3)] << 3;
+    std::memcpy(out, &eight, 8);   // little-endian: pixel i is byte i
   }
 }
 
@@ -72,45 +72,54 @@ static bool CursorLine(int line) {
 
 // One character cell. With blinking enabled (attribute mode bit 3) bit 7 of the attribute is the
 // blink bit, and blinking characters are shown steadily.
-static void RenderCell(ScreenImage& image, int row, int column, bool cursor) {
+static void RenderCell(IndexedScreen& screen, int row, int column, bool cursor) {
   const ModeInfo& mode = *Vga.Mode;
   uint32_t at = (uint32_t(row) * mode.Columns + column) * 2;
   uint8_t code = VramAt(at), attribute = VramAt(at + 1);
-  uint8_t background = (Vga.Attr[0x10] & 0x08) ? (attribute >> 4) & 7 : attribute >> 4;
-  uint8_t fore[3], back[3];
-  PutDac(fore, AttributeToDac(attribute & 0x0F));
-  PutDac(back, AttributeToDac(background));
+  uint8_t fore = attribute & 0x0F;
+  uint8_t back = (Vga.Attr[0x10] & 0x08) ? (attribute >> 4) & 7 : attribute >> 4;
   const uint8_t* glyph = FontFor(mode.CellHeight) + code * mode.CellHeight;
   for (int line = 0; line < mode.CellHeight; ++line) {
     uint8_t bits = (cursor && CursorLine(line)) ? 0xFF : glyph[line];
-    uint8_t* out = &image.Rgb[((size_t(row) * mode.CellHeight + line) * image.Width + column * 8) * 3];
-    for (int bit = 0; bit < 8; ++bit, out += 3) {
-      const uint8_t* rgb = (bits >> (7 - bit) & 1) ? fore : back;
-      out[0] = rgb[0];
-      out[1] = rgb[1];
-      out[2] = rgb[2];
-    }
+    uint8_t* out = &screen.Pixels[(size_t(row) * mode.CellHeight + line) * screen.Width + column * 8];
+    for (int bit = 0; bit < 8; ++bit) out[bit] = (bits >> (7 - bit) & 1) ? fore : back;
   }
 }
 
-static void RenderTextMode(ScreenImage& image) {
+static void RenderTextMode(IndexedScreen& screen) {
+  AttributePalette(screen, 0x0F);
   const ModeInfo& mode = *Vga.Mode;
   int cursor = Vga.Crtc[0x0E] << 8 | Vga.Crtc[0x0F];
   for (int row = 0; row < mode.Rows; ++row)
     for (int column = 0; column < mode.Columns; ++column)
-      RenderCell(image, row, column, row * mode.Columns + column == cursor);
+      RenderCell(screen, row, column, row * mode.Columns + column == cursor);
+}
+
+void RenderIndexed(IndexedScreen& screen) {
+  const ModeInfo& mode = *Vga.Mode;
+  screen.Width = mode.Width;
+  screen.Height = mode.Height;
+  screen.Pixels.assign(size_t(mode.Width) * mode.Height, 0);
+  std::memset(screen.Palette, 0, sizeof screen.Palette);
+  screen.Colours = 1;
+  if (Vga.Seq[1] & 0x20) return;   // screen off: black
+  switch (mode.Kind) {
+    case ModeKind::Text: RenderTextMode(screen); break;
+    case ModeKind::Planar: RenderPlanar(screen); break;
+    case ModeKind::Chained: RenderChained(screen); break;
+  }
 }
 
 void RenderScreen(ScreenImage& image) {
-  const ModeInfo& mode = *Vga.Mode;
-  image.Width = mode.Width;
-  image.Height = mode.Height;
-  image.Rgb.assign(size_t(mode.Width) * mode.Height * 3, 0);
-  if (Vga.Seq[1] & 0x20) return;   // screen off: black
-  switch (mode.Kind) {
-    case ModeKind::Text: RenderTextMode(image); break;
-    case ModeKind::Planar: RenderPlanar(image); break;
-    case ModeKind::Chained: RenderChained(image); break;
+  IndexedScreen screen;
+  RenderIndexed(screen);
+  image.Width = screen.Width;
+  image.Height = screen.Height;
+  image.Rgb.resize(screen.Pixels.size() * 3);
+  uint8_t* out = image.Rgb.data();
+  for (uint8_t index : screen.Pixels) {
+    std::memcpy(out, screen.Palette[index], 3);
+    out += 3;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "pc/pc.h"
 #include "pc/types.h"
+#include "pc/zeroed_bytes.h"
 
 enum class ModeKind : uint8_t { Text, Planar, Chained };
 
@@ -49,7 +50,7 @@ struct VgaRecord {
   // Video memory, plane-interleaved: byte o of plane p is Vram[o * 4 + p], so the chained
   // 256-colour layout sees it as one linear array. Text modes keep each cell's character and
   // attribute bytes side by side from the start, as the CPU sees them at B800h.
-  std::vector<uint8_t> Vram;
+  ZeroedBytes Vram;
   uint8_t Latch[4] = {};
 
   // Register blocks with their index ports.

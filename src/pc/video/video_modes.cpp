@@ -1,6 +1,7 @@
 // The BIOS modes every model has, and a mode set: the standard register values of each kind of
 // mode, the default palettes, cleared video memory, then the chipset's own settings.
 #include <algorithm>
+#include <cstring>
 
 #include "pc/video/vga.h"
 
@@ -78,6 +79,32 @@ static void LoadDefaultPalettes(const ModeInfo& mode) {
   Vga.PixelMask = 0xFF;
 }
 
+// The memory a mode set clears: all that the mode's window reaches, whole 64 KB banks of it in
+// the chained modes (the screen rounded up, at least the window), the window's 64 KB of each
+// plane in the planar ones, and the 32 KB text window. Memory past it keeps what it held, as on
+// the card, since no screen of the mode shows it.
+static size_t ClearedBytes(const ModeInfo& mode) {
+  size_t bytes = 0x8000;
+  if (mode.Kind == ModeKind::Planar) bytes = 0x10000 * 4;
+  if (mode.Kind == ModeKind::Chained) bytes = std::max<size_t>((ModeBytes(mode) + 0xFFFF) & ~size_t(0xFFFF), 0x10000);
+  return std::min(bytes, Vga.Vram.size());
+}
+
+// Graphics modes clear to 0 (one fill for all four planes, which are interleaved); text modes to
+// blank cells, space with attribute 07h, written eight bytes at a time.
+static void ClearVram(const ModeInfo& mode) {
+  size_t bytes = ClearedBytes(mode);
+  uint8_t* vram = Vga.Vram.data();
+  if (mode.Kind != ModeKind::Text) {
+    std::memset(vram, 0, bytes);
+    return;
+  }
+  constexpr uint64_t blanks = 0x0720072007200720ull;   // little-endian: 20h 07h 20h 07h ...
+  size_t at = 0;
+  for (; at + 8 <= bytes; at += 8) std::memcpy(vram + at, &blanks, 8);
+  std::memcpy(vram + at, &blanks, bytes - at);
+}
+
 void ProgramMode(const ModeInfo& mode, bool clear) {
   Vga.Mode = &mode;
   for (uint8_t& reg : Vga.Gfx) reg = 0;
@@ -95,16 +122,7 @@ void ProgramMode(const ModeInfo& mode, bool clear) {
   Vga.Misc = mode.Kind == ModeKind::Text ? 0x67 : mode.Height == 350 ? 0xA3 : 0xE3;
   LoadDefaultPalettes(mode);
   Vga.AttrData = false;
-  if (clear) {
-    if (mode.Kind == ModeKind::Text) {
-      for (size_t i = 0; i + 1 < Vga.Vram.size(); i += 2) {
-        Vga.Vram[i] = 0x20;
-        Vga.Vram[i + 1] = 0x07;
-      }
-    } else {
-      std::fill(Vga.Vram.begin(), Vga.Vram.end(), uint8_t(0));
-    }
-  }
+  if (clear) ClearVram(mode);
   if (Vga.Model->ModeSet) Vga.Model->ModeSet(mode);
   DecodeBanks();
 }

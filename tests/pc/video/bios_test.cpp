@@ -2,10 +2,12 @@
 // the call count, and the screen at power-on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "card_fixture.h"
 #include "pc/dos.h"
+#include "pc/video/vga.h"
 
 namespace {
 
@@ -92,6 +94,66 @@ TEST(VideoBios, ModeSetClearsVideoMemoryUnlessBit7IsSet) {
   EXPECT_EQ(CardTrace.back(), "mode 13h");
   SetMode(0x13);
   EXPECT_EQ(FarRead8(0xA000, 0x0100), 0x00);
+}
+
+// Video memory that holds a screen of the mode, in the card's layout: interleaved planes, one
+// byte a pixel when chained, character and attribute cells in text modes.
+std::vector<uint8_t> ScreenMemory(const ModeCase& m, uint8_t rows) {
+  size_t bytes = size_t(m.Width) * m.Height;
+  if (m.Mode == 0x10 || m.Mode == 0x12) bytes /= 2;   // four planes of one bit a pixel
+  if (m.Mode <= 0x03 || m.Mode == 0x1C || m.Mode == 0x1D) bytes = size_t(m.Columns) * rows * 2;
+  return std::vector<uint8_t>(Vga.Vram.begin(), Vga.Vram.begin() + ptrdiff_t(bytes));
+}
+
+// Whatever video memory held before, a mode set leaves the same memory and the same screen as
+// on a card that was never written: graphics memory all 0, every text cell a blank 07h cell in
+// the whole 32 KB text window.
+TEST(VideoBios, ModeSetLeavesTheSameBlankScreenWhateverMemoryHeld) {
+  struct Case {
+    CardKind Card;
+    ModeCase Mode;
+    uint8_t Rows;
+  };
+  std::vector<Case> cases;
+  for (const ModeCase& m : StandardModes) cases.push_back({CardKind::Vga, m, uint8_t(m.Mode == 0x1D ? 44 : 25)});
+  cases.push_back({CardKind::Et4000, {0x2E, 640, 480, 80}, 30});
+  cases.push_back({CardKind::Et4000, {0x30, 800, 600, 100}, 37});
+  cases.push_back({CardKind::Et4000, {0x38, 1024, 768, 128}, 48});
+  cases.push_back({CardKind::Ati, {0x61, 640, 400, 80}, 25});
+  cases.push_back({CardKind::Ati, {0x63, 800, 600, 100}, 37});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << CardName(c.Card) << " mode " << std::hex << int(c.Mode.Mode));
+    PowerOn(c.Card);
+    SetMode(c.Mode.Mode);
+    ScreenImage fresh;
+    RenderScreen(fresh);
+    std::vector<uint8_t> freshMemory = ScreenMemory(c.Mode, c.Rows);
+
+    PowerOn(c.Card);
+    SetMode(0x12);
+    std::fill(Vga.Vram.begin(), Vga.Vram.end(), uint8_t(0x5A));
+    SetMode(c.Mode.Mode);
+    ScreenImage shown;
+    RenderScreen(shown);
+    EXPECT_EQ(ScreenMemory(c.Mode, c.Rows), freshMemory);
+    EXPECT_EQ(shown.Rgb, fresh.Rgb);
+    const bool text = c.Mode.Mode <= 0x03 || c.Mode.Mode == 0x1C || c.Mode.Mode == 0x1D;
+    for (size_t i = 0; i < freshMemory.size(); ++i) {
+      uint8_t blank = text ? (i % 2 ? 0x07 : 0x20) : 0x00;
+      if (freshMemory[i] != blank) {
+        ADD_FAILURE() << "byte " << i << " is " << int(freshMemory[i]);
+        break;
+      }
+    }
+    if (text) {
+      for (uint16_t at = 0; at < 0x8000; at += 2) {
+        if (FarRead8(0xB800, at) != 0x20 || FarRead8(0xB800, uint16_t(at + 1)) != 0x07) {
+          ADD_FAILURE() << "text window offset " << at;
+          break;
+        }
+      }
+    }
+  }
 }
 
 TEST(VideoBios, CursorPositionAndShapeAreQueriedBack) {

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark of the viewer, each figure against a peer run in the same session.
+
+Every comparison runs its two commands in turn, A B A B ..., as whole processes on one CPU (the
+script puts itself under taskset, and the commands inherit the CPU), and reports the median wall
+time, the median CPU time (user + system), the peak memory (maximum resident set) and the ratio
+of the medians:
+
+  show and exit   viewer --headless -r on a 1024x768 photograph-like picture  vs  giftext -r
+  snapshots       the same with --snapshots                                   vs  without
+  slide show      viewer --headless -k -w0 -e over 50 pictures, in pictures
+                  per second                                                  vs  giflib decoding
+                                                                                  the 50 files in
+                                                                                  one process
+When the build has (or can build) viewer_no_window, the viewer without the window front end and
+SDL2, its figures are given beside those of build/viewer.
+
+Usage: bench/whole_process.py [--build DIR] [--runs N] [--cpu N]
+"""
+import argparse
+import glob
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PINNED = "WHOLE_PROCESS_PINNED"
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description="Whole-process benchmark of the viewer.")
+    parser.add_argument("--build", default="build", help="the build folder (default: build)")
+    parser.add_argument("--runs", type=int, default=21, help="A B pairs per comparison (default: 21)")
+    parser.add_argument("--cpu", type=int, default=None, help="the CPU to pin to (default: the last one)")
+    return parser.parse_args()
+
+
+def pin(cpu):
+    """Runs this script again under taskset on one CPU, unless it already is."""
+    if os.environ.get(PINNED):
+        return
+    if shutil.which("taskset") is None:
+        sys.exit("whole_process: taskset is missing (Debian package util-linux)")
+    os.environ[PINNED] = "1"
+    os.execvp("taskset", ["taskset", "-c", str(cpu), sys.executable] + sys.argv)
+
+
+def spawn(command):
+    """One run of command with its output dropped: (wall s, the child's resource usage)."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        pid = os.posix_spawn(command[0], command, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        _, status, usage = os.wait4(pid, 0)
+        wall = time.perf_counter() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit("whole_process: %s ended with status %d" % (" ".join(command), code))
+    return wall, usage
+
+
+def run(command):
+    """One timed run: (wall s, CPU s)."""
+    wall, usage = spawn(command)
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def peak_memory(command):
+    """The peak resident memory of command in KiB. A process started straight from this script
+    inherits the script's own high-water mark across exec, so it starts through a small program:
+    /usr/bin/time, else taskset (whose own 1.5 MiB then sets the floor)."""
+    if os.path.exists("/usr/bin/time"):
+        with tempfile.NamedTemporaryFile("r") as out:
+            spawn(["/usr/bin/time", "-f", "%M", "-o", out.name] + command)
+            return int(out.read().split()[-1])
+    return spawn([shutil.which("taskset"), "-c", str(os.sched_getaffinity(0).pop())] + command)[1].ru_maxrss
+
+
+class Figures:
+    def __init__(self, label, command):
+        self.label, self.walls, self.cpus = label, [], []
+        self.rss = max(peak_memory(command) for _ in range(3))
+
+    def add(self, sample):
+        self.walls.append(sample[0])
+        self.cpus.append(sample[1])
+
+    def wall(self):
+        return statistics.median(self.walls)
+
+    def line(self):
+        return "  %-44s %9.2f ms %9.2f ms %8.1f MiB" % (
+            self.label, self.wall() * 1e3, statistics.median(self.cpus) * 1e3, self.rss / 1024)
+
+
+def compare(title, a_label, a, b_label, b, runs, per_second=0):
+    """Runs a and b in turn runs times each and prints their medians and ratio."""
+    first, second = Figures("A " + a_label, a), Figures("B " + b_label, b)   # also warms the page cache
+    for _ in range(runs):
+        first.add(run(a))
+        second.add(run(b))
+    print(title)
+    print("  %-44s %12s %12s %12s" % ("", "wall", "CPU", "peak RSS"))
+    print(first.line())
+    print(second.line())
+    ratio = first.wall() / second.wall()
+    print("  A / B                                        %8.2fx" % ratio)
+    if per_second:
+        print("  A: %.0f pictures per second, B: %.0f" % (per_second / first.wall(), per_second / second.wall()))
+    print()
+    return ratio
+
+
+def viewer_without_window(build):
+    """The viewer built without the window front end, brought up to date here; None without it."""
+    path = os.path.join(build, "bench", "viewer_no_window")
+    if shutil.which("ninja"):
+        subprocess.run(["ninja", "-C", build, "viewer_no_window"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    return path if os.path.exists(path) else None
+
+
+def main():
+    args = parse_args()
+    cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
+    pin(cpu)
+    build = os.path.abspath(args.build)
+    picture = os.path.join(build, "samples", "photo1k.gif")
+    slides = sorted(glob.glob(os.path.join(build, "bench-slides", "*.gif")))
+    giflib_decode = os.path.join(build, "bench", "giflib_decode")
+    viewers = [("viewer", os.path.join(build, "viewer"))]
+    for path in [picture, giflib_decode, viewers[0][1]]:
+        if not os.path.exists(path):
+            sys.exit("whole_process: %s is missing: build the project with the benchmarks first" % path)
+    if len(slides) != 50:
+        sys.exit("whole_process: %s/bench-slides should hold 50 pictures" % build)
+    no_window = viewer_without_window(build)
+    if no_window:
+        viewers.append(("viewer_no_window", no_window))
+    else:
+        print("whole_process: viewer_no_window could not be built; figures for build/viewer only\n")
+    giftext = shutil.which("giftext")
+
+    print("whole-process benchmark: %d A B pairs each, pinned to CPU %d; medians (wall, CPU = user +"
+          " system), peak RSS the largest of 3 runs\n" % (args.runs, cpu))
+    snapshots = tempfile.mkdtemp(prefix="whole_process_")
+    results = []
+    try:
+        for name, viewer in viewers:
+            show = [viewer, "--headless", "-r", picture]
+            if giftext:
+                results.append(("%s show and exit / giftext -r" % name, compare(
+                    "show and exit, 1024x768 photograph-like picture (%s)" % os.path.basename(picture),
+                    name + " --headless -r", show, "giftext -r", [giftext, "-r", picture], args.runs)))
+            else:
+                print("whole_process: giftext is missing (Debian package giflib-tools); show and exit skipped\n")
+            snap = [viewer, "--headless", "--snapshots=" + snapshots, "-r", picture]
+            results.append(("%s with --snapshots / without" % name, compare(
+                "snapshots: the same run with and without --snapshots",
+                name + " --snapshots", snap, name + " without", show, args.runs)))
+            results.append(("%s slide show of 50 / giflib" % name, compare(
+                "slide show over 50 pictures (bench-slides), one process each",
+                name + " --headless -k -w0 -e", [viewer, "--headless", "-k", "-w0", "-e"] + slides,
+                "giflib_decode (DGifGetLine)", [giflib_decode] + slides, args.runs, per_second=len(slides))))
+    finally:
+        shutil.rmtree(snapshots, ignore_errors=True)
+    print("ratios")
+    for label, ratio in results:
+        print("  %-52s %6.2fx" % (label, ratio))
+
+
+if __name__ == "__main__":
+    main()
