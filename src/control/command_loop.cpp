@@ -18,7 +18,8 @@ void ResetLoopState() { LoopState = LoopStateRecord{}; }
 
 constexpr uint32_t SecondsWrapMs = 65536u * 1000u;   // the 16-bit seconds count wraps here
 
-uint32_t NowMs() { return (DosCalendarSeconds() & 0xFFFFu) * 1000u; }
+// Calendar time as the loop counts it: the low 16 bits of the seconds, times 1000.
+static uint32_t NowMs() { return (DosCalendarSeconds() & 0xFFFFu) * 1000u; }
 
 // The seconds count wraps every 65 536 s; a pre-load across the wrap still measures its time.
 int32_t SliceFor(uint32_t startMs, uint32_t nowMs, int32_t delayMs) {

@@ -17,8 +17,6 @@ extern LoopStateRecord LoopState;
 struct RestartLoop {};
 
 void ResetLoopState();
-// Calendar time as the loop counts it: the low 16 bits of the seconds, times 1000.
-uint32_t NowMs();
 // One of the ten waiting slices: what is left of the delay after the pre-load, a tenth of it.
 int32_t SliceFor(uint32_t startMs, uint32_t nowMs, int32_t delayMs);
 [[noreturn]] void RunCommandLoop();

@@ -103,7 +103,7 @@ static Regs CursorQuery() {
 uint16_t CursorColumn() { return CursorQuery().DL(); }
 uint16_t CursorRow() { return CursorQuery().DH(); }
 
-void SetCursor(uint16_t column, uint16_t row) {
+static void SetCursor(uint16_t column, uint16_t row) {
   Regs regs;
   regs.AX = 0x0200;
   regs.BX = 0;
@@ -118,7 +118,7 @@ void HideCursor() {
   Int10(regs);
 }
 
-void ShowCursor() {
+static void ShowCursor() {
   Regs regs;
   regs.AX = 0x0100;
   regs.CX = 0x0607;  // underline: scan lines 6 to 7

@@ -12,6 +12,9 @@
 #include "pc/bios.h"
 #include "shell/settings.h"
 
+static void ChooseBackground(int16_t background);
+static void SetEgaRegisters();
+
 PaletteStateRecord PaletteState;
 
 void ResetPaletteState() { PaletteState = PaletteStateRecord{}; }
@@ -33,13 +36,13 @@ static void ConvertTable(int16_t count) {
     for (int c = 0; c < 3; ++c) PaletteState.Dac[i][c] = uint8_t(CurrentInfo.Palette[c][i] >> 2);
 }
 
-void PrepareDac() {
+static void PrepareDac() {
   PaletteState.DacCount = CurrentInfo.ColourCount;
   ConvertTable(PaletteState.DacCount);
   ChooseBackground(CurrentInfo.Background);
 }
 
-void ChooseBackground(int16_t background) {
+static void ChooseBackground(int16_t background) {
   int16_t b = background;
   if (Settings.DarkestBackground) {
     b = 0;
@@ -71,7 +74,7 @@ static uint8_t EgaCode(const uint8_t component[3], int shift) {
   return code;
 }
 
-void PrepareEga() {
+static void PrepareEga() {
   for (int16_t i = 0; i < CurrentInfo.ColourCount && i < 16; ++i) {
     uint8_t colour[3] = {CurrentInfo.Palette[0][i], CurrentInfo.Palette[1][i], CurrentInfo.Palette[2][i]};
     PaletteState.EgaRegisters[i] = EgaCode(colour, 6);
@@ -212,7 +215,7 @@ void SetDacBlock(const uint8_t* block, uint16_t first, uint16_t count) {
   Int10Block(regs, block);
 }
 
-void SetEgaRegisters() {
+static void SetEgaRegisters() {
   Regs regs;
   regs.AX = 0x1002;
   Int10Block(regs, PaletteState.EgaRegisters);

@@ -42,12 +42,8 @@ void ResetPaletteState();
 // (a file open) it starts from the file's values; called again for the same picture afterwards
 // (no file open: the capture) it gives back what the first preparation made of it.
 void PreparePalette();
-void PrepareDac();
-void ChooseBackground(int16_t background);
-void PrepareEga();
 // Loads the palette for ModeNumber; when the last preparation was made for the other colour
 // count (a picture moved between a 16- and a 256-colour mode) it first converts it to this mode,
 // keeping the pixel values of the rows already drawn or stored.
 int16_t LoadPalette();
 void SetDacBlock(const uint8_t* block, uint16_t first, uint16_t count);
-void SetEgaRegisters();

@@ -12,6 +12,12 @@
 
 constexpr uint16_t Window = 0xA000;
 
+static void SelectReadPlane(uint8_t plane);
+static void WritePlanarRow(int16_t count, int16_t y, const uint8_t* pixels);
+static void WriteBankedRow(int16_t count, int16_t y, const uint8_t* pixels);
+static void ReadPlanarRow(int16_t y, uint8_t* destination);
+static void ReadBankedRow(int16_t count, int16_t y, uint8_t* destination);
+
 static bool IsPlanar() { return VideoState.ModeNumber == Mode640x350x16 || VideoState.ModeNumber == Mode640x480x16; }
 
 static void UseBankOf(uint32_t address) {
@@ -119,7 +125,7 @@ static uint32_t BankedAddress(int16_t y) {
   return uint32_t(int32_t(y) + VideoState.OffsetY) * VideoState.ModeWidth + uint32_t(VideoState.OffsetX);
 }
 
-void WriteBankedRow(int16_t count, int16_t y, const uint8_t* pixels) {
+static void WriteBankedRow(int16_t count, int16_t y, const uint8_t* pixels) {
   if (count < 0) return;
   count = Clip(count, int16_t(VideoState.ModeWidth));
   if (!LineInside(int32_t(y) + VideoState.OffsetY, VideoState.ModeHeight)) return;
@@ -128,7 +134,7 @@ void WriteBankedRow(int16_t count, int16_t y, const uint8_t* pixels) {
   });
 }
 
-void ReadBankedRow(int16_t count, int16_t y, uint8_t* destination) {
+static void ReadBankedRow(int16_t count, int16_t y, uint8_t* destination) {
   if (count <= 0) return;
   CopyBanked(BankedAddress(y), count, [destination](uint16_t offset, uint32_t from, uint32_t run) {
     FarReadBlock(destination + from, Window, offset, run);
@@ -145,7 +151,7 @@ static uint8_t PackPlane(const uint8_t* eight, int plane) {
   return uint8_t((bits * 0x0102040810204080ull) >> 56);
 }
 
-void WritePlanarRow(int16_t count, int16_t y, const uint8_t* pixels) {
+static void WritePlanarRow(int16_t count, int16_t y, const uint8_t* pixels) {
   uint8_t row[640] = {};  // pixels at or beyond the count are colour 0
   if (count > 0) std::memcpy(row, pixels, size_t(count > 640 ? 640 : count));
   uint8_t planes[4][80];
@@ -173,7 +179,7 @@ struct SpreadTable {
 };
 static constexpr SpreadTable Spread;
 
-void ReadPlanarRow(int16_t y, uint8_t* destination) {
+static void ReadPlanarRow(int16_t y, uint8_t* destination) {
   std::memset(destination, 0, 640);
   uint8_t plane[80];
   for (uint8_t k = 0; k < 4; ++k) {
@@ -188,7 +194,7 @@ void ReadPlanarRow(int16_t y, uint8_t* destination) {
   }
 }
 
-void SelectReadPlane(uint8_t plane) {
+static void SelectReadPlane(uint8_t plane) {
   PortOut8(GraphicsPort, 0x04);
   PortOut8(GraphicsPort + 1, plane);
 }

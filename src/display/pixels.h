@@ -6,8 +6,3 @@ void PutPixel(int16_t x, int16_t y, uint8_t colour);
 uint8_t GetPixel(int16_t x, int16_t y);
 void WriteRow(int16_t count, int16_t y, const uint8_t* pixels);
 void ReadRow(int16_t count, int16_t y, uint8_t* destination);
-void WriteBankedRow(int16_t count, int16_t y, const uint8_t* pixels);
-void ReadBankedRow(int16_t count, int16_t y, uint8_t* destination);
-void WritePlanarRow(int16_t count, int16_t y, const uint8_t* pixels);
-void ReadPlanarRow(int16_t y, uint8_t* destination);
-void SelectReadPlane(uint8_t plane);

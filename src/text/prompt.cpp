@@ -10,6 +10,7 @@
 #include "display/modes.h"
 #include "display/palette.h"
 #include "display/pixels.h"
+#include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -19,6 +20,9 @@ constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t CellWidth = 8;
 constexpr int16_t CellHeight = 14;
 constexpr size_t CellPixels = CellWidth * CellHeight;
+
+static uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_t attribute, int16_t cellsPerRow);
+static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background);
 
 // One key: a character code, or the scan code times 256 for a key that arrives as 00h first.
 static uint16_t ReadPromptKey() {
@@ -34,7 +38,7 @@ uint16_t Prompt(const char* text, int16_t column, int16_t row, uint8_t textColou
   return GraphicsPrompt(text, column, row, textColour, background);
 }
 
-uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_t attribute, int16_t cellsPerRow) {
+static uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_t attribute, int16_t cellsPerRow) {
   size_t n = std::strlen(text);
   uint16_t* saved = static_cast<uint16_t*>(std::malloc(2 * n + 2));
   if (!saved) return 0;
@@ -59,7 +63,7 @@ static FarAddress FontAddress() {
   return FarAddress{regs.ES, regs.BP};
 }
 
-uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background) {
+static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background) {
   size_t n = std::strlen(text);
   uint8_t* saved = static_cast<uint8_t*>(std::malloc(CellPixels * n + 1));
   if (!saved) return 0;
@@ -89,7 +93,7 @@ uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, uint8_t t
   return key;
 }
 
-int16_t ShowInfo(const ImageInfo& info) {
+static int16_t ShowInfo(const ImageInfo& info) {
   char whole[256];   // the whole line: a name of 127 characters and the numbers fit
   std::snprintf(whole, sizeof whole, " %s %dx%dx%d %ldK ", info.Name, int(info.ScreenWidth),
                 int(info.ScreenHeight), int(info.ColourCount), long(info.FileSize / 1024));

@@ -1,11 +1,7 @@
 // The prompt overlay (text and graphics modes) and the picture information line.
 #pragma once
 #include <cstdint>
-#include "gif/image_info.h"
 
 uint16_t Prompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background);
-uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_t attribute, int16_t cellsPerRow);
-uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background);
-int16_t ShowInfo(const ImageInfo& info);
 int16_t ShowScreenInfo();
 int16_t ShowFileInfo(const char* path);
