@@ -181,8 +181,8 @@ static bool RunProbes() {
   return ProbeTseng(et4000) || ProbeAhead() || ProbeOak();
 }
 
-int16_t DetectChipset() {
-  if (ChipsetState.Detected) return int16_t(ChipsetState.Found);
+bool DetectChipset() {
+  if (ChipsetState.Detected) return ChipsetState.Found != 0;
   ChipsetStateRecord fresh;
   fresh.BankSelect = NoBankSelect;
   fresh.CurrentBank = 0;
@@ -190,7 +190,7 @@ int16_t DetectChipset() {
   fresh.Code = ChipsetState.Code;
   ChipsetState = fresh;
   ChipsetState.Found = RunProbes() ? 1 : 0;
-  return int16_t(ChipsetState.Found);
+  return ChipsetState.Found != 0;
 }
 
 int16_t ComputeChipsetCode() {

@@ -27,7 +27,9 @@ struct ChipsetStateRecord {
 extern ChipsetStateRecord ChipsetState;
 
 void ResetChipsetState();
-int16_t DetectChipset();
+// Runs the probes once (later calls give the cached answer): true when a SuperVGA chipset
+// answered, its flags then set in ChipsetState.
+bool DetectChipset();
 void SelectBank(int16_t bank);
 int16_t ComputeChipsetCode();
 // Used inside the detection only: the Cirrus Logic probe (sets IsCirrus) and the check that two

@@ -77,7 +77,7 @@ TEST(ChipsetDetection, EveryCardGivesItsFlagsRoutineCodeAndMemory) {
     for (uint32_t vram : {1024u, 256u}) {
       SCOPED_TRACE(std::string(CardName(c.Card)) + " with " + std::to_string(vram) + " KB");
       PowerOn(c.Card, vram);
-      EXPECT_EQ(1, DetectChipset());
+      EXPECT_TRUE(DetectChipset());
       EXPECT_EQ(c.Flags, FlagsSet());
       EXPECT_EQ(c.Routine, ChipsetState.BankSelect);
       EXPECT_EQ(c.Code, ComputeChipsetCode());
@@ -90,7 +90,7 @@ TEST(ChipsetDetection, EveryCardGivesItsFlagsRoutineCodeAndMemory) {
 
 TEST(ChipsetDetection, PlainVgaFindsNothing) {
   PowerOn(CardKind::Vga);
-  EXPECT_EQ(0, DetectChipset());
+  EXPECT_FALSE(DetectChipset());
   EXPECT_EQ(0, ChipsetState.Found);
   EXPECT_TRUE(FlagsSet().empty());
   EXPECT_EQ(0, ChipsetState.LargeMemory);
@@ -102,7 +102,7 @@ TEST(ChipsetDetection, SecondCallAnswersFromTheCacheWithoutTouchingTheCard) {
   for (CardKind card : {CardKind::Et4000, CardKind::Vga}) {
     SCOPED_TRACE(CardName(card));
     PowerOn(card);
-    int16_t first = DetectChipset();
+    bool first = DetectChipset();
     uint64_t ports = Ports.Accesses;
     uint32_t bios = BiosCallCount();
     EXPECT_EQ(first, DetectChipset());
@@ -144,7 +144,7 @@ TEST(ChipsetDetection, TridentVersionMustLieFrom02hTo0Fh) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.Version));
     PowerOn(CardKind::Vga);
     InstallOverride(0x3C4, 0x0B, c.Version);
-    EXPECT_EQ(c.Trident, DetectChipset());
+    EXPECT_EQ(c.Trident != 0, DetectChipset());
     EXPECT_EQ(c.Trident, ChipsetState.IsTrident);
     EXPECT_EQ(c.Trident ? 2 : -1, ComputeChipsetCode());
   }
@@ -153,7 +153,7 @@ TEST(ChipsetDetection, TridentVersionMustLieFrom02hTo0Fh) {
 TEST(ChipsetDetection, AheadAnsweringNeitherRevisionFallsThroughToOak) {
   PowerOn(CardKind::Oak);
   InstallOverride(0x3CE, 0x0F, 0x22);
-  EXPECT_EQ(1, DetectChipset());
+  EXPECT_TRUE(DetectChipset());
   EXPECT_EQ(std::vector<std::string>{"Oak"}, FlagsSet());
   EXPECT_EQ(10, ComputeChipsetCode());
 }
@@ -163,7 +163,7 @@ TEST(ChipsetDetection, AtiSignatureWinsOverLaterProbes) {
   // An ET4000 whose video BIOS carries "31" where the ATI signature lies.
   Vga.Rom[0x40] = 0x33;
   Vga.Rom[0x41] = 0x31;
-  EXPECT_EQ(1, DetectChipset());
+  EXPECT_TRUE(DetectChipset());
   EXPECT_EQ(std::vector<std::string>{"Ati"}, FlagsSet());
   EXPECT_EQ(6, ComputeChipsetCode());
 }
