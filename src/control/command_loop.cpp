@@ -9,6 +9,7 @@
 #include "files/picker.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 
@@ -122,7 +123,7 @@ static void ReadWhilePaused() {
   }
   LineStore.StoreActive = 0;
   LoopState.ShowStartMs = NowMs();
-  if (LoadWithSkip() != 0) {
+  if (LoadWithSkip() != ResultOk) {
     FileList.PlayCount = 0;
     ReturnToRestartPoint();
   }

@@ -14,6 +14,7 @@
 #include "files/file_list.h"
 #include "gif/image_info.h"
 #include "pc/dos.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
@@ -108,18 +109,18 @@ static bool ShownPictureDropped() {
 // Current is another picture, so the file asked about is the dropped one, by the path it was
 // opened by; the play list is not touched and a decode in progress (another file) goes on.
 int16_t Delete() {
-  if (FileList.PlayCount == 0) return -1;
+  if (FileList.PlayCount == 0) return ResultStop;
   if (ShownPictureDropped()) {
     AskAndDelete(KeyState.Dropped);
-    return 0;
+    return ResultOk;
   }
   if (FileList.PlayCount > 1) StepIndex(-1);
   EntryFile file;
   FileOfEntry(FileList.PlayNames[FileList.Current], file);
   AskAndDelete(file);
-  if (FileList.PlayCount <= 1) return -1;
+  if (FileList.PlayCount <= 1) return ResultStop;
   StepIndex(1);
-  return 0;
+  return ResultOk;
 }
 
 int16_t DeleteWithPrompt(const char* path) {
@@ -134,7 +135,7 @@ int16_t DeleteWithPrompt(const char* path) {
 // any more: a second U while it is on the screen does nothing (the entry before Current is
 // another picture).
 int16_t Drop() {
-  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return 0;
+  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return ResultOk;
   int16_t shown = StepIndex(-1);
   int16_t preloaded = StepIndex(1);
   FileOfEntry(FileList.PlayNames[shown], KeyState.Dropped);
@@ -143,7 +144,7 @@ int16_t Drop() {
   if (preloaded > shown) --preloaded;
   if (preloaded >= FileList.PlayCount) preloaded = 0;
   FileList.Current = preloaded;
-  return 0;
+  return ResultOk;
 }
 
 // The store is shown only when it holds a whole picture; otherwise the screen stays as it is.

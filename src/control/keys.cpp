@@ -12,6 +12,7 @@
 #include "gif/image_info.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
@@ -52,7 +53,7 @@ static int16_t OnScreenGeometry(Command command) {
 
 static int16_t Stop() {
   KeyState.DecodeStopped = 1;
-  return -1;
+  return ResultStop;
 }
 
 int16_t KeyCheckToScreen() {
@@ -72,10 +73,10 @@ int16_t KeyCheckToScreen() {
     StepIndex(-1);
   } else {
     KeyState.PendingKey = key;
-    return 0;
+    return ResultOk;
   }
   KeyState.PendingKey = -1;
-  return result == 0 ? 0 : Stop();
+  return result == ResultOk ? ResultOk : Stop();
 }
 
 // Keys whose command decodes again or replaces the store's picture stop the pre-load; the key
@@ -103,7 +104,7 @@ int16_t KeyCheckToStore() {
     return StopsPreload(key) ? Stop() : 0;
   }
   KeyState.PendingKey = -1;
-  return result == 0 ? 0 : Stop();
+  return result == ResultOk ? ResultOk : Stop();
 }
 
 static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }

@@ -8,6 +8,7 @@
 #include "gif/image_info.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 
@@ -30,7 +31,7 @@ int16_t LoadWithSkip() {
   for (int16_t tries = 0; tries < FileList.PlayCount;) {
     ImageInfo before = CurrentInfo;
     KeyState.DecodeStopped = 0;
-    if (OpenEntry(FileList.PlayNames[FileList.Current]) == 0) {
+    if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) {
       result = 0;
       break;
     }
@@ -39,7 +40,7 @@ int16_t LoadWithSkip() {
     StepIndex(1);
   }
   if (toStore) {
-    KeyState.StoreComplete = result == 0;
+    KeyState.StoreComplete = result == ResultOk;
     VideoState = KeyState.ScreenVideo;   // the screen still shows the picture before
   }
   return result;

@@ -11,6 +11,7 @@
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "shell/exits.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 
 VideoStateRecord VideoState;
@@ -31,7 +32,7 @@ int16_t SetModeForPicture() {
   if (Settings.AutoMode || Settings.ModeOneLarger) VideoState.ModeNumber = ChooseMode();
   SetBiosMode(VideoState.ModeNumber);
   ChipsetState.CurrentBank = -1;  // the first pixel drawn selects its bank
-  return 0;
+  return ResultOk;
 }
 
 // (mode size - picture size) / 2, never negative. Worked in 32 bits: a picture wider than 32767
@@ -49,7 +50,7 @@ int16_t ComputeCentring() {
   VideoState.ModeHeight = entry.Height;
   VideoState.OffsetX = CentreOffset(entry.Width, CurrentInfo.ScreenWidth);
   VideoState.OffsetY = CentreOffset(entry.Height, CurrentInfo.ScreenHeight);
-  return 0;
+  return ResultOk;
 }
 
 // The SuperVGA modes' BIOS numbers on the two chipsets that have them; -1: none.
@@ -83,7 +84,7 @@ int16_t SetBiosMode(uint16_t mode) {
   Regs regs;
   regs.AX = uint16_t(bios & 0x7F);  // AH 00h; bit 7 clear, so the BIOS clears video memory
   Int10(regs);
-  return 0;
+  return ResultOk;
 }
 
 void SetTextMode3() {

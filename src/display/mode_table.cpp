@@ -3,6 +3,7 @@
 #include "display/mode_table.h"
 
 #include "display/modes.h"
+#include "shell/results.h"
 
 ModeTableRecord ModeTable;
 
@@ -23,31 +24,31 @@ int16_t FillModeTable(int16_t code) {
     ModeTable.Entries[4] = {Mode640x480x256, 640, 480, 256};
     ModeTable.Entries[5] = {Mode800x600x256, 800, 600, 256};
   } else {
-    return 0;  // no SuperVGA modes: the table stays empty
+    return ResultOk;  // no SuperVGA modes: the table stays empty
   }
   ModeTable.Count = 6;
   ModeTable.LargestMode = ModeTable.Entries[5].Mode;
-  return 0;
+  return ResultOk;
 }
 
 // Index of the first entry with this mode, or -1.
 static int16_t IndexOf(uint16_t mode) {
   for (int16_t i = 0; i < int16_t(ModeTable.Count); ++i)
     if (ModeTable.Entries[i].Mode == mode) return i;
-  return -1;
+  return ResultNoEntry;
 }
 
 int16_t FindMode(uint16_t mode, ModeEntry& destination) {
   int16_t index = IndexOf(mode);
-  if (index < 0) return -1;  // the destination keeps what it held
+  if (index < 0) return ResultNoEntry;  // the destination keeps what it held
   destination = ModeTable.Entries[index];
-  return 0;
+  return ResultOk;
 }
 
 int16_t StepMode(uint16_t mode, int16_t direction) {
   int16_t index = IndexOf(mode);
-  if (index < 0 || direction == 0) return -1;
+  if (index < 0 || direction == 0) return ResultNoEntry;
   int16_t next = int16_t(direction > 0 ? index + 1 : index - 1);
-  if (next < 0 || next >= int16_t(ModeTable.Count)) return -1;
+  if (next < 0 || next >= int16_t(ModeTable.Count)) return ResultNoEntry;
   return int16_t(ModeTable.Entries[next].Mode);
 }

@@ -10,6 +10,7 @@
 #include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/bios.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 
 static void ChooseBackground(int16_t background);
@@ -160,7 +161,7 @@ static uint16_t PictureMode() {
 
 void PreparePalette() {
   ModeEntry entry;
-  if (FindMode(PictureMode(), entry) != 0) return;
+  if (FindMode(PictureMode(), entry) != ResultOk) return;
   PaletteMemo* memo = GifReader.Handle < 0 ? FindMemo() : nullptr;
   if (memo) {
     // the same picture again: start from what its last preparation made of it
@@ -192,7 +193,7 @@ static void FindDarkestAndBrightest() {
 
 int16_t LoadPalette() {
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != 0) return 0;
+  if (FindMode(VideoState.ModeNumber, entry) != ResultOk) return ResultOk;
   if (entry.Colours != PaletteState.PreparedColours) {
     PaletteMemo* memo = FindMemo();
     Retarget(entry.Colours, memo);
@@ -200,11 +201,11 @@ int16_t LoadPalette() {
   }
   if (entry.Colours == 16) {
     SetEgaRegisters();
-    return 0;
+    return ResultOk;
   }
   FindDarkestAndBrightest();
   SetDacBlock(&PaletteState.Dac[0][0], 0, uint16_t(CurrentInfo.ColourCount));
-  return 0;
+  return ResultOk;
 }
 
 void SetDacBlock(const uint8_t* block, uint16_t first, uint16_t count) {

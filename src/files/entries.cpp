@@ -9,6 +9,7 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
+#include "shell/results.h"
 
 // Bytes of an entry block: the name, its zero byte and the DirIndex byte.
 static size_t EntrySize(const char* entry) { return std::strlen(entry) + 2; }
@@ -40,12 +41,12 @@ void ReleaseEntries(char** entries) {
 }
 
 int16_t RemoveEntry(char** list, int16_t index, int16_t* count) {
-  if (index < 0 || index >= *count) return -1;
+  if (index < 0 || index >= *count) return ResultNoEntry;
   if (FileList.Owned) std::free(list[index]);
   for (int16_t i = index; i + 1 < *count; ++i) list[i] = list[i + 1];
   list[*count - 1] = nullptr;
   --*count;
-  return 0;
+  return ResultOk;
 }
 
 static bool Holds(char** list, int16_t count, const char* entry) {

@@ -6,6 +6,7 @@
 
 #include "display/mode_set.h"
 #include "pc/dos.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/ems.h"
 #include "store/row_sink.h"
@@ -18,12 +19,12 @@ void ResetExits() { ExitState = ExitStateRecord{}; }
 void WriteError(const char* text) { DosWrite(2, text, uint16_t(std::strlen(text))); }
 
 int16_t ReleaseStore() {
-  if (ExitState.Released) return 0;
+  if (ExitState.Released) return ResultOk;
   // Marked before freeing: a failing EMS free ends through ExitRestoring, which comes back here.
   ExitState.Released = 1;
   if (Settings.StoreKind == StoreEms && LineStore.EmsHandle != 0) EmsFree(LineStore.EmsHandle);
   if (Settings.StoreKind == StoreXms && LineStore.XmsHandle != 0) XmsFree(LineStore.XmsHandle);
-  return 0;
+  return ResultOk;
 }
 
 void ExitReleasing(int16_t code) {

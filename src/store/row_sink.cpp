@@ -13,6 +13,7 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/ems.h"
 #include "store/xms.h"
@@ -73,7 +74,7 @@ static int16_t RowToEms(uint8_t* row, int16_t count) {
   }
   uint16_t bytes = count < int16_t(EmsSlot) ? uint16_t(count) : EmsSlot;
   FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, bytes);
-  return 0;
+  return ResultOk;
 }
 
 static int16_t RowToXms(uint8_t* row, int16_t count) {
@@ -85,7 +86,7 @@ static int16_t RowToXms(uint8_t* row, int16_t count) {
   LineStore.XmsOffset = uint32_t(j) * stride;
   BufferToXms(LineStore.XmsHandle, length, LineStore.XmsOffset, row);
   LineStore.XmsOffset += length;
-  return 0;
+  return ResultOk;
 }
 
 void BeginPicture() {
@@ -101,7 +102,7 @@ void BeginPicture() {
 int16_t StoreRow(uint8_t* row, int16_t count) {
   // Data that hold more rows than the picture: those at or past its height are not part of it.
   // They are dropped as the rows below the mode are: no key is looked for and the count stays.
-  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return 0;
+  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return ResultOk;
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
@@ -109,12 +110,12 @@ int16_t StoreRow(uint8_t* row, int16_t count) {
     PlaceRow(count, int16_t(LineStore.NextRow), row);
   } else {
     // rows below the mode's last line are dropped: no key is looked for and the count stays
-    if (LineStore.NextRow >= VideoState.ModeHeight) return 0;
+    if (LineStore.NextRow >= VideoState.ModeHeight) return ResultOk;
     int16_t result = Settings.StoreKind == StoreEms ? RowToEms(row, count) : RowToXms(row, count);
-    if (result != 0) return result;
+    if (result != ResultOk) return result;
   }
   ++LineStore.NextRow;
-  return 0;
+  return ResultOk;
 }
 
 // The picture row of decoding index `index` in an interlaced picture of height h.
@@ -143,7 +144,7 @@ int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
   } else {
     WriteLine(count, p, row);
   }
-  return 0;
+  return ResultOk;
 }
 
 int16_t Redisplay() {
@@ -153,7 +154,7 @@ int16_t Redisplay() {
   DrawFromStore(int16_t(CurrentInfo.ScreenWidth));
   LineStore.ScreenPicture = LineStore.StorePicture;
   LineStore.ScreenStretched = Settings.Stretch;
-  return 0;
+  return ResultOk;
 }
 
 static uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
@@ -180,7 +181,7 @@ int16_t DrawFromStore(int16_t width) {
     }
   }
   ScreenOn();
-  return 0;
+  return ResultOk;
 }
 
 // Reads picture row j back from the screen. A picture drawn stretched has row j on screen line
@@ -218,5 +219,5 @@ int16_t CaptureScreen() {
       BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
     }
   }
-  return 0;
+  return ResultOk;
 }

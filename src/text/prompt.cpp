@@ -15,6 +15,7 @@
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
+#include "shell/results.h"
 
 constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t CellWidth = 8;
@@ -103,7 +104,7 @@ static int16_t ShowInfo(const ImageInfo& info) {
   std::memcpy(text, whole, n);
   text[n] = 0;
   Prompt(text, 0, 0, uint8_t(PaletteState.Darkest), uint8_t(PaletteState.Brightest));
-  return 0;
+  return ResultOk;
 }
 
 int16_t ShowScreenInfo() { return ShowInfo(SavedInfo); }
