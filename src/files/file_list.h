@@ -14,7 +14,13 @@ struct FileListRecord {
   int16_t* SelectionNumbers = nullptr;
   char** PlayNames = nullptr;         // PlayCount + 1 slots, the last empty
   int16_t PlayCount = 0;
+  // The entry the command loop is at. While a picture is on the screen and the next one is
+  // pre-loaded into the store, Current names the pre-loaded entry (the one shown next), so the
+  // picture on the screen is the entry one step back; a key command that acts on the screen's
+  // picture steps back first.
   int16_t Current = 0;
+  // 1: PlayNames and its entries were made by CopyEntries and are freed by the next picker run
+  // or by a removal; 0: PlayNames points into the program's arguments, which are not freed.
   uint16_t Owned = 0;
   uint16_t Reverse = 0;
   uint16_t CurrentDirGiven = 0;       // NextDirectory has handed out the current directory
@@ -25,7 +31,7 @@ struct PickerScreenRecord {
   int16_t TextMode = 3;
   int16_t TextCols = 80;
   int16_t TextRows = 25;
-  int16_t PerScreen = 150;
+  int16_t PerScreen = 150;          // names the screen holds: TextCols / 12 columns of TextRows
   int16_t PickerRow = 0;
   int16_t PickerColumn = 0;
 };
