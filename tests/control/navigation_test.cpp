@@ -133,7 +133,7 @@ TEST_F(Navigation, DropRemovesThePictureOnTheScreenAndKeepsThePreloadedEntry) {
     FileList.Current = c.Current;
     FileList.Reverse = c.Reverse;
     FileList.Owned = 0;
-    EXPECT_EQ(0, Drop());
+    Drop();
     std::vector<std::string> left;
     for (int16_t i = 0; i < FileList.PlayCount; ++i) left.emplace_back(list[i]);
     EXPECT_EQ(c.Left, left);

@@ -153,7 +153,10 @@ TEST_F(PaletteTest, ModeOutsideTheTablePreparesAndLoadsNothing) {
   PrepareWhileReading(0x100);   // this card has no 100h
   EXPECT_EQ(0, PaletteState.DacCount);
   EXPECT_EQ(0, PaletteState.Dac[0][0]);
-  EXPECT_EQ(0, LoadPalette());
+  uint8_t before[256][3];
+  std::memcpy(before, Vga.Dac, sizeof before);
+  LoadPalette();
+  EXPECT_EQ(0, std::memcmp(before, Vga.Dac, sizeof before)) << "no DAC entry loaded";
 }
 
 TEST_F(PaletteTest, PreparationFollowsTheModeChoiceUnderAutoMode) {

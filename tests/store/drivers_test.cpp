@@ -44,7 +44,7 @@ TEST(EmsDriver, BytesWrittenThroughTheFrameStayInTheirLogicalPage) {
   ASSERT_NE(0, handle);
   uint16_t physical = 9;
   FarAddress frame;
-  EXPECT_EQ(0, EmsPageFrame(&physical, &frame));
+  EmsPageFrame(&physical, &frame);
   EXPECT_EQ(0, physical);
   EXPECT_EQ(EmsFrameSegment, frame.Segment);
   EXPECT_EQ(0, frame.Offset);
@@ -58,7 +58,7 @@ TEST(EmsDriver, BytesWrittenThroughTheFrameStayInTheirLogicalPage) {
     EXPECT_EQ(0xA0 + page, FarRead8(frame.Segment, 0x3FFF)) << page;
     EXPECT_EQ(0xB0 + page, FarRead8(frame.Segment, 0x0000)) << page;
   }
-  EXPECT_EQ(0, EmsFree(handle));
+  EmsFree(handle);
   EXPECT_FALSE(EmsAnyAllocated());
 }
 
@@ -125,12 +125,13 @@ TEST(XmsDriver, AllocationGivesAHandleOrZero) {
   uint16_t handle = XmsAllocate(768);
   EXPECT_NE(0, handle);
   EXPECT_EQ(0, XmsAllocate(469));   // what is left is too little
-  EXPECT_EQ(0, XmsFree(handle));
+  XmsFree(handle);
   EXPECT_FALSE(XmsAnyAllocated());
   XmsFailCall(0x0A);
   handle = XmsAllocate(469);
   EXPECT_NE(0, handle);
-  EXPECT_EQ(0, XmsFree(handle));   // a failed free is not reported
+  XmsFree(handle);   // a failed free is not reported: the run goes on
+  EXPECT_TRUE(XmsAnyAllocated());
 }
 
 TEST(XmsDriver, MovesLandWhereTheyAreSentAndComeBackUnchanged) {

@@ -187,7 +187,7 @@ TEST_F(PromptTest, InformationLineGivesNameSizeColoursAndWholeKilobytes) {
     SavedInfo.FileSize = c.Size;
     std::string shown;
     Waiting.Look = [&] { shown = RowText(0, int(c.Text.size())); };
-    EXPECT_EQ(0, ShowScreenInfo());
+    ShowScreenInfo();
     EXPECT_EQ(c.Text, shown);
   }
   // a name that fills the record: the line is cut to 127 characters
