@@ -111,14 +111,15 @@ TEST_F(RowSink, DecodingIndexesLandOnTheirInterlacedAndStretchedLines) {
     std::vector<std::vector<int>> Lines;   // per decoding index, the screen lines it lands on
   };
   const std::vector<Case> cases = {
-      {"interlaced height 1", 1, true, false, {{0}}},
-      {"interlaced height 5", 5, true, false, {{0}, {4}, {2}, {1}, {3}}},
-      {"interlaced height 16", 16, true, false,
-       {{0}, {8}, {4}, {12}, {2}, {6}, {10}, {14}, {1}, {3}, {5}, {7}, {9}, {11}, {13}, {15}}},
-      {"stretch, ten rows", 10, false, true,
-       {{0}, {1}, {2}, {3}, {4, 5}, {6}, {7}, {8}, {9}, {10, 11}}},
-      {"interlaced and stretched, height 16", 16, true, true,
-       {{0}, {9}, {4, 5}, {14}, {2}, {7}, {12}, {16, 17}}},
+      {.Name = "interlaced height 1", .Height = 1, .Interlaced = true, .Stretch = false, .Lines = {{0}}},
+      {.Name = "interlaced height 5", .Height = 5, .Interlaced = true, .Stretch = false,
+       .Lines = {{0}, {4}, {2}, {1}, {3}}},
+      {.Name = "interlaced height 16", .Height = 16, .Interlaced = true, .Stretch = false,
+       .Lines = {{0}, {8}, {4}, {12}, {2}, {6}, {10}, {14}, {1}, {3}, {5}, {7}, {9}, {11}, {13}, {15}}},
+      {.Name = "stretch, ten rows", .Height = 10, .Interlaced = false, .Stretch = true,
+       .Lines = {{0}, {1}, {2}, {3}, {4, 5}, {6}, {7}, {8}, {9}, {10, 11}}},
+      {.Name = "interlaced and stretched, height 16", .Height = 16, .Interlaced = true, .Stretch = true,
+       .Lines = {{0}, {9}, {4, 5}, {14}, {2}, {7}, {12}, {16, 17}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -390,11 +391,16 @@ TEST_F(RowSink, CaptureReadsTheScreenAsItWasDrawnAndTheRedisplayKeepsEveryRow) {
     bool StretchAtRedisplay;
   };
   const Case cases[] = {
-      {"stretched screen shown unstretched", false, true, true, false},
-      {"stretched redisplay shown unstretched", true, true, true, false},
-      {"unstretched screen, stretch switched on since, shown unstretched", false, false, true, false},
-      {"unstretched redisplay, stretch switched on since, shown stretched", true, false, true, true},
-      {"stretched screen, stretch off since, shown stretched", false, true, false, true},
+      {.Name = "stretched screen shown unstretched",
+       .DrawnFromStore = false, .DrawnStretched = true, .StretchAtCapture = true, .StretchAtRedisplay = false},
+      {.Name = "stretched redisplay shown unstretched",
+       .DrawnFromStore = true, .DrawnStretched = true, .StretchAtCapture = true, .StretchAtRedisplay = false},
+      {.Name = "unstretched screen, stretch switched on since, shown unstretched",
+       .DrawnFromStore = false, .DrawnStretched = false, .StretchAtCapture = true, .StretchAtRedisplay = false},
+      {.Name = "unstretched redisplay, stretch switched on since, shown stretched",
+       .DrawnFromStore = true, .DrawnStretched = false, .StretchAtCapture = true, .StretchAtRedisplay = true},
+      {.Name = "stretched screen, stretch off since, shown stretched",
+       .DrawnFromStore = false, .DrawnStretched = true, .StretchAtCapture = false, .StretchAtRedisplay = true},
   };
   for (const Case& c : cases) {
     for (uint16_t kind : {StoreXms, StoreEms}) {
