@@ -491,9 +491,12 @@ TEST_P(Viewer, ImageDataFromOtherEncodersShowJustThePicture) {
     int ExtraPixels;
   };
   const Case cases[] = {
-      {"no clear code first, code size 4", false, 0, false, 0},
-      {"no clear code first, interlaced, code size 8", true, 8, false, 0},
-      {"more rows than the picture", false, 0, true, 12 * 200 + 20},
+      {.Name = "no clear code first, code size 4", .Interlaced = false, .MinCodeSize = 0, .FirstClear = false,
+       .ExtraPixels = 0},
+      {.Name = "no clear code first, interlaced, code size 8", .Interlaced = true, .MinCodeSize = 8,
+       .FirstClear = false, .ExtraPixels = 0},
+      {.Name = "more rows than the picture", .Interlaced = false, .MinCodeSize = 0, .FirstClear = true,
+       .ExtraPixels = 12 * 200 + 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -115,11 +115,16 @@ TEST_F(DosConsole, BreakEndsTheProgramAtOnceUnflushedWithCodeZero) {
     bool AtStatusCheck;
     int HookRunsWanted;
   } cases[] = {
-      {"hook, break during a key wait", true, true, false, 1},
-      {"hook, break at a status check", true, true, true, 1},
-      {"no hook yet, break during a key wait", true, false, false, 0},
-      {"hook, no front end: the wait cannot hang", false, true, false, 1},
-      {"no hook, no front end", false, false, false, 0},
+      {.Name = "hook, break during a key wait",
+       .FrontEnd = true, .InstallHook = true, .AtStatusCheck = false, .HookRunsWanted = 1},
+      {.Name = "hook, break at a status check",
+       .FrontEnd = true, .InstallHook = true, .AtStatusCheck = true, .HookRunsWanted = 1},
+      {.Name = "no hook yet, break during a key wait",
+       .FrontEnd = true, .InstallHook = false, .AtStatusCheck = false, .HookRunsWanted = 0},
+      {.Name = "hook, no front end: the wait cannot hang",
+       .FrontEnd = false, .InstallHook = true, .AtStatusCheck = false, .HookRunsWanted = 1},
+      {.Name = "no hook, no front end",
+       .FrontEnd = false, .InstallHook = false, .AtStatusCheck = false, .HookRunsWanted = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
