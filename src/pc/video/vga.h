@@ -24,21 +24,23 @@ struct ModeInfo {
 // A chipset family: what it adds to the plain VGA. Null entries add nothing. Extension indexes
 // reach the model only above the standard ones (sequencer 05h, graphics 09h, CRTC 19h); an index
 // the model does not implement reads 00h and ignores writes.
+// A chipset family as a datasheet entry: what the card answers and the handlers of its own
+// registers. Every handler may be absent: the card then has no such registers.
 struct ChipsetModel {
-  CardKind Kind;
-  uint8_t Signature[2];                      // video BIOS bytes at C000:0040
-  void (*Reset)();                           // power-on state; maps the model's own ports
-  uint8_t (*ReadSeq)(uint8_t index);
-  void (*WriteSeq)(uint8_t index, uint8_t value);
-  uint8_t (*ReadGfx)(uint8_t index);
-  void (*WriteGfx)(uint8_t index, uint8_t value);
-  uint8_t (*ReadCrtc)(uint8_t index);
-  void (*WriteCrtc)(uint8_t index, uint8_t value);
-  void (*Decode)();                          // turns the bank registers into the window bases
-  bool (*Bios)(Regs& regs);                  // the chipset's own INT 10h functions; true if answered
-  void (*ModeSet)(const ModeInfo& mode);     // after the BIOS set the standard registers
-  const ModeInfo* Modes;                     // the chipset's own BIOS modes
-  int ModeCount;
+  CardKind Kind = CardKind::Vga;
+  uint8_t Signature[2] = {};                           // video BIOS bytes at C000:0040
+  void (*Reset)() = nullptr;                           // power-on state; maps the model's own ports
+  uint8_t (*ReadSeq)(uint8_t index) = nullptr;         // extended sequencer indexes
+  void (*WriteSeq)(uint8_t index, uint8_t value) = nullptr;
+  uint8_t (*ReadGfx)(uint8_t index) = nullptr;         // extended graphics controller indexes
+  void (*WriteGfx)(uint8_t index, uint8_t value) = nullptr;
+  uint8_t (*ReadCrtc)(uint8_t index) = nullptr;        // extended CRTC indexes
+  void (*WriteCrtc)(uint8_t index, uint8_t value) = nullptr;
+  void (*Decode)() = nullptr;                          // turns the bank registers into the window bases
+  bool (*Bios)(Regs& regs) = nullptr;                  // the chipset's own INT 10h functions; true if answered
+  void (*ModeSet)(const ModeInfo& mode) = nullptr;     // after the BIOS set the standard registers
+  const ModeInfo* Modes = nullptr;                     // the chipset's own BIOS modes
+  int ModeCount = 0;
 };
 
 constexpr int SeqCount = 5;

@@ -49,11 +49,21 @@ static void AheadAWriteGfx(uint8_t index, uint8_t value) {
 }
 
 const ChipsetModel AheadAModel = {
-    CardKind::AheadA, {'V', 'G'}, AheadReset, nullptr, nullptr, AheadAReadGfx, AheadAWriteGfx,
-    nullptr, nullptr, AheadADecode, nullptr, AheadAModeSet, nullptr, 0,
+    .Kind = CardKind::AheadA,
+    .Signature = {'V', 'G'},
+    .Reset = AheadReset,
+    .ReadGfx = AheadAReadGfx,
+    .WriteGfx = AheadAWriteGfx,
+    .Decode = AheadADecode,
+    .ModeSet = AheadAModeSet,
 };
 
 const ChipsetModel AheadBModel = {
-    CardKind::AheadB, {'V', 'G'}, AheadReset, nullptr, nullptr, AheadBReadGfx, AheadWriteGfx,
-    nullptr, nullptr, AheadBDecode, nullptr, AheadBModeSet, nullptr, 0,
+    .Kind = CardKind::AheadB,
+    .Signature = {'V', 'G'},
+    .Reset = AheadReset,
+    .ReadGfx = AheadBReadGfx,
+    .WriteGfx = AheadWriteGfx,
+    .Decode = AheadBDecode,
+    .ModeSet = AheadBModeSet,
 };

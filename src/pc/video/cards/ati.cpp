@@ -2,6 +2,8 @@
 //   B2h bank: bits 1-4 the 64 KB bank of the window (reads and writes), bits 0 and 5-7 other settings
 //   BBh configuration: bit 5 set with 512 KB of memory or more
 // The video BIOS carries "31" at C000:0040.
+#include <iterator>
+
 #include "pc/ports.h"
 #include "pc/video/cards/models.h"
 
@@ -43,6 +45,11 @@ static constexpr ModeInfo AtiModes[] = {
 };
 
 const ChipsetModel AtiModel = {
-    CardKind::Ati, {0x33, 0x31}, AtiReset, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    AtiDecode, nullptr, AtiModeSet, AtiModes, 3,
+    .Kind = CardKind::Ati,
+    .Signature = {0x33, 0x31},
+    .Reset = AtiReset,
+    .Decode = AtiDecode,
+    .ModeSet = AtiModeSet,
+    .Modes = AtiModes,
+    .ModeCount = int(std::size(AtiModes)),
 };

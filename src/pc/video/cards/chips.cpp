@@ -59,6 +59,10 @@ static bool ChipsBios(Regs& regs) {
 }
 
 const ChipsetModel ChipsModel = {
-    CardKind::Chips, {'V', 'G'}, ChipsReset, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    ChipsDecode, ChipsBios, ChipsModeSet, nullptr, 0,
+    .Kind = CardKind::Chips,
+    .Signature = {'V', 'G'},
+    .Reset = ChipsReset,
+    .Decode = ChipsDecode,
+    .Bios = ChipsBios,
+    .ModeSet = ChipsModeSet,
 };

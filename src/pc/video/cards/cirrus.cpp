@@ -18,6 +18,10 @@ static void CirrusWriteSeq(uint8_t index, uint8_t value) {
 static uint8_t CirrusReadCrtc(uint8_t index) { return index == 0x1F ? Vga.Crtc[0x0C] ^ 0xEA : 0x00; }
 
 const ChipsetModel CirrusModel = {
-    CardKind::Cirrus, {'V', 'G'}, CirrusReset, CirrusReadSeq, CirrusWriteSeq, nullptr, nullptr,
-    CirrusReadCrtc, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+    .Kind = CardKind::Cirrus,
+    .Signature = {'V', 'G'},
+    .Reset = CirrusReset,
+    .ReadSeq = CirrusReadSeq,
+    .WriteSeq = CirrusWriteSeq,
+    .ReadCrtc = CirrusReadCrtc,
 };

@@ -36,6 +36,12 @@ static void EverexModeSet(const ModeInfo&) { Everex.Sr08 &= 0x7F; }
 static bool EverexBios(Regs& regs) { return EverexBoardQuery(regs, EverexBoard); }
 
 const ChipsetModel EverexModel = {
-    CardKind::Everex, {'V', 'G'}, EverexReset, EverexReadSeq, EverexWriteSeq, nullptr, nullptr,
-    nullptr, nullptr, EverexDecode, EverexBios, EverexModeSet, nullptr, 0,
+    .Kind = CardKind::Everex,
+    .Signature = {'V', 'G'},
+    .Reset = EverexReset,
+    .ReadSeq = EverexReadSeq,
+    .WriteSeq = EverexWriteSeq,
+    .Decode = EverexDecode,
+    .Bios = EverexBios,
+    .ModeSet = EverexModeSet,
 };

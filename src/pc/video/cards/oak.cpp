@@ -51,6 +51,9 @@ static void OakModeSet(const ModeInfo&) {
 }
 
 const ChipsetModel OakModel = {
-    CardKind::Oak, {'V', 'G'}, OakReset, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    OakDecode, nullptr, OakModeSet, nullptr, 0,
+    .Kind = CardKind::Oak,
+    .Signature = {'V', 'G'},
+    .Reset = OakReset,
+    .Decode = OakDecode,
+    .ModeSet = OakModeSet,
 };

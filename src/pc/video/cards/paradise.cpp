@@ -37,6 +37,11 @@ static void ParadiseDecode() {
 static void ParadiseModeSet(const ModeInfo&) { Paradise.Registers[0] = 0; }
 
 const ChipsetModel ParadiseModel = {
-    CardKind::Paradise, {'V', 'G'}, ParadiseReset, nullptr, nullptr, ParadiseReadGfx,
-    ParadiseWriteGfx, nullptr, nullptr, ParadiseDecode, nullptr, ParadiseModeSet, nullptr, 0,
+    .Kind = CardKind::Paradise,
+    .Signature = {'V', 'G'},
+    .Reset = ParadiseReset,
+    .ReadGfx = ParadiseReadGfx,
+    .WriteGfx = ParadiseWriteGfx,
+    .Decode = ParadiseDecode,
+    .ModeSet = ParadiseModeSet,
 };

@@ -44,11 +44,22 @@ static void TridentModeSet(const ModeInfo&) { Trident.Bank = 0; }
 static bool EverexTridentBios(Regs& regs) { return EverexBoardQuery(regs, EverexTridentBoard); }
 
 const ChipsetModel TridentModel = {
-    CardKind::Trident, {'V', 'G'}, TridentReset, TridentReadSeq, TridentWriteSeq, nullptr, nullptr,
-    nullptr, nullptr, TridentDecode, nullptr, TridentModeSet, nullptr, 0,
+    .Kind = CardKind::Trident,
+    .Signature = {'V', 'G'},
+    .Reset = TridentReset,
+    .ReadSeq = TridentReadSeq,
+    .WriteSeq = TridentWriteSeq,
+    .Decode = TridentDecode,
+    .ModeSet = TridentModeSet,
 };
 
 const ChipsetModel EverexTridentModel = {
-    CardKind::EverexTrident, {'V', 'G'}, TridentReset, TridentReadSeq, TridentWriteSeq, nullptr,
-    nullptr, nullptr, nullptr, TridentDecode, EverexTridentBios, TridentModeSet, nullptr, 0,
+    .Kind = CardKind::EverexTrident,
+    .Signature = {'V', 'G'},
+    .Reset = TridentReset,
+    .ReadSeq = TridentReadSeq,
+    .WriteSeq = TridentWriteSeq,
+    .Decode = TridentDecode,
+    .Bios = EverexTridentBios,
+    .ModeSet = TridentModeSet,
 };

@@ -4,6 +4,8 @@
 //   CRTC 33h (ET4000) extended start address: bits 0-3 read and write, bits 4-7 read 0.
 // The ET4000's key (03h to 3BFh, A0h to 3D8h) unlocks extensions that this model keeps unlocked,
 // so those two ports are left undecoded.
+#include <iterator>
+
 #include "pc/ports.h"
 #include "pc/video/cards/models.h"
 
@@ -52,11 +54,21 @@ static constexpr ModeInfo Et4000Modes[] = {
 };
 
 const ChipsetModel Et3000Model = {
-    CardKind::Et3000, {'V', 'G'}, TsengReset, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    Et3000Decode, nullptr, Et3000ModeSet, nullptr, 0,
+    .Kind = CardKind::Et3000,
+    .Signature = {'V', 'G'},
+    .Reset = TsengReset,
+    .Decode = Et3000Decode,
+    .ModeSet = Et3000ModeSet,
 };
 
 const ChipsetModel Et4000Model = {
-    CardKind::Et4000, {'V', 'G'}, TsengReset, nullptr, nullptr, nullptr, nullptr,
-    Et4000ReadCrtc, Et4000WriteCrtc, Et4000Decode, nullptr, Et4000ModeSet, Et4000Modes, 3,
+    .Kind = CardKind::Et4000,
+    .Signature = {'V', 'G'},
+    .Reset = TsengReset,
+    .ReadCrtc = Et4000ReadCrtc,
+    .WriteCrtc = Et4000WriteCrtc,
+    .Decode = Et4000Decode,
+    .ModeSet = Et4000ModeSet,
+    .Modes = Et4000Modes,
+    .ModeCount = int(std::size(Et4000Modes)),
 };

@@ -2,6 +2,6 @@
 #include "pc/video/cards/models.h"
 
 const ChipsetModel VgaModel = {
-    CardKind::Vga, {'V', 'G'}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, 0,
+    .Kind = CardKind::Vga,
+    .Signature = {'V', 'G'},
 };

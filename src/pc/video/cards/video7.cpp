@@ -63,6 +63,12 @@ static bool Video7Bios(Regs& regs) {
 }
 
 const ChipsetModel Video7Model = {
-    CardKind::Video7, {'V', 'G'}, Video7Reset, Video7ReadSeq, Video7WriteSeq, nullptr, nullptr,
-    nullptr, nullptr, Video7Decode, Video7Bios, Video7ModeSet, nullptr, 0,
+    .Kind = CardKind::Video7,
+    .Signature = {'V', 'G'},
+    .Reset = Video7Reset,
+    .ReadSeq = Video7ReadSeq,
+    .WriteSeq = Video7WriteSeq,
+    .Decode = Video7Decode,
+    .Bios = Video7Bios,
+    .ModeSet = Video7ModeSet,
 };
