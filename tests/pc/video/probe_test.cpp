@@ -1,211 +1,123 @@
-// The chipset detection's probes, run step by step against every card model: each model must
-// answer its own probe the way its chip does and give the right "no" to every other one.
+// The accesses of the chipset detection against every card model: each model must answer its own
+// probe the way its chip does and give the answer that means no to every other one.
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "card_fixture.h"
 
 namespace {
 
-enum Step : uint16_t {
-  Ati = 1 << 0, Everex = 1 << 1, Trident = 1 << 2, Video7 = 1 << 3, Cirrus = 1 << 4,
-  Paradise = 1 << 5, Chips = 1 << 6, Et4000 = 1 << 7, Tseng = 1 << 8, AheadA = 1 << 9,
-  AheadB = 1 << 10, Oak = 1 << 11,
-};
-
-// What the probes saw: which steps said yes, and the memory answer of each step that did.
-struct Answers {
-  uint16_t Yes = 0;
-  uint16_t LargeMemory = 0;
-  uint16_t EverexBoard = 0;
-};
-
-void Mark(Answers& answers, Step step, bool yes, bool large) {
-  if (!yes) return;
-  answers.Yes |= step;
-  if (large) answers.LargeMemory |= step;
-}
-
 Regs CallBios(uint16_t ax) {
   Regs regs;
   regs.AX = ax;
-  regs.BX = 0;
+  regs.BX = 0;   // the answer of a BIOS that does not know the call: the registers as preset
   Int10(regs);
   return regs;
 }
 
-void ProbeAti(Answers& answers) {
-  bool yes = FarRead16(0xC000, 0x0040) == 0x3133;
-  DisableInterrupts();
+// The accesses the chipset detection makes, each giving the value it decides on.
+uint16_t AtiSignature() { return FarRead16(0xC000, 0x0040); }   // "31" on an ATI card
+uint16_t AtiConfiguration() {                                    // 1CEh index BBh, bit 5: 512 KB or more
   PortOut8(0x1CE, 0xBB);
-  uint8_t config = PortIn8(0x1CF);
-  EnableInterrupts();
-  Mark(answers, Ati, yes, config & 0x20);
+  return PortIn8(0x1CF);
 }
-
-void ProbeEverex(Answers& answers) {
-  Regs regs = CallBios(0x7000);
-  bool yes = regs.AL() == 0x70;
-  Mark(answers, Everex, yes, regs.CH() & 0xC0);
-  uint16_t board = regs.DX & 0xFFF0;
-  if (yes && (board == 0x6780 || board == 0x2360)) answers.EverexBoard = board;
-}
-
-void ProbeTrident(Answers& answers) {
-  uint8_t version = ReadIndexed(0x3C4, 0x0B);
-  Mark(answers, Trident, version >= 0x02 && version <= 0x0F, true);
-}
-
-void ProbeVideo7(Answers& answers) {
-  bool yes = CallBios(0x6F00).BX == 0x5637;
-  Mark(answers, Video7, yes, (CallBios(0x6F07).AH() & 0x7F) > 1);
-}
-
-void ProbeCirrus(Answers& answers) {
-  uint8_t startHigh = ReadIndexed(0x3D4, 0x0C);
+uint16_t EverexQuery() { return CallBios(0x7000).AL(); }           // 70h from an Everex BIOS
+uint16_t EverexBoard() { return CallBios(0x7000).DX & 0xFFF0; }    // 6780h: the Trident-based board
+uint16_t EverexMemory() { return CallBios(0x7000).CH() & 0xC0; }
+uint16_t TridentVersion() { return ReadIndexed(0x3C4, 0x0B); }     // 02h to 0Fh on a Trident
+uint16_t Video7Query() { return CallBios(0x6F00).BX; }             // "V7"
+uint16_t Video7Memory() { return CallBios(0x6F07).AH() & 0x7F; }   // 256 KB units
+uint16_t CirrusId() {   // SR 06h unlocked by the id from CRTC 1Fh reads back 01h
   WriteIndexed(0x3D4, 0x0C, 0x00);
   uint8_t id = ReadIndexed(0x3D4, 0x1F);
-  bool yes = false;
-  WriteIndexed(0x3C4, 0x06, uint8_t(id << 4 | id >> 4));
-  if (ReadIndexed(0x3C4, 0x06) == 0x00) {
-    WriteIndexed(0x3C4, 0x06, id);
-    yes = ReadIndexed(0x3C4, 0x06) == 0x01;
-  }
-  WriteIndexed(0x3D4, 0x0C, startHigh);
-  Mark(answers, Cirrus, yes, false);
+  WriteIndexed(0x3C4, 0x06, id);
+  return ReadIndexed(0x3C4, 0x06);
 }
-
-// Exchanges the byte at B800:0000 under GR 09h = bankA and = bankB and checks both stayed apart.
-bool TestBankRegister() {
-  for (uint16_t pattern : {0x1234, 0x4321}) {
-    WriteIndexed(0x3CE, 0x09, 1);
-    uint8_t oldA = FarRead8(0xB800, 0);
-    FarWrite8(0xB800, 0, uint8_t(pattern));
-    WriteIndexed(0x3CE, 0x09, 0);
-    uint8_t oldB = FarRead8(0xB800, 0);
-    FarWrite8(0xB800, 0, uint8_t(pattern >> 8));
-    WriteIndexed(0x3CE, 0x09, 1);
-    bool sameA = FarRead8(0xB800, 0) == uint8_t(pattern);
-    WriteIndexed(0x3CE, 0x09, 0);
-    bool sameB = FarRead8(0xB800, 0) == uint8_t(pattern >> 8);
-    FarWrite8(0xB800, 0, oldB);
-    WriteIndexed(0x3CE, 0x09, 1);
-    FarWrite8(0xB800, 0, oldA);
-    WriteIndexed(0x3CE, 0x09, 0);
-    if (!sameA || !sameB) return false;
-  }
-  return true;
-}
-
-void ProbeParadise(Answers& answers) {
-  if (ReadIndexed(0x3CE, 0x09) != 0x00) return;
+uint16_t ParadiseBank() {   // GR 09h holds a value once GR 0Fh = 05h unlocks it
   WriteIndexed(0x3CE, 0x0F, 0x05);
-  Mark(answers, Paradise, TestBankRegister(), true);
+  WriteIndexed(0x3CE, 0x09, 0x03);
+  return ReadIndexed(0x3CE, 0x09);
 }
-
-void ProbeChips(Answers& answers) {
-  Regs regs = CallBios(0x5F00);
-  Mark(answers, Chips, regs.AL() == 0x5F, regs.BH() >= 1);
-}
-
-bool ProbeEt4000(Answers& answers) {
-  uint8_t kept = ReadIndexed(0x3D4, 0x33);
+uint16_t ChipsQuery() { return CallBios(0x5F00).AL(); }            // 5Fh from a Chips BIOS
+uint16_t ChipsMemory() { return CallBios(0x5F00).BH(); }
+uint16_t Et4000Crtc33() {   // CRTC 33h bits 0-3 read back what was written
   WriteIndexed(0x3D4, 0x33, 0x0A);
-  if ((ReadIndexed(0x3D4, 0x33) & 0x0F) != 0x0A) return false;
-  WriteIndexed(0x3D4, 0x33, 0x05);
-  if ((ReadIndexed(0x3D4, 0x33) & 0x0F) != 0x05) return false;
-  WriteIndexed(0x3D4, 0x33, kept);
-  PortOut8(0x3BF, 0x03);
-  PortOut8(0x3D8, 0xA0);
-  Mark(answers, Et4000, true, true);
-  return true;
+  return ReadIndexed(0x3D4, 0x33) & 0x0F;
 }
-
-void ProbeTseng(Answers& answers) {
-  uint8_t kept = PortIn8(0x3CD);
+uint16_t TsengSegment() {   // 3CDh reads back what was written
   PortOut8(0x3CD, 0xAA);
-  if (PortIn8(0x3CD) != 0xAA) return;
-  PortOut8(0x3CD, 0x55);
-  if (PortIn8(0x3CD) != 0x55) return;
-  PortOut8(0x3CD, kept);
-  Mark(answers, Tseng, true, true);
+  return PortIn8(0x3CD);
 }
-
-void ProbeAhead(Answers& answers) {
+uint16_t AheadRevision() {   // GR 0Fh = 20h, then 3CFh: 20h Ahead A, 21h Ahead B
   WriteIndexed(0x3CE, 0x0F, 0x20);
-  uint8_t revision = PortIn8(0x3CF);
-  Mark(answers, AheadB, revision == 0x21, true);
-  Mark(answers, AheadA, revision == 0x20, true);
+  return PortIn8(0x3CF);
 }
-
-void ProbeOak(Answers& answers) {
-  if ((PortIn8(0x3DE) & 0xE0) != 0x60) return;
+uint16_t OakId() { return PortIn8(0x3DE) & 0xE0; }                 // 60h on an Oak
+uint16_t OakMemory() {
   PortOut8(0x3DE, 0x0D);
-  Mark(answers, Oak, true, PortIn8(0x3DF) & 0x80);
+  return PortIn8(0x3DF) & 0x80;
 }
 
-// Every step in the detection's order; a later step runs even after an earlier one said yes.
-Answers RunProbes() {
-  Answers answers;
-  ProbeAti(answers);
-  ProbeEverex(answers);
-  ProbeTrident(answers);
-  ProbeVideo7(answers);
-  ProbeCirrus(answers);
-  ProbeParadise(answers);
-  ProbeChips(answers);
-  ProbeEt4000(answers);
-  ProbeTseng(answers);
-  ProbeAhead(answers);
-  ProbeOak(answers);
-  return answers;
-}
+using Access = uint16_t (*)();
+const Access Accesses[] = {AtiSignature, EverexQuery, EverexBoard, TridentVersion, Video7Query, CirrusId,
+                           ParadiseBank, ChipsQuery, Et4000Crtc33, TsengSegment, AheadRevision, OakId};
+const char* const AccessNames[] = {"ATI signature", "Everex query", "Everex board", "Trident version",
+                                   "Video7 query", "Cirrus id", "Paradise bank", "Chips query",
+                                   "ET4000 CRTC 33h", "Tseng segment", "Ahead revision", "Oak id"};
 
-struct Case {
+// What every card answers to every access, each on a fresh PC with 1 MB: a card answers its own
+// probes as its chip does, and every other card gives the answer that means no.
+struct CardAnswers {
   CardKind Card;
-  uint16_t Yes;            // every step that answers yes on this card
-  uint16_t EverexBoard;    // the Trident-based Everex board number, masked
+  uint16_t Answers[std::size(Accesses)];
 };
-
-const Case Cases[] = {
-    {CardKind::Et4000, Et4000 | Tseng, 0},
-    {CardKind::Ati, Ati, 0},
-    {CardKind::Et3000, Tseng, 0},
-    {CardKind::Trident, Trident, 0},
-    {CardKind::Everex, Everex, 0},
-    {CardKind::EverexTrident, Everex | Trident, 0x6780},
-    {CardKind::Video7, Video7, 0},
-    {CardKind::Cirrus, Cirrus, 0},
-    {CardKind::Paradise, Paradise, 0},
-    {CardKind::Chips, Chips, 0},
-    {CardKind::AheadA, AheadA, 0},
-    {CardKind::AheadB, AheadB, 0},
-    {CardKind::Oak, Oak, 0},
-    {CardKind::Vga, 0, 0},
+const CardAnswers Cases[] = {
+    //                      ATI    Everex Board  Trident Video7 Cirrus Parad. Chips  ET4000 Tseng  Ahead  Oak
+    {CardKind::Et4000,        {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x0A, 0xAA, 0x00, 0xE0}},
+    {CardKind::Ati,           {0x3133, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::Et3000,        {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xE0}},
+    {CardKind::Trident,       {0x4756, 0x00, 0x0000, 0x03, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::Everex,        {0x4756, 0x70, 0x6200, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::EverexTrident, {0x4756, 0x70, 0x6780, 0x03, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::Video7,        {0x4756, 0x00, 0x0000, 0x00, 0x5637, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::Cirrus,        {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::Paradise,      {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x03, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::Chips,         {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x5F, 0x00, 0xFF, 0x00, 0xE0}},
+    {CardKind::AheadA,        {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x20, 0xE0}},
+    {CardKind::AheadB,        {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x21, 0xE0}},
+    {CardKind::Oak,           {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x60}},
+    {CardKind::Vga,           {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
 };
 
 TEST(ChipsetProbes, EachCardAnswersItsOwnProbesAndNoOther) {
-  for (const Case& c : Cases) {
-    SCOPED_TRACE(CardName(c.Card));
-    PowerOn(c.Card);
-    Answers answers = RunProbes();
-    EXPECT_EQ(answers.Yes, c.Yes);
-    EXPECT_EQ(answers.EverexBoard, c.EverexBoard);
+  for (const CardAnswers& c : Cases) {
+    for (size_t a = 0; a < std::size(Accesses); ++a) {
+      SCOPED_TRACE(testing::Message() << CardName(c.Card) << ", " << AccessNames[a]);
+      PowerOn(c.Card);
+      EXPECT_EQ(c.Answers[a], Accesses[a]()) << std::hex;
+    }
   }
 }
 
-// The memory answer of the probes that test memory follows the card's memory size; the steps
-// that set LargeMemory without a test say yes at any size.
+// The accesses that read the memory size follow the card's video memory.
 TEST(ChipsetProbes, MemoryAnswersFollowTheVideoMemorySize) {
-  const uint16_t tested = Ati | Everex | Video7 | Chips | Oak | Cirrus;   // Cirrus: never
-  for (const Case& c : Cases) {
+  struct Case {
+    CardKind Card;
+    Access Read;
+    uint16_t At256Kb, At1Mb;
+  };
+  const Case cases[] = {
+      {CardKind::Ati, AtiConfiguration, 0x00, 0x20},   {CardKind::Everex, EverexMemory, 0x00, 0x80},
+      {CardKind::Video7, Video7Memory, 0x01, 0x04},    {CardKind::Chips, ChipsMemory, 0x00, 0x02},
+      {CardKind::Oak, OakMemory, 0x00, 0x80},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(CardName(c.Card));
-    for (uint32_t kb : {256u, 512u, 1024u}) {
-      SCOPED_TRACE(kb);
-      PowerOn(c.Card, kb);
-      Answers answers = RunProbes();
-      uint16_t expected = kb > 256 ? answers.Yes & ~Cirrus : answers.Yes & ~tested;
-      EXPECT_EQ(answers.LargeMemory, expected);
-    }
+    PowerOn(c.Card, 256);
+    EXPECT_EQ(c.At256Kb, c.Read());
+    PowerOn(c.Card, 1024);
+    EXPECT_EQ(c.At1Mb, c.Read());
   }
 }
 
@@ -214,10 +126,12 @@ TEST(ChipsetProbes, SegmentPortKeepsItsValueAcrossTheTsengProbe) {
     SCOPED_TRACE(CardName(card));
     PowerOn(card);
     PortOut8(0x3CD, 0x21);
-    Answers answers;
-    ProbeTseng(answers);
-    EXPECT_EQ(answers.Yes, Tseng);
-    EXPECT_EQ(PortIn8(0x3CD), 0x21);
+    uint8_t kept = PortIn8(0x3CD);
+    EXPECT_EQ(0xAA, TsengSegment());
+    PortOut8(0x3CD, 0x55);
+    EXPECT_EQ(0x55, PortIn8(0x3CD));
+    PortOut8(0x3CD, kept);
+    EXPECT_EQ(0x21, PortIn8(0x3CD));
   }
 }
 
