@@ -45,23 +45,10 @@ static DosRecord Dos;
 // Where unused interrupt vectors point: one IRET in the DOS data area.
 constexpr uint16_t IdleVectorSegment = 0x0070;
 constexpr uint16_t IdleVectorOffset = 0x0100;
-constexpr uint16_t EmsEntryOffset = 0x0012;
 
-static void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
-  FarWrite16(0, uint16_t(number * 4), offset);
-  FarWrite16(0, uint16_t(number * 4 + 2), segment);
-}
-
-// The EMS manager's character-device header: next driver FFFF:FFFF, attribute C000h, the name
-// "EMMXXXX0" at offset 0Ah, then the INT 67h entry (an IRET) after it.
-static void WriteEmsHeader() {
-  const uint16_t segment = EmsDeviceSegment;
-  FarWrite16(segment, 0x0000, 0xFFFF);
-  FarWrite16(segment, 0x0002, 0xFFFF);
-  FarWrite16(segment, 0x0004, 0xC000);
-  FarWriteBlock(segment, 0x000A, reinterpret_cast<const uint8_t*>("EMMXXXX0"), 8);
-  FarWrite8(segment, EmsEntryOffset, 0xCF);
-  SetVector(0x67, segment, EmsEntryOffset);
+void DosSetVector(uint8_t number, FarAddress address) {
+  FarWrite16(0, uint16_t(number * 4), address.Offset);
+  FarWrite16(0, uint16_t(number * 4 + 2), address.Segment);
 }
 
 static void CloseAll() {
@@ -85,8 +72,7 @@ void DosReset(const PcConfig& config) {
   Dos.CurrentDir = realpath(start.c_str(), resolved) ? resolved : "/";
   FarWrite8(IdleVectorSegment, IdleVectorOffset, 0xCF);
   for (int number = 0; number < 256; ++number)
-    SetVector(uint8_t(number), IdleVectorSegment, IdleVectorOffset);
-  if (config.EmsKb > 0) WriteEmsHeader();
+    DosSetVector(uint8_t(number), FarAddress{IdleVectorSegment, IdleVectorOffset});
 }
 
 FarAddress DosGetVector(uint8_t number) {

@@ -52,6 +52,7 @@ bool DosKeyWaiting();           // 0Bh: a key is in the buffer; Ctrl-Break is no
 uint8_t DosSwitchChar();        // 3700h
 uint32_t DosCalendarSeconds();  // seconds of the calendar clock
 FarAddress DosGetVector(uint8_t number);   // 35h
+void DosSetVector(uint8_t number, FarAddress address);   // 25h
 // 25h for INT 23h: the Ctrl-Break hook. Returning 0 ends the program at once with code 0.
 void DosSetBreakHook(int16_t (*hook)());
 [[noreturn]] void DosTerminate(uint8_t code);   // 4Ch

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "pc/dos.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/zeroed_bytes.h"
@@ -84,6 +85,21 @@ static void FrameWriteBlock(uint32_t linear, const uint8_t* source, uint32_t cou
   }
 }
 
+constexpr uint16_t EmsEntryOffset = 0x0012;
+
+// The manager's character-device header, where a program looks for it through the INT 67h
+// vector: next driver FFFF:FFFF, attribute C000h, the name "EMMXXXX0" at offset 0Ah, then the
+// INT 67h entry (an IRET) after it.
+static void InstallDeviceHeader() {
+  const uint16_t segment = EmsDeviceSegment;
+  FarWrite16(segment, 0x0000, 0xFFFF);
+  FarWrite16(segment, 0x0002, 0xFFFF);
+  FarWrite16(segment, 0x0004, 0xC000);
+  FarWriteBlock(segment, 0x000A, reinterpret_cast<const uint8_t*>("EMMXXXX0"), 8);
+  FarWrite8(segment, EmsEntryOffset, 0xCF);
+  DosSetVector(0x67, FarAddress{segment, EmsEntryOffset});
+}
+
 void EmsManagerReset(uint32_t freeKb) {
   EmsMemory = EmsRecord{};
   if (freeKb == 0) return;
@@ -92,6 +108,7 @@ void EmsManagerReset(uint32_t freeKb) {
   EmsMemory.TotalPages = uint16_t(pages > 0xFFFF ? 0xFFFF : pages);
   EmsMemory.FreePages = EmsMemory.TotalPages;
   MapRegion(MemoryRegion{FrameStart, FrameEnd, FrameRead, FrameWrite, FrameReadBlock, FrameWriteBlock});
+  InstallDeviceHeader();
 }
 
 void EmsFailCall(uint8_t function, int nth) { EmsMemory.FailCountdown[function] = nth; }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pc/bios.h"
 #include "pc/clock.h"
@@ -16,7 +17,13 @@
 
 PcRecord Pc;
 
-void DosReset(const PcConfig& config);   // dos.cpp
+// The line the user typed at the DOS prompt, shown once the card and DOS are both there: DOS
+// knows the current directory, the card shows it.
+static void PowerOnPrompt(const PcConfig& config) {
+  char directory[256] = {};
+  DosCurrentDir(directory, sizeof directory);
+  ShowPowerOnLine(std::string(directory) + ">" + config.CommandLine);
+}
 
 void PcReset(const PcConfig& config, const FrontEnd& front) {
   Pc = PcRecord{};
@@ -30,6 +37,7 @@ void PcReset(const PcConfig& config, const FrontEnd& front) {
   EmsManagerReset(config.EmsKb);
   XmsDriverReset(config.XmsKb);
   CardReset(config);
+  PowerOnPrompt(config);
 }
 
 void PcTrace(const char* format, ...) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "pc/bios.h"
-#include "pc/dos.h"
 #include "pc/video/cards/models.h"
 #include "pc/video/fonts.h"
 #include "pc/video/vga.h"
@@ -42,11 +41,7 @@ static void BuildRom() {
   std::memcpy(&Vga.Rom[RomFont8x16], Font8x16, sizeof Font8x16);
 }
 
-// The line the user typed at the DOS prompt, on the top row; the cursor below it.
-static void PowerOnScreen(const PcConfig& config) {
-  char directory[256] = {};
-  DosCurrentDir(directory, sizeof directory);
-  std::string line = std::string(directory) + ">" + config.CommandLine;
+void ShowPowerOnLine(std::string line) {
   const ModeInfo& mode = *Vga.Mode;
   size_t cells = size_t(mode.Columns) * mode.Rows;
   if (line.size() > cells - mode.Columns) line.resize(cells - mode.Columns);
@@ -70,5 +65,4 @@ void CardReset(const PcConfig& config) {
   BuildRom();
   if (Vga.Model->Reset) Vga.Model->Reset();
   ProgramMode(*FindBiosMode(0x03), true);
-  PowerOnScreen(config);
 }

@@ -121,7 +121,7 @@ TEST(ChipsetProbes, MemoryAnswersFollowTheVideoMemorySize) {
   }
 }
 
-TEST(ChipsetProbes, SegmentPortKeepsItsValueAcrossTheTsengProbe) {
+TEST(ChipsetProbes, SegmentPortHoldsWhatIsWrittenSoTheProbeCanPutItBack) {
   for (CardKind card : {CardKind::Et3000, CardKind::Et4000}) {
     SCOPED_TRACE(CardName(card));
     PowerOn(card);
