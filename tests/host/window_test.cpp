@@ -2,13 +2,23 @@
 // offscreen video driver (no display needed) where script keys come first, then typed keys.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "host/headless.h"
+#include "host/key_record.h"
 #include "host/sdl_library.h"
 #include "host/window.h"
 #include "host/window_layout.h"
 #include "pc/dos.h"
+#include "shell/startup.h"
+#include "support/gif_fixtures.h"
+#include "support/harness.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -211,7 +221,7 @@ TEST(WindowOpen, WithoutANamedDisplaySdlIsNotLoadedAndAnUnreachableOneIsReported
 
 // Runs in a window on SDL's offscreen driver; the body types keys by pushing SDL events.
 class WindowRun : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     HeadlessReset();
@@ -309,6 +319,91 @@ TEST_F(WindowRun, SnapshotsAreWrittenAsInHeadlessRuns) {
   EXPECT_EQ(code, 0);
   for (const char* name : {"0001.png", "0002.png", "final.png", "final.txt"}) EXPECT_TRUE(dir.Exists(name)) << name;
   EXPECT_FALSE(dir.Exists("0003.png"));
+}
+
+TEST_F(WindowRun, AltEnterStaysWithTheWindow) {
+  std::vector<uint8_t> bytes;
+  int code = Run([&] {
+    Type(SDLK_RETURN, KMOD_LALT);
+    Type(SDLK_RETURN, KMOD_RALT);   // full screen and back
+    Type('y');
+    bytes.push_back(DosReadKey());
+    Close();
+    for (;;) bytes.push_back(DosReadKey());
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'y'}));
+  EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key y", "key Break", "exit 0"}));
+}
+
+// Types one key each time the window waits for one, that is when its numbered snapshot appears,
+// then closes the window; gives up after a minute so a run that never waits cannot hang the test.
+class Typist {
+ public:
+  Typist(const std::string& dir, std::vector<std::pair<int32_t, uint16_t>> keys)
+      : dir_(dir), keys_(std::move(keys)), thread_([this] { Type(); }) {}
+  ~Typist() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Type() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (size_t i = 0; i <= keys_.size() && !stop_ && std::chrono::steady_clock::now() < deadline;) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%04zu.png", i + 1);
+      if (access((dir_ + name).c_str(), F_OK) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));   // a person takes a moment
+      if (i < keys_.size())
+        WindowRun::Type(keys_[i].first, keys_[i].second);
+      else
+        WindowRun::Close();
+      ++i;
+    }
+  }
+
+  std::string dir_;
+  std::vector<std::pair<int32_t, uint16_t>> keys_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+TEST_F(WindowRun, ARecordedRunReplayedHeadlessGivesTheSameTrace) {
+  TempDir dir;
+  const std::string a = dir.Write("a.gif", MakeGif(16, 8, std::vector<uint8_t>(128, 1), 4));
+  const std::string b = dir.Write("b.gif", MakeGif(8, 16, std::vector<uint8_t>(128, 2), 4));
+  const std::string shots = dir.Path() + "/shots";
+  mkdir(shots.c_str(), 0777);
+  Headless.SnapshotDir = shots;
+  ASSERT_TRUE(KeyRecordingOpen(dir.Path() + "/keys.txt"));
+  std::vector<std::string> args = {"VIEWER", a, b};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  int code = 0;
+  {
+    Typist typist(shots, {{'i', 0}, {SDLK_SPACE, 0}, {SDLK_BACKSPACE, 0}, {'d', KMOD_LCTRL}, {'n', 0},
+                  {'a', KMOD_RCTRL}});
+    code = Run([&] {
+      ResetProgram();
+      ProgramMain(int(argv.size()), argv.data());
+    });
+  }
+  KeyRecordingClose();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key i", "key Space", "key Backspace", "key Ctrl-D", "key n",
+                                                  "key Ctrl-A", "key Break", "exit 0"}));
+
+  const std::string recorded = dir.Read("keys.txt");
+  HarnessOptions replay;
+  replay.Args = {a, b};
+  replay.Keys = StripScriptComments(recorded);
+  HarnessResult result = RunProgram(replay);
+  EXPECT_EQ(result.Trace, Trace) << recorded;
+  EXPECT_EQ(result.ExitCode, code);
 }
 
 }  // namespace
