@@ -233,12 +233,12 @@ virtual, so waits take no real time. A display that is named (DISPLAY, WAYLAND_D
 cannot be opened is said in one line before the run goes on headless.
 
 Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc Backspace Tab
-Ctrl-A..Ctrl-Z Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn
-F1..F12 Break. A key arrives when the program waits for one; "@wait:MS" before a key delivers it
-MS virtual milliseconds after the previous key was read, "@poll:N" at the N-th keyboard check
-after it. When the script is used up, the host presses Ctrl-Break at the next wait for a key
-(or, for a program that never waits, an hour of virtual time or 100000 keyboard checks after the
-last key, whichever comes first).
+Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn F1..F12
+Ctrl-A..Ctrl-Z Break. A key arrives when the program waits for one; "@wait:MS" before a key
+delivers it MS virtual milliseconds after the previous key was read, "@poll:N" at the N-th
+keyboard check after it. When the script is used up, the host presses Ctrl-Break at the next
+wait for a key (or, for a program that never waits, an hour of virtual time or 100000 keyboard
+checks after the last key, whichever comes first).
 
 Program: viewer [options] [pictures.gif ...]
 Without picture names it lists the GIF files found and lets you pick them. Options (letters in

@@ -94,4 +94,12 @@ TEST(HostMain, ANamedDisplayThatCannotBeOpenedIsSaidInOneLine) {
   EXPECT_NE(dir.Read("trace.txt").find("exit 0"), std::string::npos);   // and the run went on
 }
 
+TEST(HostMain, ARecordingThatCannotBeWrittenIsAUsageError) {
+  NoDisplayNamed();
+  std::string errors;
+  EXPECT_EQ(RunHost({"--record=/nonexistent/dir/keys.txt", "-r"}, errors), 64);
+  EXPECT_EQ(errors.rfind("viewer: --record: cannot write /nonexistent/dir/keys.txt: ", 0), 0u) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 }  // namespace
