@@ -53,13 +53,13 @@ struct Child {
   }
 };
 
-pid_t Start(const std::vector<std::string>& args, const std::string& display, int outFd = -1) {
+pid_t Start(const std::vector<std::string>& args, const std::string& display, int errFd = -1) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
-  if (outFd >= 0) dup2(outFd, 1);
+  if (errFd >= 0) dup2(errFd, 2);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -277,6 +277,27 @@ TEST_P(WindowOnXvfb, AModeLargerThanTheScreenIsShownWholeOnIt) {
   EXPECT_LE(y + height, 600);
   EXPECT_EQ(width * 3, height * 4);   // the monitor's shape
   EXPECT_EQ(screen.Title(w), "viewer \u2014 1024 \u00d7 768, 256 colours");
+}
+
+TEST_P(WindowOnXvfb, AScaleTooLargeForTheScreenIsCutToFitWithOneLine) {
+  VirtualScreen screen(800, 600);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  viewer.Pid = Start(Viewer({"--scale=16", "--snapshots=" + dir_.Path(), picture}), screen.Name(), fileno(file));
+  std::fclose(file);
+  const Window w = screen.AwaitWindow(viewer.Pid);
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0001.png"));
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_EQ(width, 640);    // 320 x 200 at 4:3 is 640 x 480 at scale 1, the largest that fits
+  EXPECT_EQ(height, 480);
+  viewer.Kill();
+  EXPECT_EQ(Lines(errors),
+            (std::vector<std::string>{"viewer: --scale=16 does not fit the desktop (800 x 600); the window is made smaller"}));
 }
 
 // Closing the window and the three signals during a 30 s slide-show delay: the program gets
