@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +57,7 @@ struct Child {
 pid_t Start(const std::vector<std::string>& args, const std::string& display, int errFd = -1) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test, whatever ends it
   setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
@@ -83,6 +85,8 @@ class VirtualScreen {
     if (n <= 0) return;
     name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n' ? 1 : 0)));
     x_ = XOpenDisplay(name_.c_str());
+    // a window the viewer closes while it is being looked at is an error to ignore, not an exit
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   ~VirtualScreen() {
     if (x_) XCloseDisplay(x_);
@@ -239,6 +243,14 @@ class WindowOnXvfb : public testing::TestWithParam<std::string> {
     args.insert(args.begin(), GetParam());
     return args;
   }
+  // Starts the viewer with snapshots in the test's folder and waits until its window is shown and
+  // the program waits for a key (the first snapshot is there); the window, 0 when that never came.
+  Window ShowUntilWaiting(VirtualScreen& screen, Child& viewer, std::vector<std::string> args, int errFd = -1) {
+    args.insert(args.begin(), "--snapshots=" + dir_.Path());
+    viewer.Pid = Start(Viewer(args), screen.Name(), errFd);
+    const Window w = screen.AwaitWindow(viewer.Pid);
+    return w != 0 && AwaitFile(dir_.Path() + "/0001.png") ? w : 0;
+  }
   TempDir dir_;
 };
 
@@ -247,9 +259,8 @@ TEST_P(WindowOnXvfb, AWindowWaitingForAKeyUsesNextToNoCpu) {
   ASSERT_TRUE(screen.Ready());
   const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
   Child viewer;
-  viewer.Pid = Start(Viewer({"--snapshots=" + dir_.Path(), picture}), screen.Name());
-  ASSERT_NE(screen.AwaitWindow(viewer.Pid), 0u);
-  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0001.png"));   // the program waits for a key
+  const Window w = ShowUntilWaiting(screen, viewer, {picture});
+  ASSERT_NE(w, 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const long before = CpuTicks(viewer.Pid);
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -265,10 +276,8 @@ TEST_P(WindowOnXvfb, AModeLargerThanTheScreenIsShownWholeOnIt) {
   ASSERT_TRUE(screen.Ready());
   const std::string picture = dir_.Write("big.gif", MakeGif(1024, 768, Checkered(1024, 768), 16));
   Child viewer;
-  viewer.Pid = Start(Viewer({"--snapshots=" + dir_.Path(), picture}), screen.Name());
-  const Window w = screen.AwaitWindow(viewer.Pid);
+  const Window w = ShowUntilWaiting(screen, viewer, {picture});
   ASSERT_NE(w, 0u);
-  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0001.png"));
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
   EXPECT_GE(x, 0);
@@ -286,11 +295,9 @@ TEST_P(WindowOnXvfb, AScaleTooLargeForTheScreenIsCutToFitWithOneLine) {
   const std::string errors = dir_.Path() + "/stderr.txt";
   FILE* file = std::fopen(errors.c_str(), "w");
   Child viewer;
-  viewer.Pid = Start(Viewer({"--scale=16", "--snapshots=" + dir_.Path(), picture}), screen.Name(), fileno(file));
+  const Window w = ShowUntilWaiting(screen, viewer, {"--scale=16", picture}, fileno(file));
   std::fclose(file);
-  const Window w = screen.AwaitWindow(viewer.Pid);
   ASSERT_NE(w, 0u);
-  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0001.png"));
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
   EXPECT_EQ(width, 640);    // 320 x 200 at 4:3 is 640 x 480 at scale 1, the largest that fits
@@ -344,10 +351,8 @@ TEST_P(WindowOnXvfb, ACaptureOfTheWindowScaledBackIsTheHeadlessSnapshot) {
   ASSERT_TRUE(screen.Ready());
   const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
   Child viewer;
-  viewer.Pid = Start(Viewer({"--scale=2", "--aspect=square", "--snapshots=" + dir_.Path(), picture}), screen.Name());
-  const Window w = screen.AwaitWindow(viewer.Pid);
+  const Window w = ShowUntilWaiting(screen, viewer, {"--scale=2", "--aspect=square", picture});
   ASSERT_NE(w, 0u);
-  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0001.png"));
   ScreenImage snapshot;
   for (auto end = Clock::now() + Patience; Clock::now() < end && ReadPng(dir_.Path() + "/0001.png", snapshot) != PngOk;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -378,10 +383,8 @@ TEST_P(WindowOnXvfb, FullScreenCoversTheScreenAtAWholeScaleWithoutAWindowManager
   ASSERT_TRUE(screen.Ready());
   const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
   Child viewer;
-  viewer.Pid = Start(Viewer({"--fullscreen", "--snapshots=" + dir_.Path(), picture}), screen.Name());
-  const Window w = screen.AwaitWindow(viewer.Pid);
+  const Window w = ShowUntilWaiting(screen, viewer, {"--fullscreen", picture});
   ASSERT_NE(w, 0u);
-  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0001.png"));
   int x = -1, y = -1, width = 0, height = 0;
   for (auto end = Clock::now() + Patience; Clock::now() < end && width != 1600;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
