@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -164,6 +165,27 @@ class VirtualScreen {
     return image;
   }
 
+  // A key press as another client sends it (a synthetic event, as xdotool's are).
+  void Press(Window w, KeySym key) {
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.display = x_;
+    event.xkey.window = w;
+    event.xkey.root = DefaultRootWindow(x_);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x_, key);
+    XSendEvent(x_, w, True, KeyPressMask, &event);
+    event.xkey.type = KeyRelease;
+    XSendEvent(x_, w, True, KeyReleaseMask, &event);
+    XFlush(x_);
+  }
+
+  // What a window manager does when the user drags the window's corner and moves it.
+  void MoveResize(Window w, int x, int y, int width, int height) {
+    XMoveResizeWindow(x_, w, x, y, unsigned(width), unsigned(height));
+    XFlush(x_);
+  }
+
   // What a window manager's close button sends.
   void Close(Window w) {
     XEvent event = {};
@@ -305,6 +327,39 @@ TEST_P(WindowOnXvfb, AScaleTooLargeForTheScreenIsCutToFitWithOneLine) {
   viewer.Kill();
   EXPECT_EQ(Lines(errors),
             (std::vector<std::string>{"viewer: --scale=16 does not fit the desktop (800 x 600); the window is made smaller"}));
+}
+
+TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBlackBars) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string a = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  const std::string b = dir_.Write("b.gif", MakeGif(1024, 768, Checkered(1024, 768), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {a, b});
+  ASSERT_NE(w, 0u);
+  screen.MoveResize(w, 100, 50, 1000, 600);
+  screen.Press(w, XK_space);   // on to the 1024 x 768 picture, in a larger mode
+  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0002.png"));
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(width, 1000);
+  EXPECT_EQ(height, 600);
+  // 4:3 in 1000 x 600: 800 x 600 in the middle, black bars of 100 left and right
+  bool letterboxed = false;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !letterboxed;) {
+    const ScreenImage shot = screen.Capture(x, y, width, height);
+    auto black = [&](int px, int py) {
+      const uint8_t* rgb = &shot.Rgb[(size_t(py) * width + px) * 3];
+      return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+    };
+    int shown = 0;   // pixels with colour in a row through the middle
+    for (int px = 0; px < width; ++px) shown += !black(px, 300);
+    letterboxed = black(99, 300) && black(900, 300) && shown > 700;
+    if (!letterboxed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(letterboxed);
 }
 
 // Closing the window and the three signals during a 30 s slide-show delay: the program gets
