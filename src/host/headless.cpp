@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "host/break_signals.h"
+#include "host/key_record.h"
 #include "host/png_file.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -17,6 +19,7 @@ static void TraceLine(const char* line) {
   if (Headless.TraceFile) {
     std::fputs(line, Headless.TraceFile);
     std::fputc('\n', Headless.TraceFile);
+    std::fflush(Headless.TraceFile);   // line by line, so the trace survives any end
   }
   if (Headless.TraceLines) Headless.TraceLines->emplace_back(line);
 }
@@ -39,6 +42,7 @@ static void DeliverNextKey() {
   const size_t index = Headless.NextKey++;
   const ScriptKey& key = Headless.Script[index];
   if (key.IsBreak) {
+    RecordScriptKey(key, ClockNowMs());
     PressBreak();
     return;
   }
@@ -50,12 +54,17 @@ static void DeliverNextKey() {
 static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); }
 
 static void OnStatusCheck(void*) {
-  if (Headless.KeyInBuffer) return;
-  if (ScriptUsedUp()) {
-    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs) PressBreak();
+  if (BreakSignalTake()) {
+    PressBreak();
     return;
   }
+  if (Headless.KeyInBuffer) return;
   ++Headless.ChecksSinceRead;
+  if (ScriptUsedUp()) {
+    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks)
+      PressBreak();
+    return;
+  }
   const ScriptKey& key = Headless.Script[Headless.NextKey];
   bool due = (key.Timing == KeyTiming::AfterMs && ClockNowMs() >= Headless.LastReadMs + key.Amount) ||
              (key.Timing == KeyTiming::AtPoll && Headless.ChecksSinceRead >= key.Amount);
@@ -66,6 +75,10 @@ static void OnStatusCheck(void*) {
 // here too, since nothing else can happen while the program waits: a @wait key moves the clock
 // to its due time, a @poll key arrives at once.
 static void OnNeedKey(void*) {
+  if (BreakSignalTake()) {
+    PressBreak();
+    return;
+  }
   ++Headless.Snapshots;
   char name[16];
   std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
@@ -93,6 +106,7 @@ static void OnKeyTaken(void*, uint8_t) {
   }
   const ScriptKey& key = Headless.Script[Headless.KeyInBufferIndex];
   TraceLine(("key " + key.Name).c_str());
+  RecordScriptKey(key, ClockNowMs());
   if (key.Character == 0)
     Headless.SecondByteDue = true;
   else
@@ -162,6 +176,5 @@ int RunOnPc(const PcConfig& config, const FrontEnd& front, const std::function<v
     flushed = exit.Flushed;
   }
   HeadlessSnapshot("final");
-  if (Headless.TraceFile) std::fflush(Headless.TraceFile);
   return code;
 }

@@ -13,6 +13,9 @@
 // With the script used up, a program that never blocks for a key (a slide show without an end)
 // gets Ctrl-Break at the first status check this long in virtual time after the last key was read.
 constexpr uint64_t HeadlessIdleLimitMs = 60 * 60 * 1000;
+// ... or at this many status checks after it, for one whose virtual time stands still (a slide
+// show without a delay).
+constexpr uint32_t HeadlessIdleChecks = 100000;
 
 struct HeadlessRecord {
   // the script and how far it has been delivered

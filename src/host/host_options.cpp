@@ -125,6 +125,19 @@ static bool SetScale(OptionContext& o, const std::string& value) {
   return false;
 }
 
+static bool SetRecord(OptionContext& o, const std::string& value) {
+  return SetText(o.Settings.RecordFile, o, value, "a file name");
+}
+
+static bool SetAspect(OptionContext& o, const std::string& value) {
+  if (value == "4:3" || value == "square") {
+    o.Settings.SquarePixels = value == "square";
+    return true;
+  }
+  o.Error = "4:3 (the monitor's shape) or square (square mode pixels)";
+  return false;
+}
+
 static bool SetHelp(OptionContext& o, const std::string&) { return o.Settings.Help = true; }
 static bool SetHeadless(OptionContext& o, const std::string&) { return o.Settings.Headless = true; }
 static bool SetFullscreen(OptionContext& o, const std::string&) { return o.Settings.Fullscreen = true; }
@@ -140,6 +153,7 @@ static const struct {
     {"keys", true, SetKeys},         {"keys-file", true, SetKeysFile},
     {"snapshots", true, SetSnapshots}, {"trace", true, SetTrace},
     {"scale", true, SetScale},       {"fullscreen", false, SetFullscreen},
+    {"aspect", true, SetAspect},     {"record", true, SetRecord},
     {"help", false, SetHelp},
 };
 
@@ -203,19 +217,28 @@ Host options come first; the first other argument and everything after it go to 
   --snapshots=DIR    write DIR/0001.png ... at each wait for a key, DIR/final.png at the end
                      (and .txt files with the characters in a text mode)
   --trace=FILE       write the run's events (modes, files, memory, keys, exit) to FILE
-  --scale=N          window scale 1-16 (default: the largest that fits the desktop)
-  --fullscreen       the window fills the desktop
+  --scale=N          window scale 1-16 (default: the largest whole scale that fits the
+                     desktop; smaller than 1 when even that does not fit)
+  --fullscreen       full screen at the largest whole scale, centred on black (Alt+Enter
+                     toggles it in the window)
+  --aspect=4:3       show every mode at the 4:3 shape of its monitor (default); --aspect=square
+                     shows mode pixels square. Snapshots keep the mode's own size.
+  --record=FILE      write the keys a run in the window delivered as a key script with @wait
+                     timings, to replay with --headless --keys-file=FILE
   --help             this text
 Without --headless the viewer opens a window when a display can be opened: a real clock, the
-script's keys first, then the keyboard; closing the window presses Ctrl-Break. Otherwise the run
-is headless: the clock is virtual, so waits take no real time.
+script's keys first, then the keyboard. Closing the window, Ctrl-Break (Ctrl+Pause or Ctrl+C),
+SIGINT, SIGTERM and SIGHUP all press Ctrl-Break. Otherwise the run is headless: the clock is
+virtual, so waits take no real time. A display that is named (DISPLAY, WAYLAND_DISPLAY) but
+cannot be opened is said in one line before the run goes on headless.
 
 Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc Backspace Tab
-Ctrl-D Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn
-F1..F12 Break. A key arrives when the program waits for one; "@wait:MS" before a key delivers it
-MS virtual milliseconds after the previous key was read, "@poll:N" at the N-th keyboard check
-after it. When the script is used up, the host presses Ctrl-Break at the next wait for a key
-(or an hour of virtual time after the last key, for a program that never waits).
+Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn F1..F12
+Ctrl-A..Ctrl-Z Break. A key arrives when the program waits for one; "@wait:MS" before a key
+delivers it MS virtual milliseconds after the previous key was read, "@poll:N" at the N-th
+keyboard check after it. When the script is used up, the host presses Ctrl-Break at the next
+wait for a key (or, for a program that never waits, an hour of virtual time or 100000 keyboard
+checks after the last key, whichever comes first).
 
 Program: viewer [options] [pictures.gif ...]
 Without picture names it lists the GIF files found and lets you pick them. Options (letters in

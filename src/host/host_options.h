@@ -12,10 +12,12 @@ struct HostSettingsRecord {
   bool Headless = false;        // no window even when a display can be opened
   bool Fullscreen = false;
   int Scale = 0;                // 0: fit the desktop
+  bool SquarePixels = false;    // --aspect=square; else every mode at the monitor's 4:3 shape
   std::string KeysText;         // the script as given by --keys or read from --keys-file
   std::vector<ScriptKey> Keys;
   std::string SnapshotDir;
   std::string TraceFile;
+  std::string RecordFile;       // --record: the delivered keys as a key script
   std::vector<std::string> ProgramArgs;   // everything from the first non-host argument on
 };
 extern HostSettingsRecord HostSettings;

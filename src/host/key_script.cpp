@@ -60,6 +60,18 @@ static bool ParseCount(const std::string& digits, uint32_t& value) {
   return true;
 }
 
+// Ctrl with a letter: its control code (Ctrl-A 01h ... Ctrl-Z 1Ah) and the letter's scan code,
+// as a keyboard in a window types them; a recording names them this way.
+static bool ParseControlLetter(const std::string& token, ScriptKey& key) {
+  if (token.size() != 6 || strncasecmp(token.c_str(), "Ctrl-", 5) != 0) return false;
+  const char letter = char(std::tolower(static_cast<unsigned char>(token[5])));
+  if (letter < 'a' || letter > 'z') return false;
+  key.Character = uint8_t(letter - 'a' + 1);
+  key.Scan = ScanOfCharacter(letter);
+  key.Name = std::string("Ctrl-") + char(std::toupper(static_cast<unsigned char>(letter)));
+  return true;
+}
+
 static bool ParseKeyToken(const std::string& token, ScriptKey& key) {
   if (token.size() == 1) {
     unsigned char c = static_cast<unsigned char>(token[0]);
@@ -82,7 +94,7 @@ static bool ParseKeyToken(const std::string& token, ScriptKey& key) {
       return true;
     }
   }
-  return false;
+  return ParseControlLetter(token, key);
 }
 
 // Reads one "@wait:N" / "@poll:N" token into the timing of the key that follows.

@@ -1,8 +1,10 @@
 // The window front end: the PC's screen in an SDL window on the real clock, keys from the keyboard
-// after any script keys, snapshots and the trace as in headless runs.
+// after any script keys, snapshots and the trace as in headless runs. SDL is loaded only when a
+// display is named, so headless runs never map it.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "host/key_script.h"
 #include "pc/pc.h"
@@ -13,17 +15,20 @@ constexpr int WindowKeyPress = 1;   // key holds the console's pair (or IsBreak)
 // Turns an SDL key code and its modifiers (SDL_Keymod bits) into what the console delivers.
 int WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key);
 
-// The size a mode's image is shown at before scaling: modes narrower than 640 pixels (320 x 200)
-// are doubled both ways; every other mode, text modes at 640 x 400 among them, keeps its own.
-void WindowViewSize(int imageWidth, int imageHeight, int& viewWidth, int& viewHeight);
-// The whole-number scale of the window: the one asked for, else the largest that fits the
-// desktop, at least 1.
-int WindowScaleFor(int viewWidth, int viewHeight, int desktopWidth, int desktopHeight, int requested);
+struct WindowOptions {
+  int Scale = 0;               // 0: the largest whole scale that fits the desktop
+  bool Fullscreen = false;
+  bool SquarePixels = false;   // false: every mode at the 4:3 shape of its monitor
+};
 
-// Opens the window when a display is there: the X11 or Wayland display that DISPLAY or
-// WAYLAND_DISPLAY names, or the SDL video driver SDL_VIDEODRIVER names, starts. scale 0: fit the
-// desktop. False: run headless instead.
-bool WindowOpen(int scale, bool fullscreen);
+constexpr int WindowOpened = 0;
+constexpr int WindowNoDisplay = 1;    // no display named: a headless run, nothing to say
+constexpr int WindowFailed = -1;      // a display was named but could not be opened; see reason
+
+// Opens the window (hidden until the first frame) on the display the environment names: the X11
+// display of DISPLAY, the Wayland one of WAYLAND_DISPLAY, or the SDL video driver of
+// SDL_VIDEODRIVER. Without any of them SDL is not even loaded.
+int WindowOpen(const WindowOptions& options, std::string& reason);
 // Builds the PC on the real clock with the window front end (script, snapshots and trace from
 // the Headless record), runs body until the program ends, writes the final snapshot and closes
 // the window. Returns the exit code, -1 when body returned by itself.

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <thread>
 
+#include "pc/keyboard.h"
+
 struct ClockRecord {
   ClockKind Kind = ClockKind::Virtual;
   uint64_t VirtualMs = 0;
+  uint32_t Waits = 0;
   std::chrono::steady_clock::time_point PowerOn = {};
 };
 static ClockRecord Clock;
@@ -30,14 +33,24 @@ void ClockAdvance(uint64_t ms) {
 
 constexpr uint64_t IdleStepMs = 10;
 
+uint32_t ClockWaitCount() { return Clock.Waits; }
+
+// Whether Ctrl-Break is pressed, leaving the flag for DOS to take.
+static bool BreakPending() {
+  if (!KeyboardTakeBreak()) return false;
+  KeyboardPressBreak();
+  return true;
+}
+
 // On the real clock the wait sleeps in short steps and lets the front end idle between them.
 void WaitMs(uint16_t ms) {
+  ++Clock.Waits;
   if (Clock.Kind == ClockKind::Virtual) {
     Clock.VirtualMs += ms;
     return;
   }
   const uint64_t end = ClockNowMs() + ms;
-  for (uint64_t now = ClockNowMs(); now < end; now = ClockNowMs()) {
+  for (uint64_t now = ClockNowMs(); now < end && !BreakPending(); now = ClockNowMs()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(end - now, IdleStepMs)));
     if (Pc.Front.Idle) Pc.Front.Idle(Pc.Front.Context);
   }

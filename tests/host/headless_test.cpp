@@ -2,10 +2,15 @@
 // timing of @wait and @poll keys, the trace, snapshots at blocking reads, and the Break ending.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+
+#include "host/break_signals.h"
 #include "host/headless.h"
 #include "host/png_file.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
+#include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
 
@@ -177,6 +182,71 @@ TEST(HeadlessKeys, AProgramThatNeverBlocksGetsBreakAnHourAfterTheLastKey) {
   EXPECT_EQ(lastCheck, 5000u + HeadlessIdleLimitMs);
   EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key k", "key Break"}));
   EXPECT_EQ(result.ExitCode, 0);
+}
+
+TEST(HeadlessKeys, AProgramWhoseTimeStandsStillGetsBreakAfterBoundedStatusChecks) {
+  uint32_t checks = 0;
+  HarnessResult result = RunBody(WithKeys("k"), [&] {
+    DosReadKey();
+    for (;;) {
+      DosKeyWaiting();
+      ++checks;   // not reached by the check that ends the run
+    }
+  });
+  EXPECT_EQ(checks, HeadlessIdleChecks - 1);
+  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key k", "key Break"}));
+  EXPECT_EQ(result.ExitCode, 0);
+}
+
+TEST(HeadlessKeys, ASlideShowWithoutADelayEndsByItself) {
+  TempDir dir;
+  const std::string a = dir.Write("a.gif", MakeGif(8, 8, std::vector<uint8_t>(64, 1), 2));
+  const std::string b = dir.Write("b.gif", MakeGif(8, 8, std::vector<uint8_t>(64, 0), 2));
+  HarnessOptions options;
+  options.Args = {"-k", a, b};
+  HarnessResult result = RunProgram(options);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key Break"}));
+  EXPECT_GT(ContainsTrace(result, "open " + b + " ok"), 1);   // the show went round
+}
+
+TEST(HeadlessKeys, InterruptTerminateAndHangUpSignalsPressBreak) {
+  BreakSignalsInstall();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    int checksAfter = 0;
+    HarnessResult result = RunBody(HarnessOptions{}, [&] {
+      DosKeyWaiting();
+      std::raise(signal);
+      for (;;) {
+        DosKeyWaiting();
+        ++checksAfter;
+      }
+    });
+    EXPECT_EQ(checksAfter, 0);   // the next check delivers it
+    EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key Break"}));
+    EXPECT_EQ(result.ExitCode, 0);
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
+TEST(HeadlessTrace, EachLineIsInTheFileAsSoonAsItIsWritten) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/trace.txt";
+  HeadlessReset();
+  Headless.TraceFile = std::fopen(path.c_str(), "w");
+  ASSERT_NE(Headless.TraceFile, nullptr);
+  std::string seen;
+  bool flushed = true;
+  RunHeadless(PcConfig{}, [&] {
+    PcTrace("first");
+    seen = dir.Read("trace.txt");
+    DosTerminate(0);
+  }, flushed);
+  std::fclose(Headless.TraceFile);
+  Headless.TraceFile = nullptr;
+  EXPECT_EQ(seen, "first\n");
+  EXPECT_EQ(dir.Read("trace.txt"), "first\nexit 0\n");
 }
 
 TEST(HeadlessSnapshots, OneAtEachBlockingReadAndAFinalOne) {

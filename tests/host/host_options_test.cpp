@@ -55,6 +55,9 @@ TEST(ParseHostOptions, GoodValuesLandInTheConfiguration) {
       {"--fullscreen", [](const Parsed& p) { return p.Settings.Fullscreen; }},
       {"--scale=3", [](const Parsed& p) { return p.Settings.Scale == 3; }},
       {"--help", [](const Parsed& p) { return p.Settings.Help; }},
+      {"--aspect=square", [](const Parsed& p) { return p.Settings.SquarePixels; }},
+      {"--aspect=4:3", [](const Parsed& p) { return !p.Settings.SquarePixels; }},
+      {"--record=keys.txt", [](const Parsed& p) { return p.Settings.RecordFile == "keys.txt"; }},
       {"--snapshots=out/a", [](const Parsed& p) { return p.Settings.SnapshotDir == "out/a"; }},
       {"--trace=t.txt", [](const Parsed& p) { return p.Settings.TraceFile == "t.txt"; }},
       {"--keys=@wait:300 Space Esc",
@@ -94,6 +97,8 @@ TEST(ParseHostOptions, BadValuesAreUsageErrorsSayingWhatIsAccepted) {
       {"--keys=Space Foo", "for --keys: expected a key script: unknown key 'Foo'"},
       {"--keys-file=/nonexistent/keys", "for --keys-file: expected a readable file"},
       {"--snapshots=", "for --snapshots: expected a directory name"},
+      {"--aspect=16:9", "for --aspect: expected 4:3 (the monitor's shape) or square"},
+      {"--record=", "for --record: expected a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arg);

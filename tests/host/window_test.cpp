@@ -2,12 +2,23 @@
 // offscreen video driver (no display needed) where script keys come first, then typed keys.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "host/headless.h"
+#include "host/key_record.h"
+#include "host/sdl_library.h"
 #include "host/window.h"
+#include "host/window_layout.h"
 #include "pc/dos.h"
+#include "shell/startup.h"
+#include "support/gif_fixtures.h"
+#include "support/harness.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -105,59 +116,112 @@ TEST(WindowKeys, KeysTheConsoleDoesNotDeliverGiveNothing) {
   }
 }
 
-TEST(WindowSize, LowResolutionModesAreDoubledOthersKeepTheirSize) {
+TEST(WindowLayout, ModesAreShownAtTheMonitorsShapeOrWithSquarePixels) {
   struct Case {
-    int Width, Height, ViewWidth, ViewHeight;
+    int Width, Height;
+    bool Square;
+    int ViewWidth, ViewHeight;
   };
   const Case cases[] = {
-      {320, 200, 640, 400},   {640, 400, 640, 400},   {640, 350, 640, 350},
-      {1056, 400, 1056, 400}, {1024, 768, 1024, 768}, {800, 600, 800, 600},
+      {320, 200, false, 640, 480},   {640, 350, false, 640, 480},   {640, 400, false, 640, 480},
+      {640, 480, false, 640, 480},   {800, 600, false, 800, 600},   {1024, 768, false, 1024, 768},
+      {1056, 400, false, 1056, 792}, {320, 200, true, 640, 400},    {640, 350, true, 640, 350},
+      {1024, 768, true, 1024, 768},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height);
+    SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << (c.Square ? " square" : " 4:3"));
     int width = 0, height = 0;
-    WindowViewSize(c.Width, c.Height, width, height);
+    WindowViewSize(c.Width, c.Height, c.Square, width, height);
     EXPECT_EQ(width, c.ViewWidth);
     EXPECT_EQ(height, c.ViewHeight);
   }
 }
 
-TEST(WindowSize, ScaleIsTheLargestWholeNumberThatFitsUnlessOneIsAsked) {
+TEST(WindowLayout, TheWindowIsTheLargestWholeScaleThatFitsElseShrunkToFit) {
   struct Case {
-    int ViewWidth, ViewHeight, DesktopWidth, DesktopHeight, Requested, Scale;
+    int ViewWidth, ViewHeight, AreaWidth, AreaHeight, Requested;
+    int Scale, Width, Height;
   };
   const Case cases[] = {
-      {640, 400, 1920, 1050, 0, 2},   // the height decides
-      {640, 400, 1280, 800, 0, 2},    // an exact fit
-      {640, 480, 2560, 1440, 0, 3},
-      {1024, 768, 1920, 1050, 0, 1},
-      {1024, 768, 800, 600, 0, 1},    // larger than the desktop: never below 1
-      {640, 400, 1920, 1050, 3, 3},   // asked for, even past the desktop
-      {1024, 768, 800, 600, 2, 2},
+      {640, 480, 1920, 1050, 0, 2, 1280, 960},    // the height decides
+      {640, 480, 1280, 960, 0, 2, 1280, 960},     // an exact fit
+      {640, 480, 3840, 2100, 0, 4, 2560, 1920},
+      {640, 480, 1920, 1050, 1, 1, 640, 480},     // asked for and fits
+      {640, 480, 1920, 1050, 16, 2, 1280, 960},   // asked for too much: cut to what fits
+      {1024, 768, 1920, 1050, 0, 1, 1024, 768},
+      {1024, 768, 800, 600, 0, 0, 800, 600},      // even scale 1 is too big: shrunk, same shape
+      {1024, 768, 800, 570, 3, 0, 760, 570},
+      {640, 400, 600, 800, 0, 0, 600, 375},       // the width decides the shrink
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.ViewWidth << "x" << c.ViewHeight << " on " << c.DesktopWidth
-                                    << "x" << c.DesktopHeight << " asked " << c.Requested);
-    EXPECT_EQ(WindowScaleFor(c.ViewWidth, c.ViewHeight, c.DesktopWidth, c.DesktopHeight, c.Requested), c.Scale);
+    SCOPED_TRACE(testing::Message() << c.ViewWidth << "x" << c.ViewHeight << " on " << c.AreaWidth << "x"
+                                    << c.AreaHeight << " asked " << c.Requested);
+    EXPECT_EQ(WindowFitScale(c.ViewWidth, c.ViewHeight, c.AreaWidth, c.AreaHeight, c.Requested), c.Scale);
+    int width = 0, height = 0;
+    WindowSizeFor(c.ViewWidth, c.ViewHeight, c.AreaWidth, c.AreaHeight, c.Requested, width, height);
+    EXPECT_EQ(width, c.Width);
+    EXPECT_EQ(height, c.Height);
   }
 }
 
-TEST(WindowOpen, WithoutAReachableDisplayNoWindowOpens) {
+TEST(WindowLayout, ThePictureIsCentredWithBlackAroundIt) {
+  struct Case {
+    int ViewWidth, ViewHeight, OutputWidth, OutputHeight;
+    bool Whole;
+    WindowRect Rect;
+  };
+  const Case cases[] = {
+      {640, 480, 1920, 1080, true, {320, 60, 1280, 960}},   // full screen: whole scale 2
+      {640, 480, 1920, 1080, false, {240, 0, 1440, 1080}},  // a window: as large as it allows
+      {1024, 768, 800, 600, true, {0, 0, 800, 600}},        // even 1 too big: shrunk
+      {640, 480, 640, 480, true, {0, 0, 640, 480}},
+      {640, 480, 1000, 480, false, {180, 0, 640, 480}},     // a wide window: bars left and right
+      {640, 480, 640, 800, false, {0, 160, 640, 480}},      // a tall one: bars above and below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ViewWidth << "x" << c.ViewHeight << " in " << c.OutputWidth << "x"
+                                    << c.OutputHeight << (c.Whole ? " whole" : ""));
+    EXPECT_EQ(WindowContentRect(c.ViewWidth, c.ViewHeight, c.OutputWidth, c.OutputHeight, c.Whole), c.Rect);
+  }
+}
+
+TEST(WindowLayout, TheWindowStaysOnTheUsableDesktopFrameIncluded) {
+  const WindowRect usable{0, 30, 800, 570};      // a panel above
+  const WindowBorders frame{20, 2, 2, 2};        // title bar and edges
+  struct Case {
+    int CentreX, CentreY, Width, Height, X, Y;
+  };
+  const Case cases[] = {
+      {400, 315, 640, 480, 80, 75},      // centred, fits
+      {100, 100, 640, 480, 2, 50},       // moved to the top-left: pulled back on screen
+      {790, 590, 640, 480, 158, 118},    // to the bottom-right
+      {400, 315, 800, 600, 2, 50},       // larger than the desktop: the title stays visible
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "centre " << c.CentreX << "," << c.CentreY << " size " << c.Width << "x"
+                                    << c.Height);
+    int x = 0, y = 0;
+    WindowPlace(c.CentreX, c.CentreY, c.Width, c.Height, usable, frame, x, y);
+    EXPECT_EQ(x, c.X);
+    EXPECT_EQ(y, c.Y);
+  }
+}
+
+TEST(WindowOpen, WithoutANamedDisplaySdlIsNotLoadedAndAnUnreachableOneIsReported) {
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
-  for (const char* display : {static_cast<const char*>(nullptr), ":4242"}) {
-    SCOPED_TRACE(display ? display : "no DISPLAY");
-    if (display)
-      setenv("DISPLAY", display, 1);
-    else
-      unsetenv("DISPLAY");
-    EXPECT_FALSE(WindowOpen(0, false));   // nor a window drawn nowhere
-  }
+  unsetenv("DISPLAY");
+  std::string reason;
+  EXPECT_EQ(WindowOpen(WindowOptions{}, reason), WindowNoDisplay);
+  EXPECT_TRUE(reason.empty());
+  setenv("DISPLAY", ":4242", 1);
+  EXPECT_EQ(WindowOpen(WindowOptions{}, reason), WindowFailed);   // nor a window drawn nowhere
+  EXPECT_FALSE(reason.empty());
 }
 
 // Runs in a window on SDL's offscreen driver; the body types keys by pushing SDL events.
 class WindowRun : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     HeadlessReset();
@@ -171,8 +235,11 @@ class WindowRun : public testing::Test {
   }
 
   int Run(const std::function<void()>& body) {
-    if (!WindowOpen(1, false)) {
-      ADD_FAILURE() << "the offscreen window did not open: " << SDL_GetError();
+    WindowOptions options;
+    options.Scale = 1;
+    std::string reason;
+    if (WindowOpen(options, reason) != WindowOpened) {
+      ADD_FAILURE() << "the offscreen window did not open: " << reason;
       return -2;
     }
     return RunWindow(PcConfig{}, body, Flushed);
@@ -183,13 +250,13 @@ class WindowRun : public testing::Test {
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = keycode;
     event.key.keysym.mod = modifiers;
-    SDL_PushEvent(&event);
+    Sdl.PushEvent(&event);
   }
 
   static void Close() {
     SDL_Event event{};
     event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    Sdl.PushEvent(&event);
   }
 
   std::vector<std::string> KeyLines() const {
@@ -252,6 +319,91 @@ TEST_F(WindowRun, SnapshotsAreWrittenAsInHeadlessRuns) {
   EXPECT_EQ(code, 0);
   for (const char* name : {"0001.png", "0002.png", "final.png", "final.txt"}) EXPECT_TRUE(dir.Exists(name)) << name;
   EXPECT_FALSE(dir.Exists("0003.png"));
+}
+
+TEST_F(WindowRun, AltEnterStaysWithTheWindow) {
+  std::vector<uint8_t> bytes;
+  int code = Run([&] {
+    Type(SDLK_RETURN, KMOD_LALT);
+    Type(SDLK_RETURN, KMOD_RALT);   // full screen and back
+    Type('y');
+    bytes.push_back(DosReadKey());
+    Close();
+    for (;;) bytes.push_back(DosReadKey());
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'y'}));
+  EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key y", "key Break", "exit 0"}));
+}
+
+// Types one key each time the window waits for one, that is when its numbered snapshot appears,
+// then closes the window; gives up after a minute so a run that never waits cannot hang the test.
+class Typist {
+ public:
+  Typist(const std::string& dir, std::vector<std::pair<int32_t, uint16_t>> keys)
+      : dir_(dir), keys_(std::move(keys)), thread_([this] { Type(); }) {}
+  ~Typist() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Type() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (size_t i = 0; i <= keys_.size() && !stop_ && std::chrono::steady_clock::now() < deadline;) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%04zu.png", i + 1);
+      if (access((dir_ + name).c_str(), F_OK) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));   // a person takes a moment
+      if (i < keys_.size())
+        WindowRun::Type(keys_[i].first, keys_[i].second);
+      else
+        WindowRun::Close();
+      ++i;
+    }
+  }
+
+  std::string dir_;
+  std::vector<std::pair<int32_t, uint16_t>> keys_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+TEST_F(WindowRun, ARecordedRunReplayedHeadlessGivesTheSameTrace) {
+  TempDir dir;
+  const std::string a = dir.Write("a.gif", MakeGif(16, 8, std::vector<uint8_t>(128, 1), 4));
+  const std::string b = dir.Write("b.gif", MakeGif(8, 16, std::vector<uint8_t>(128, 2), 4));
+  const std::string shots = dir.Path() + "/shots";
+  mkdir(shots.c_str(), 0777);
+  Headless.SnapshotDir = shots;
+  ASSERT_TRUE(KeyRecordingOpen(dir.Path() + "/keys.txt"));
+  std::vector<std::string> args = {"VIEWER", a, b};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  int code = 0;
+  {
+    Typist typist(shots, {{'i', 0}, {SDLK_SPACE, 0}, {SDLK_BACKSPACE, 0}, {'d', KMOD_LCTRL}, {'n', 0},
+                  {'a', KMOD_RCTRL}});
+    code = Run([&] {
+      ResetProgram();
+      ProgramMain(int(argv.size()), argv.data());
+    });
+  }
+  KeyRecordingClose();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key i", "key Space", "key Backspace", "key Ctrl-D", "key n",
+                                                  "key Ctrl-A", "key Break", "exit 0"}));
+
+  const std::string recorded = dir.Read("keys.txt");
+  HarnessOptions replay;
+  replay.Args = {a, b};
+  replay.Keys = StripScriptComments(recorded);
+  HarnessResult result = RunProgram(replay);
+  EXPECT_EQ(result.Trace, Trace) << recorded;
+  EXPECT_EQ(result.ExitCode, code);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The PC's clock: virtual time moves only by waits and advances; the real clock is not moved by them.
 #include "pc/clock.h"
+#include "pc/keyboard.h"
 #include "pc/pc.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,28 @@ TEST(Clock, RealWaitsLetTheFrontEndIdleAndVirtualWaitsDoNot) {
   PcReset(real, front);
   WaitMs(25);
   EXPECT_GE(IdleCalls, 1);
+}
+
+void PressBreakAtIdle(void*) {
+  ++IdleCalls;
+  KeyboardPressBreak();
+}
+
+TEST(Clock, ARealWaitEndsAtTheStepWhereBreakIsPressedAndLeavesTheBreakForDos) {
+  FrontEnd front;
+  front.Idle = PressBreakAtIdle;
+  PcConfig real;
+  real.Clock = ClockKind::Real;
+  PcReset(real, front);
+  IdleCalls = 0;
+  const uint32_t waits = ClockWaitCount();
+  WaitMs(60000);                        // a minute, were it not for the Break
+  EXPECT_EQ(IdleCalls, 1);
+  EXPECT_EQ(ClockWaitCount(), waits + 1);
+  EXPECT_TRUE(KeyboardTakeBreak());     // still there for the program's next keyboard call
+  KeyboardPressBreak();
+  WaitMs(60000);                        // pressed before the wait: it does not start
+  EXPECT_EQ(IdleCalls, 1);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Key recording: one "[@wait:N | @poll:N] NAME" line per delivered key.
+#include "host/key_record.h"
+
+KeyRecordingRecord KeyRecording;
+
+void KeyRecordingReset() { KeyRecording = KeyRecordingRecord{}; }
+
+bool KeyRecordingOpen(const std::string& path) {
+  KeyRecording.File = std::fopen(path.c_str(), "w");
+  if (!KeyRecording.File) return false;
+  std::fputs("# keys recorded by viewer; replay with --headless --keys-file=FILE\n", KeyRecording.File);
+  std::fflush(KeyRecording.File);
+  return true;
+}
+
+void KeyRecordingClose() {
+  if (KeyRecording.File) std::fclose(KeyRecording.File);
+  KeyRecording.File = nullptr;
+}
+
+static void WriteLine(const char* timing, uint64_t amount, const std::string& name) {
+  if (timing)
+    std::fprintf(KeyRecording.File, "%s%llu %s\n", timing, static_cast<unsigned long long>(amount), name.c_str());
+  else
+    std::fprintf(KeyRecording.File, "%s\n", name.c_str());
+  std::fflush(KeyRecording.File);
+}
+
+void RecordScriptKey(const ScriptKey& key, uint64_t nowMs) {
+  if (!KeyRecording.File) return;
+  const char* timing = key.Timing == KeyTiming::AfterMs ? "@wait:" : key.Timing == KeyTiming::AtPoll ? "@poll:" : nullptr;
+  WriteLine(timing, key.Amount, key.Name);
+  KeyRecording.LastReadMs = nowMs;
+}
+
+void RecordTypedKey(const std::string& name, uint64_t typedMs, uint64_t nowMs) {
+  if (!KeyRecording.File) return;
+  const uint64_t wait = typedMs > KeyRecording.LastReadMs ? typedMs - KeyRecording.LastReadMs : 0;
+  WriteLine("@wait:", wait > 0xFFFFFFFFu ? 0xFFFFFFFFu : wait, name);
+  KeyRecording.LastReadMs = nowMs;
+}

@@ -1,0 +1,31 @@
+// SDL2 loaded at run time: a headless run never maps it, nor the display and sound libraries it
+// brings in. The window front end calls SDL only through the table here.
+#pragma once
+#include <SDL.h>
+#include <string>
+
+// Every SDL function the window front end (and its tests) use, by name without the SDL_ prefix.
+#define VIEWER_SDL_FUNCTIONS(X)                                                                   \
+  X(Init) X(Quit) X(SetHint) X(GetError) X(GetCurrentVideoDriver) X(CreateWindow)                 \
+  X(DestroyWindow) X(ShowWindow) X(SetWindowTitle) X(SetWindowSize) X(GetWindowSize)              \
+  X(SetWindowPosition) X(GetWindowPosition) X(GetWindowBordersSize) X(SetWindowFullscreen)         \
+  X(GetWindowFlags) X(SetWindowBordered) X(GetWindowDisplayIndex) X(CreateRenderer)                \
+  X(DestroyRenderer) X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)   \
+  X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(SetTextureScaleMode)      \
+  X(PollEvent) X(WaitEventTimeout) X(PushEvent) X(GetKeyFromScancode) X(StopTextInput)             \
+  X(ShowCursor) X(GetDisplayUsableBounds) X(GetDisplayBounds) X(GetDesktopDisplayMode)
+
+struct SdlLibraryRecord {
+  void* Handle = nullptr;   // from dlopen; null until SdlLoad succeeds
+#define VIEWER_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+  VIEWER_SDL_FUNCTIONS(VIEWER_SDL_POINTER)
+#undef VIEWER_SDL_POINTER
+};
+extern SdlLibraryRecord Sdl;
+
+constexpr int SdlLoaded = 0;
+constexpr int SdlMissing = -1;
+
+// Maps the SDL2 library and finds every function; SdlMissing with the loader's reason when the
+// library or one of its functions is not there. Loading twice keeps the first mapping.
+int SdlLoad(std::string& reason);

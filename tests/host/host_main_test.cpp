@@ -1,0 +1,105 @@
+// The host's whole run in-process: a headless run never maps SDL2 (nor what it links), and a
+// display that is named but cannot be opened is said in one line before the run goes headless.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "host/host_main.h"
+#include "shell/startup.h"
+#include "support/gif_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+bool SdlMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libSDL2") != std::string::npos) return true;
+  return false;
+}
+
+void Program(int argc, char** argv) {
+  ResetProgram();
+  ProgramMain(argc, argv);
+}
+
+// Runs HostMain with the arguments, standard error going to a file; gives the exit status.
+int RunHost(std::vector<std::string> args, std::string& errors) {
+  TempDir dir;
+  const std::string errorPath = dir.Path() + "/stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* file = std::fopen(errorPath.c_str(), "w");
+  dup2(fileno(file), 2);
+  args.insert(args.begin(), "viewer");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int code = HostMain(int(args.size()), argv.data(), Program);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(file);
+  errors = dir.Read("stderr.txt");
+  return code;
+}
+
+void NoDisplayNamed() {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(HostMain, AHeadlessRunMapsNoSdl) {
+  if (SdlMapped()) GTEST_SKIP() << "SDL2 was mapped by an earlier test in this process; run this test alone";
+  TempDir dir;
+  const std::string picture = dir.Write("a.gif", MakeGif(8, 8, std::vector<uint8_t>(64, 1), 2));
+  struct Case {
+    const char* What;
+    const char* Display;
+    bool HeadlessOption;
+  };
+  const Case cases[] = {{"--headless with a display named", ":4242", true}, {"no display named", nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    NoDisplayNamed();
+    if (c.Display) setenv("DISPLAY", c.Display, 1);
+    std::vector<std::string> args = {"-r", picture};
+    if (c.HeadlessOption) args.insert(args.begin(), "--headless");
+    std::string errors;
+    EXPECT_EQ(RunHost(args, errors), 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_FALSE(SdlMapped());
+  }
+}
+
+TEST(HostMain, ANamedDisplayThatCannotBeOpenedIsSaidInOneLine) {
+  TempDir dir;
+  const std::string picture = dir.Write("a.gif", MakeGif(8, 8, std::vector<uint8_t>(64, 1), 2));
+  NoDisplayNamed();
+  setenv("DISPLAY", ":4242", 1);
+  std::string errors;
+  EXPECT_EQ(RunHost({"--trace=" + dir.Path() + "/trace.txt", "-r", picture}, errors), 0);
+  const std::string start = "viewer: no display could be opened (", end = "); running headless\n";
+  ASSERT_GT(errors.size(), start.size() + end.size()) << errors;
+  EXPECT_EQ(errors.substr(0, start.size()), start) << errors;
+  EXPECT_EQ(errors.substr(errors.size() - end.size()), end) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(dir.Read("trace.txt").find("exit 0"), std::string::npos);   // and the run went on
+}
+
+TEST(HostMain, ARecordingThatCannotBeWrittenIsAUsageError) {
+  NoDisplayNamed();
+  std::string errors;
+  EXPECT_EQ(RunHost({"--record=/nonexistent/dir/keys.txt", "-r"}, errors), 64);
+  EXPECT_EQ(errors.rfind("viewer: --record: cannot write /nonexistent/dir/keys.txt: ", 0), 0u) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+// Both executables in a real X window on a virtual X server (Xvfb, no window manager): what the
+// window costs while it waits, where it is placed on a small screen, how fast closing it ends a
+// slide show, full screen, and that what it shows is what the headless snapshots show.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/png_file.h"
+#include "support/gif_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Patience = std::chrono::seconds(30);   // for things that take milliseconds
+
+bool Installed(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A process of ours: started with arguments and extra environment, ended by the test if need be.
+struct Child {
+  pid_t Pid = -1;
+  ~Child() { Kill(); }
+  void Kill() {
+    if (Pid > 0) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+    }
+    Pid = -1;
+  }
+  // Waits for the exit; the status, or -1 when it did not exit within the patience.
+  int Wait() {
+    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+      int status = 0;
+      if (waitpid(Pid, &status, WNOHANG) == Pid) {
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+  }
+};
+
+pid_t Start(const std::vector<std::string>& args, const std::string& display, int errFd = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test, whatever ends it
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  if (errFd >= 0) dup2(errFd, 2);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// Xvfb on a free display number of its own choosing, with one screen of the given size.
+class VirtualScreen {
+ public:
+  VirtualScreen(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server_.Pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
+                        ":0", -1);
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);   // written once the server is ready
+    close(fds[0]);
+    if (n <= 0) return;
+    name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n' ? 1 : 0)));
+    x_ = XOpenDisplay(name_.c_str());
+    // a window the viewer closes while it is being looked at is an error to ignore, not an exit
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~VirtualScreen() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool Ready() const { return x_ != nullptr; }
+  const std::string& Name() const { return name_; }
+  Display* X() const { return x_; }
+
+  // The mapped top-level window of the process, 0 until it shows one.
+  Window WindowOf(pid_t pid) {
+    Window root = DefaultRootWindow(x_), parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(x_, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(x_, children[i], &attributes) && attributes.map_state == IsViewable &&
+          PidOf(children[i]) == pid)
+        found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  Window AwaitWindow(pid_t pid) {
+    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+      if (Window w = WindowOf(pid)) return w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
+
+  // Position on the screen and size of the window's inside.
+  bool Geometry(Window w, int& x, int& y, int& width, int& height) {
+    XWindowAttributes attributes;
+    Window child;
+    if (!XGetWindowAttributes(x_, w, &attributes)) return false;
+    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+  }
+
+  std::string Title(Window w) {
+    Atom name = XInternAtom(x_, "_NET_WM_NAME", False), utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(x_, w, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success &&
+        data)
+      title.assign(reinterpret_cast<char*>(data), items);
+    if (data) XFree(data);
+    return title;
+  }
+
+  // What the screen shows in the rectangle, as RGB.
+  ScreenImage Capture(int x, int y, int width, int height) {
+    ScreenImage image;
+    XImage* shot = XGetImage(x_, DefaultRootWindow(x_), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!shot) return image;
+    image.Width = width;
+    image.Height = height;
+    image.Rgb.resize(size_t(width) * height * 3);
+    for (int row = 0; row < height; ++row)
+      for (int col = 0; col < width; ++col) {
+        unsigned long pixel = XGetPixel(shot, col, row);
+        uint8_t* out = &image.Rgb[(size_t(row) * width + col) * 3];
+        out[0] = uint8_t(pixel >> 16);
+        out[1] = uint8_t(pixel >> 8);
+        out[2] = uint8_t(pixel);
+      }
+    XDestroyImage(shot);
+    return image;
+  }
+
+  // A key press as another client sends it (a synthetic event, as xdotool's are).
+  void Press(Window w, KeySym key) {
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.display = x_;
+    event.xkey.window = w;
+    event.xkey.root = DefaultRootWindow(x_);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x_, key);
+    XSendEvent(x_, w, True, KeyPressMask, &event);
+    event.xkey.type = KeyRelease;
+    XSendEvent(x_, w, True, KeyReleaseMask, &event);
+    XFlush(x_);
+  }
+
+  // What a window manager does when the user drags the window's corner and moves it.
+  void MoveResize(Window w, int x, int y, int width, int height) {
+    XMoveResizeWindow(x_, w, x, y, unsigned(width), unsigned(height));
+    XFlush(x_);
+  }
+
+  // What a window manager's close button sends.
+  void Close(Window w) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, w, False, NoEventMask, &event);
+    XFlush(x_);
+  }
+
+ private:
+  pid_t PidOf(Window w) {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    Atom atom = XInternAtom(x_, "_NET_WM_PID", False);
+    if (XGetWindowProperty(x_, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success && data && items == 1)
+      pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+  }
+
+  Child server_;
+  std::string name_;
+  Display* x_ = nullptr;
+};
+
+// CPU time the process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool AwaitFile(const std::string& path) {
+  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A picture with detail at every pixel: neighbours differ, so a shifted or stretched frame shows.
+std::vector<uint8_t> Checkered(int width, int height) {
+  std::vector<uint8_t> pixels(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint8_t((x + 3 * y + x / 7) % 16);
+  return pixels;
+}
+
+class WindowOnXvfb : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs xvfb)";
+  }
+  std::vector<std::string> Viewer(std::vector<std::string> args) const {
+    args.insert(args.begin(), GetParam());
+    return args;
+  }
+  // Starts the viewer with snapshots in the test's folder and waits until its window is shown and
+  // the program waits for a key (the first snapshot is there); the window, 0 when that never came.
+  Window ShowUntilWaiting(VirtualScreen& screen, Child& viewer, std::vector<std::string> args, int errFd = -1) {
+    args.insert(args.begin(), "--snapshots=" + dir_.Path());
+    viewer.Pid = Start(Viewer(args), screen.Name(), errFd);
+    const Window w = screen.AwaitWindow(viewer.Pid);
+    return w != 0 && AwaitFile(dir_.Path() + "/0001.png") ? w : 0;
+  }
+  TempDir dir_;
+};
+
+TEST_P(WindowOnXvfb, AWindowWaitingForAKeyUsesNextToNoCpu) {
+  VirtualScreen screen(1920, 1080);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {picture});
+  ASSERT_NE(w, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const long before = CpuTicks(viewer.Pid);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long used = CpuTicks(viewer.Pid) - before;
+  const double percent = 100.0 * double(used) / double(sysconf(_SC_CLK_TCK)) / 2.0;
+  std::printf("idle window at 1920 x 1080: %.1f %% of a core over 2 s\n", percent);
+  // CPU time, not wall time: a busy machine does not raise it. The bound is loose on purpose.
+  EXPECT_LT(percent, 5.0);
+}
+
+TEST_P(WindowOnXvfb, AModeLargerThanTheScreenIsShownWholeOnIt) {
+  VirtualScreen screen(800, 600);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("big.gif", MakeGif(1024, 768, Checkered(1024, 768), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {picture});
+  ASSERT_NE(w, 0u);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + width, 800);
+  EXPECT_LE(y + height, 600);
+  EXPECT_EQ(width * 3, height * 4);   // the monitor's shape
+  EXPECT_EQ(screen.Title(w), "viewer \u2014 1024 \u00d7 768, 256 colours");
+}
+
+TEST_P(WindowOnXvfb, AScaleTooLargeForTheScreenIsCutToFitWithOneLine) {
+  VirtualScreen screen(800, 600);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"--scale=16", picture}, fileno(file));
+  std::fclose(file);
+  ASSERT_NE(w, 0u);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_EQ(width, 640);    // 320 x 200 at 4:3 is 640 x 480 at scale 1, the largest that fits
+  EXPECT_EQ(height, 480);
+  viewer.Kill();
+  EXPECT_EQ(Lines(errors),
+            (std::vector<std::string>{"viewer: --scale=16 does not fit the desktop (800 x 600); the window is made smaller"}));
+}
+
+TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBlackBars) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string a = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  const std::string b = dir_.Write("b.gif", MakeGif(1024, 768, Checkered(1024, 768), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {a, b});
+  ASSERT_NE(w, 0u);
+  screen.MoveResize(w, 100, 50, 1000, 600);
+  screen.Press(w, XK_space);   // on to the 1024 x 768 picture, in a larger mode
+  ASSERT_TRUE(AwaitFile(dir_.Path() + "/0002.png"));
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(width, 1000);
+  EXPECT_EQ(height, 600);
+  // 4:3 in 1000 x 600: 800 x 600 in the middle, black bars of 100 left and right
+  bool letterboxed = false;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !letterboxed;) {
+    const ScreenImage shot = screen.Capture(x, y, width, height);
+    auto black = [&](int px, int py) {
+      const uint8_t* rgb = &shot.Rgb[(size_t(py) * width + px) * 3];
+      return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+    };
+    int shown = 0;   // pixels with colour in a row through the middle
+    for (int px = 0; px < width; ++px) shown += !black(px, 300);
+    letterboxed = black(99, 300) && black(900, 300) && shown > 700;
+    if (!letterboxed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(letterboxed);
+}
+
+// Closing the window and the three signals during a 30 s slide-show delay: the program gets
+// Ctrl-Break at once, frees its store and ends through its own exit.
+TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string a = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string b = dir_.Write("b.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  for (int how : {0, SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(how == 0 ? "window closed" : strsignal(how));
+    const std::string trace = dir_.Path() + "/trace" + std::to_string(how) + ".txt";
+    Child viewer;
+    viewer.Pid = Start(Viewer({"--trace=" + trace, "-k", "-w3000", a, b}), screen.Name());
+    const Window w = screen.AwaitWindow(viewer.Pid);
+    ASSERT_NE(w, 0u);
+    // the second picture is loaded ahead: the show is in its delay
+    for (auto end = Clock::now() + Patience; Clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      const std::vector<std::string> lines = Lines(trace);
+      if (std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("open ", 0) == 0; }) >= 2)
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asked = Clock::now();
+    if (how == 0)
+      screen.Close(w);
+    else
+      kill(viewer.Pid, how);
+    const int status = viewer.Wait();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    std::printf("%s: ended %lld ms later\n", how == 0 ? "window closed" : strsignal(how), static_cast<long long>(ms));
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> lines = Lines(trace);
+    auto pressed = std::find(lines.begin(), lines.end(), "key Break");
+    ASSERT_NE(pressed, lines.end());
+    // nothing more of the show after the Break: the store freed, the text screen back, the exit
+    EXPECT_EQ(std::vector<std::string>(pressed, lines.end()),
+              (std::vector<std::string>{"key Break", "xms free 1", "mode 03h", "exit 0"}));
+  }
+}
+
+TEST_P(WindowOnXvfb, ACaptureOfTheWindowScaledBackIsTheHeadlessSnapshot) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"--scale=2", "--aspect=square", picture});
+  ASSERT_NE(w, 0u);
+  ScreenImage snapshot;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && ReadPng(dir_.Path() + "/0001.png", snapshot) != PngOk;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(snapshot.Width, 640);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 960);
+  // the frame may reach the screen a moment after the snapshot: look again until it is there
+  ScreenImage back;
+  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+    const ScreenImage shot = screen.Capture(x, y, width, height);
+    back.Width = 640;
+    back.Height = 480;
+    back.Rgb.assign(size_t(640) * 480 * 3, 0);
+    for (int row = 0; row < 480; ++row)
+      for (int col = 0; col < 640; ++col)
+        for (int c = 0; c < 3; ++c)
+          back.Rgb[(size_t(row) * 640 + col) * 3 + c] = shot.Rgb[(size_t(row) * 2 * 1280 + col * 2) * 3 + c];
+    if (back.Rgb == snapshot.Rgb) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(back.Rgb == snapshot.Rgb);
+}
+
+TEST_P(WindowOnXvfb, FullScreenCoversTheScreenAtAWholeScaleWithoutAWindowManager) {
+  VirtualScreen screen(1600, 1000);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"--fullscreen", picture});
+  ASSERT_NE(w, 0u);
+  int x = -1, y = -1, width = 0, height = 0;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && width != 1600;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    screen.Geometry(w, x, y, width, height);
+  }
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(width, 1600);
+  EXPECT_EQ(height, 1000);
+  // scale 2 (1280 x 960) in the middle: black bars of 160 left and right, 20 above and below
+  bool framed = false;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !framed;) {
+    const ScreenImage shot = screen.Capture(0, 0, 1600, 1000);
+    auto at = [&](int px, int py) { return &shot.Rgb[(size_t(py) * 1600 + px) * 3]; };
+    auto black = [&](int px, int py) { return at(px, py)[0] == 0 && at(px, py)[1] == 0 && at(px, py)[2] == 0; };
+    // the picture's pixel (1, 0) is colour 1, never black in the default palette
+    framed = black(159, 500) && black(1440, 500) && black(800, 19) && black(800, 980) && !black(162, 20);
+    if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(framed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param == VIEWER186_BINARY ? std::string("viewer186") : std::string("viewer");
+                         });
+
+}  // namespace
