@@ -1,12 +1,12 @@
 // The file picker in a window on SDL's offscreen driver, driven by keys typed on the keyboard.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/headless.h"
+#include "host/sdl_library.h"
 #include "host/window.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
@@ -18,7 +18,7 @@ void Type(int32_t keycode) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.keysym.sym = keycode;
-  SDL_PushEvent(&event);
+  Sdl.PushEvent(&event);
 }
 
 // Down, Space and Enter pick and play the second name; Esc in the viewer comes back to the
@@ -32,7 +32,10 @@ TEST(WindowPicker, KeysFromTheKeyboardPickPlayAndEnd) {
   std::string errors;
   Headless.TraceLines = &trace;
   Headless.ErrorText = &errors;
-  ASSERT_TRUE(WindowOpen(1, false)) << SDL_GetError();
+  WindowOptions options;
+  options.Scale = 1;
+  std::string reason;
+  ASSERT_EQ(WindowOpened, WindowOpen(options, reason)) << reason;
   for (int32_t key : {SDLK_DOWN, SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_ESCAPE}) Type(key);
   PcConfig config;
   config.StartDir = disk.Path();
