@@ -78,7 +78,7 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   HostSettingsReset();
   if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsOk) return UsageError(error);
   if (HostSettings.Help) {
-    std::fputs(HostHelpText(), stdout);
+    std::fputs(HostHelpText().c_str(), stdout);
     return 0;
   }
   HeadlessReset();

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/key_help.h"
+
 HostSettingsRecord HostSettings;
 
 void HostSettingsReset() { HostSettings = HostSettingsRecord{}; }
@@ -200,7 +202,7 @@ int ParseHostOptions(int argc, const char* const* argv, PcConfig& config,
   return HostOptionsOk;
 }
 
-const char* HostHelpText() {
+std::string HostHelpText() {
   return R"(usage: viewer [HOST OPTIONS] [PROGRAM ARGUMENTS]
 
 Host options come first; the first other argument and everything after it go to the program.
@@ -252,21 +254,5 @@ either case; an option's value may follow it directly or as the next argument):
   -r             quit after the last picture and bring the text screen back
   -e             quit after the last picture and leave it on the screen
 
-Keys while viewing:
-  Space, Enter   next picture            Backspace   previous picture
-  + z / - x      next larger / smaller mode (Z and X wait for the next picture to load)
-  A              mode by picture size on/off      1   one mode larger than the size asks
-  D              darkest colour as background     S   5:6 vertical stretch on/off
-  K              slide show on/off                R   reverse the order
-  I              information line                 U   drop the picture from the list
-  Ctrl-D         delete the picture's file (asks, y deletes)
-  Esc            back to the file list            Ctrl-Break   quit
-Keys in the file list:
-  arrows, Home, End, PgUp, PgDn move; Ctrl-Home / Ctrl-PgUp first name, Ctrl-End / Ctrl-PgDn last
-  Space          pick or unpick (pictures show in the order picked)
-  Enter          view the picked pictures (or the one under the cursor)
-  P              preview     I   information line     F letter   find a name
-  Ctrl-D         delete the file   + - z x   step the display mode   A 1 D K   as above
-  Esc            quit
-)";
+)" + KeyHelpText();
 }

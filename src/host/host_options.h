@@ -31,4 +31,4 @@ constexpr int HostUsageError = 64;   // the exit status of a host usage error
 int ParseHostOptions(int argc, const char* const* argv, PcConfig& config,
                      HostSettingsRecord& settings, std::string& error);
 // The --help text: host options, then the program's own options and keys.
-const char* HostHelpText();
+std::string HostHelpText();
