@@ -12,7 +12,7 @@
 
 LzwStateRecord LzwState;
 
-void ResetLzw() { LzwState = LzwStateRecord{}; }
+void ResetLzwState() { LzwState = LzwStateRecord{}; }
 
 namespace {
 
@@ -70,7 +70,7 @@ static bool BitsAvailable(LzwStateRecord& s, uint32_t bits) {
   return s.BitPosition + bits <= s.GatheredBytes * 8;
 }
 
-void LzwReset(int16_t minimumCodeSize) {
+void StartLzwPicture(int16_t minimumCodeSize) {
   LzwStateRecord& s = LzwState;
   s.MinimumCodeSize = minimumCodeSize;
   s.CodeSize = static_cast<int16_t>(minimumCodeSize + 1);
@@ -268,7 +268,7 @@ static inline void RunAtWidth(LzwStateRecord& s, uint32_t codeSize, uint64_t run
   RunCodes<Width>(s, run, nextFree, old, bitPosition, at, rowEnd);
 }
 
-// The code loop from LzwReset on, for minimum code size Min; see LzwDecode for the results.
+// The code loop from StartLzwPicture on, for minimum code size Min; see LzwDecode for the results.
 // The common case (a code in the table, a table that is not damaged, a string that ends before
 // the row does) runs on locals; everything else goes through the record.
 template <uint32_t Min>
@@ -411,7 +411,7 @@ int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
   if (size < 2 || size > 9) return LzwBadCodeSize;
   // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
   if (rowLength < 1 || rowLength > RowBufferSize) return 0;
-  LzwReset(size);
+  StartLzwPicture(size);
   RowWriter w{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow};
   return CodeLoops[size](LzwState, w);
 }

@@ -18,7 +18,7 @@ struct LzwStateRecord {
   // Set by tests to watch the rows; null: StoreRow.
   RowSink Sink = nullptr;
 
-  // Code widths and the table's extent, set up by LzwReset and moved by clear codes.
+  // Code widths and the table's extent, set up by StartLzwPicture and moved by clear codes.
   int16_t MinimumCodeSize = 0;
   int16_t CodeSize = 0;
   int16_t TopSlot = 0;
@@ -51,11 +51,14 @@ struct LzwStateRecord {
 };
 extern LzwStateRecord LzwState;
 
-void ResetLzw();
+// LzwState back to its first values.
+void ResetLzwState();
 // Decodes the open file's image data into rows of rowLength (1 to 2048) pixels, assembled in
 // row, which must have RowBufferSlack bytes of room past rowLength. 0 at the end code or when
 // the data run out, -1 without a code-size byte, LzwBadCodeSize, or the sink's negative value.
 int16_t LzwDecode(int16_t rowLength, uint8_t* row);
-void LzwReset(int16_t minimumCodeSize);
+// Sets LzwState up for one picture's image data at minimumCodeSize: the code widths, the roots of
+// the table and an empty code reader.
+void StartLzwPicture(int16_t minimumCodeSize);
 // The next code at CodeSize bits, or -1 when the data run out.
 int16_t NextCode();
