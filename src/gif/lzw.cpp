@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gif/reader.h"
+#include "shell/results.h"
 #include "store/row_sink.h"
 
 LzwStateRecord LzwState;
@@ -407,10 +408,10 @@ static constexpr CodeLoop CodeLoops[10] = {nullptr,         nullptr,         Dec
 
 int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
   const int16_t size = ReadByte();
-  if (size < 0) return -1;
-  if (size < 2 || size > 9) return LzwBadCodeSize;
+  if (size < 0) return ResultStop;
+  if (size < 2 || size > 9) return ResultBadCodeSize;
   // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
-  if (rowLength < 1 || rowLength > RowBufferSize) return 0;
+  if (rowLength < 1 || rowLength > RowBufferSize) return ResultOk;
   StartLzwPicture(size);
   RowWriter w{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow};
   return CodeLoops[size](LzwState, w);

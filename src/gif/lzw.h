@@ -4,7 +4,6 @@
 
 using RowSink = int16_t (*)(uint8_t* row, int16_t count);
 
-constexpr int16_t LzwBadCodeSize = -20;   // minimum code size outside 2 to 9
 constexpr int LzwTableSize = 4096;
 constexpr int LzwGatherSize = 32768;      // sub-block payload gathered ahead of the code reader
 constexpr int LzwGatherPad = 16;          // zeros past the gathered bytes for 8-byte loads
@@ -54,8 +53,9 @@ extern LzwStateRecord LzwState;
 // LzwState back to its first values.
 void ResetLzwState();
 // Decodes the open file's image data into rows of rowLength (1 to 2048) pixels, assembled in
-// row, which must have RowBufferSlack bytes of room past rowLength. 0 at the end code or when
-// the data run out, -1 without a code-size byte, LzwBadCodeSize, or the sink's negative value.
+// row, which must have RowBufferSlack bytes of room past rowLength. ResultOk at the end code or
+// when the data run out, ResultStop without a code-size byte, ResultBadCodeSize for a minimum
+// code size outside 2 to 9, or the sink's negative value.
 int16_t LzwDecode(int16_t rowLength, uint8_t* row);
 // Sets LzwState up for one picture's image data at minimumCodeSize: the code widths, the roots of
 // the table and an empty code reader.
