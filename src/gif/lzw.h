@@ -8,8 +8,8 @@ constexpr int LzwTableSize = 4096;
 constexpr int LzwGatherSize = 32768;      // sub-block payload gathered ahead of the code reader
 constexpr int LzwGatherPad = 16;          // zeros past the gathered bytes for 8-byte loads
 
-// The table word of a string for the writer: its length and its first pixel. Clear and end code
-// carry a length no row holds.
+// StringInfo, the table word of a string for the writer: its length and its first pixel. Clear
+// and end code carry a length no row holds.
 constexpr uint32_t LzwLengthBits = 0xFFF;
 constexpr uint32_t LzwFirstShift = 24;
 
@@ -26,13 +26,12 @@ struct LzwStateRecord {
   int16_t FirstFree = 0;
   int16_t NextFree = 0;
 
-  // The string table as prefix code and last pixel, and the stack a chain is walked into.
+  // The string table in its plain form (see lzw.cpp), and the stack a chain is walked into.
   uint16_t Prefix[LzwTableSize] = {};
   uint8_t Suffix[LzwTableSize] = {};
   uint8_t PixelStack[LzwTableSize] = {};
 
-  // The same strings as the writer uses them: the last 1 to 8 pixels (the length modulo 8, or 8)
-  // in the low bytes, the table word, and the code of the string without those pixels.
+  // The same table in the writer's form (see lzw.cpp).
   uint64_t LastPixels[LzwTableSize] = {};
   uint32_t StringInfo[LzwTableSize] = {};
   uint16_t ChunkPrefix[LzwTableSize] = {};
