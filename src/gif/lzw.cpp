@@ -306,9 +306,10 @@ static inline void FinishEntry(LzwStateRecord& s, uint64_t e, uint64_t old, uint
 
 // A run of at most `run` codes at width Width (a constant, so the code mask and the step are
 // too): each in the table, with a string that ends inside the row. Stops before the first code
-// that is not; the caller takes that one the careful way.
+// that is not; the caller takes that one the careful way. Out of line, so that the loop has the
+// registers to itself: inside the code loop it would reload its pointers from the stack.
 template <uint32_t Width>
-static inline void RunCodes(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
+[[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
   constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
   uint64_t nextFree = v.NextFree, old = v.Old;
   uint32_t bitPosition = v.BitPosition;
