@@ -5,8 +5,8 @@
 // - the writer's form: LastPixels, the string's last 1 to 8 pixels (its length modulo 8, or 8)
 //   in the low bytes; StringInfo, its length and first pixel; ChunkPrefix, the code of the
 //   string without those last pixels. A string is written from it straight into the row, back to
-//   front in 8-byte chunks. Clear and end code have a length no row holds, so the test
-//   for a string that ends inside the row also finds them.
+//   front in 8-byte chunks. Clear and end code have a length no row holds, so the test for a
+//   string that ends inside the row also finds them.
 // A new entry is the old string and one pixel more: the pixel goes into the old string's last
 // chunk, or starts a chunk of its own when that one is full. The codes are read from sub-block
 // payload gathered ahead into one padded buffer.
@@ -49,7 +49,7 @@ struct DecodeCall {
 enum CodeStep : int16_t {
   CodesGoOn = ResultOk,   // the next code follows (also what a sink that goes on returns)
   CodesEnded = 1,         // the end code came
-  CodesRanOut = 2,        // a read failed or a prefix chain was too long: the decode ends with 0
+  CodesRanOut = 2,        // a read failed or a prefix chain was too long: the decode gives ResultOk
 };
 
 }  // namespace
