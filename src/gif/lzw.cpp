@@ -1,18 +1,27 @@
-// The LZW decoder. Strings are written straight into the row, back to front in 8-byte chunks;
-// the codes are read from sub-block payload gathered ahead into one padded buffer. A damaged
-// stream (a code beyond the next free one) is decoded the plain way, by walking its prefix chain
-// into PixelStack, until the next clear code rebuilds the table.
+// The LZW decoder. Every entry of the string table is kept in two forms:
+// - the plain form, Prefix and Suffix: the code of the string without its last pixel, and that
+//   pixel. A damaged stream (a code beyond the next free one) is decoded this way, walking the
+//   prefix chain into PixelStack, until the next clear code rebuilds the table.
+// - the writer's form: LastPixels, the string's last 1 to 8 pixels (its length modulo 8, or 8)
+//   in the low bytes; StringInfo, its length and first pixel; ChunkPrefix, the code of the
+//   string without those last pixels. A string is written from it straight into the row, back to
+//   front in 8-byte chunks. Clear and end code have a length no row holds, so the test for a
+//   string that ends inside the row also finds them.
+// A new entry is the old string and one pixel more: the pixel goes into the old string's last
+// chunk, or starts a chunk of its own when that one is full. The codes are read from sub-block
+// payload gathered ahead into one padded buffer.
 #include "gif/lzw.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "gif/reader.h"
+#include "shell/results.h"
 #include "store/row_sink.h"
 
 LzwStateRecord LzwState;
 
-void ResetLzw() { LzwState = LzwStateRecord{}; }
+void ResetLzwState() { LzwState = LzwStateRecord{}; }
 
 namespace {
 
@@ -24,13 +33,23 @@ inline uint64_t Load64(const uint8_t* p) {
 
 inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
-// The row under construction and where its pixels go when it is full.
-struct RowWriter {
+// One LzwDecode call: the row under construction, where its pixels go when it is full, and the
+// old code.
+struct DecodeCall {
   uint8_t* Row;
   uint8_t* At;
   int32_t Missing;
   int16_t Length;
   RowSink Sink;
+  int32_t Old;
+};
+
+// How a step of the careful path leaves the code loop. A sink's stop travels beside these as its
+// own negative value.
+enum CodeStep : int16_t {
+  CodesGoOn = ResultOk,   // the next code follows (also what a sink that goes on returns)
+  CodesEnded = 1,         // the end code came
+  CodesRanOut = 2,        // a read failed or a prefix chain was too long: the decode gives ResultOk
 };
 
 }  // namespace
@@ -70,7 +89,7 @@ static bool BitsAvailable(LzwStateRecord& s, uint32_t bits) {
   return s.BitPosition + bits <= s.GatheredBytes * 8;
 }
 
-void LzwReset(int16_t minimumCodeSize) {
+void StartLzwPicture(int16_t minimumCodeSize) {
   LzwStateRecord& s = LzwState;
   s.MinimumCodeSize = minimumCodeSize;
   s.CodeSize = static_cast<int16_t>(minimumCodeSize + 1);
@@ -100,13 +119,13 @@ int16_t NextCode() {
   return static_cast<int16_t>(word & ((1u << s.CodeSize) - 1));
 }
 
-// Hands the full row to the sink and starts the next; the sink's negative value, else 0.
-static inline int16_t RowFull(RowWriter& w) {
-  const int16_t r = w.Sink(w.Row, w.Length);
+// Hands the full row to the sink and starts the next; the sink's negative value, else ResultOk.
+static inline int16_t RowFull(DecodeCall& d) {
+  const int16_t r = d.Sink(d.Row, d.Length);
   if (r < 0) return r;
-  w.At = w.Row;
-  w.Missing = w.Length;
-  return 0;
+  d.At = d.Row;
+  d.Missing = d.Length;
+  return ResultOk;
 }
 
 // Writes the string of code (length bytes) back to front so that it starts at start; the stores
@@ -121,21 +140,21 @@ static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t 
   }
 }
 
-// Copies pixels into the row, handing over each row that fills; the sink's stop, else 0.
-static int16_t PutPixels(RowWriter& w, const uint8_t* pixels, uint32_t count) {
+// Copies pixels into the row, handing over each row that fills; the sink's stop, else ResultOk.
+static int16_t PutPixels(DecodeCall& d, const uint8_t* pixels, uint32_t count) {
   while (count > 0) {
-    const uint32_t n = count < static_cast<uint32_t>(w.Missing) ? count : static_cast<uint32_t>(w.Missing);
-    std::memcpy(w.At, pixels, n);
-    w.At += n;
-    w.Missing -= static_cast<int32_t>(n);
+    const uint32_t n = count < static_cast<uint32_t>(d.Missing) ? count : static_cast<uint32_t>(d.Missing);
+    std::memcpy(d.At, pixels, n);
+    d.At += n;
+    d.Missing -= static_cast<int32_t>(n);
     pixels += n;
     count -= n;
-    if (w.Missing == 0) {
-      const int16_t r = RowFull(w);
+    if (d.Missing == 0) {
+      const int16_t r = RowFull(d);
       if (r < 0) return r;
     }
   }
-  return 0;
+  return ResultOk;
 }
 
 static inline void GrowWidth(LzwStateRecord& s) {
@@ -147,36 +166,37 @@ static inline void GrowWidth(LzwStateRecord& s) {
 
 // One code of a damaged table, the plain way: walk the prefix chain into PixelStack (at most
 // 4096 pixels: a chain through stale entries may be longer or never reach a root), add the
-// entry, then pop the pixels out. 1 when the chain is too long, the sink's stop, else 0.
-static int16_t PlainCode(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old, int32_t& first) {
+// entry, then pop the pixels out. CodesRanOut when the chain is too long, the sink's stop, else
+// CodesGoOn.
+static int16_t PlainCode(LzwStateRecord& s, DecodeCall& d, int32_t c, int32_t& first) {
   int32_t code = c;
   int32_t depth = 0;
   if (code >= s.NextFree) {
     s.PixelStack[LzwTableSize - ++depth] = static_cast<uint8_t>(first);
-    code = old;
+    code = d.Old;
   }
   while (code >= s.FirstFree) {
-    if (depth == LzwTableSize) return 1;
+    if (depth == LzwTableSize) return CodesRanOut;
     s.PixelStack[LzwTableSize - ++depth] = s.Suffix[code];
     code = s.Prefix[code];
   }
-  if (depth == LzwTableSize) return 1;
+  if (depth == LzwTableSize) return CodesRanOut;
   s.PixelStack[LzwTableSize - ++depth] = static_cast<uint8_t>(code);
   if (s.NextFree < s.TopSlot) {
     first = code;
     s.Suffix[s.NextFree] = static_cast<uint8_t>(first);
-    s.Prefix[s.NextFree] = static_cast<uint16_t>(old);
+    s.Prefix[s.NextFree] = static_cast<uint16_t>(d.Old);
     ++s.NextFree;
-    old = c;
+    d.Old = c;
   }
   GrowWidth(s);
-  return PutPixels(w, s.PixelStack + LzwTableSize - depth, static_cast<uint32_t>(depth));
+  return PutPixels(d, s.PixelStack + LzwTableSize - depth, static_cast<uint32_t>(depth));
 }
 
 // A clear code (or the start of the data) and the codes after it: the table and width start
 // again, clear codes in a row act as one, and the first other code is one pixel (0 when it is
-// not below NextFree). 0 to go on, 1 at the end code, 2 when the data ran out, or the sink's stop.
-static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old) {
+// not below NextFree). A CodeStep, or the sink's stop.
+static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
   s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
   s.NextFree = s.FirstFree;
   s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
@@ -184,62 +204,128 @@ static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old) {
   do {
     c = NextCode();
   } while (c == s.ClearCode);
-  if (c == s.EndCode) return 1;
-  if (c < 0) return 2;
+  if (c == s.EndCode) return CodesEnded;
+  if (c < 0) return CodesRanOut;
   if (c >= s.NextFree) c = 0;
-  old = c;
+  d.Old = c;
   const uint8_t pixel = static_cast<uint8_t>(c);
-  return PutPixels(w, &pixel, 1);
+  return PutPixels(d, &pixel, 1);
 }
 
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are
 // decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
-static int16_t DamagedCodes(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& old) {
-  int32_t first = static_cast<int32_t>(s.StringInfo[old] >> LzwFirstShift);
+static int16_t DamagedCodes(LzwStateRecord& s, DecodeCall& d, int32_t c) {
+  int32_t first = static_cast<int32_t>(s.StringInfo[d.Old] >> LzwFirstShift);
   for (;;) {
-    const int16_t r = PlainCode(s, w, c, old, first);
-    if (r == 1) return 2;
-    if (r < 0) return r;
+    const int16_t r = PlainCode(s, d, c, first);
+    if (r != CodesGoOn) return r;
     c = NextCode();
-    if (c == s.EndCode) return 1;
-    if (c < 0) return 2;
-    if (c == s.ClearCode) return ClearTable(s, w, old);
+    if (c == s.EndCode) return CodesEnded;
+    if (c < 0) return CodesRanOut;
+    if (c == s.ClearCode) return ClearTable(s, d);
   }
+}
+
+// A code that the code loop leaves to the record, with its string's length: the end code, a
+// clear code, or a string already in the table that fills the row or, written to Spill first,
+// runs on into the next. Results as ClearTable's.
+static int16_t CodeBeyondRow(LzwStateRecord& s, DecodeCall& d, uint32_t c, uint32_t length) {
+  if (c == static_cast<uint32_t>(s.EndCode)) return CodesEnded;
+  if (c == static_cast<uint32_t>(s.ClearCode)) return ClearTable(s, d);
+  if (length == static_cast<uint32_t>(d.Missing)) {
+    WriteString(s, c, length, d.At);
+    return RowFull(d);
+  }
+  WriteString(s, c, length, s.Spill);
+  return PutPixels(d, s.Spill, length);
+}
+
+// The decode's result once a step ends the code loop: at the end code a partly filled row goes
+// to the sink with the pixels it holds, and the sink's value is the result; data that ran out
+// give ResultOk and drop such a row; a sink's stop comes back unchanged.
+static int16_t DecodeResult(DecodeCall& d, int16_t step) {
+  if (step < 0) return step;
+  if (step != CodesEnded || d.Missing == d.Length) return ResultOk;
+  return d.Sink(d.Row, static_cast<int16_t>(d.Length - d.Missing));
+}
+
+// The code loop's state while it runs on locals.
+struct LoopLocals {
+  uint64_t Old;
+  uint64_t NextFree;
+  uint64_t Mask;       // TopSlot - 1
+  uint32_t CodeSize;
+  uint32_t BitPosition;
+  int32_t FastLimit;   // up to this bit position a code of any width is there in full
+  uint8_t* At;
+  uint8_t* RowEnd;
+};
+
+static inline LoopLocals LoadLocals(const LzwStateRecord& s, const DecodeCall& d) {
+  return {static_cast<uint64_t>(d.Old),
+          static_cast<uint64_t>(s.NextFree),
+          static_cast<uint64_t>(s.TopSlot) - 1,
+          static_cast<uint32_t>(s.CodeSize),
+          s.BitPosition,
+          static_cast<int32_t>(s.GatheredBytes * 8) - 12,
+          d.At,
+          d.At + d.Missing};
+}
+
+static inline void SaveLocals(const LoopLocals& v, LzwStateRecord& s, DecodeCall& d) {
+  d.Old = static_cast<int32_t>(v.Old);
+  s.NextFree = static_cast<int16_t>(v.NextFree);
+  s.TopSlot = static_cast<int16_t>(v.Mask + 1);
+  s.CodeSize = static_cast<int16_t>(v.CodeSize);
+  s.BitPosition = v.BitPosition;
+  d.At = v.At;
+  d.Missing = static_cast<int32_t>(v.RowEnd - v.At);
+}
+
+// Adding entry e, the string of old and one pixel more, is one step in two halves. BeginEntry
+// writes the words that do not depend on the pixel before the code is looked at, so that a code
+// that is e itself finds its own length and first pixel (the old string's) like any other; it
+// returns how many pixels old's last chunk holds (0: the chunk is full). FinishEntry waits until
+// the code is taken: a code that is not leaves e to be written again, or, before a clear or end
+// code, as an entry only the plain walk may meet, and that walk reads Prefix and Suffix alone.
+static inline uint32_t BeginEntry(LzwStateRecord& s, uint64_t e, uint64_t old) {
+  const uint32_t oldInfo = s.StringInfo[old];
+  const uint32_t filled = oldInfo & 7;
+  s.StringInfo[e] = oldInfo + 1;
+  s.ChunkPrefix[e] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+  return filled;
+}
+
+// The second half, once the code is taken: the last chunk with the pixel, and the plain form.
+static inline void FinishEntry(LzwStateRecord& s, uint64_t e, uint64_t old, uint32_t filled, uint32_t pixel) {
+  const uint64_t kept = filled ? s.LastPixels[old] : 0;
+  s.LastPixels[e] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
+  s.Prefix[e] = static_cast<uint16_t>(old);
+  s.Suffix[e] = static_cast<uint8_t>(pixel);
 }
 
 // A run of at most `run` codes at width Width (a constant, so the code mask and the step are
 // too): each in the table, with a string that ends inside the row. Stops before the first code
-// that is not; the caller takes that one the careful way.
+// that is not; the caller takes that one the careful way. Out of line, so that the loop has the
+// registers to itself: inside the code loop it would reload its pointers from the stack.
 template <uint32_t Width>
-static inline void RunCodes(LzwStateRecord& s, uint64_t run, uint64_t& nextFreeRef, uint64_t& oldRef,
-                            uint32_t& bitPositionRef, uint8_t*& atRef, uint8_t* rowEnd) {
+[[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
   constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
-  uint64_t nextFree = nextFreeRef, old = oldRef;
-  uint32_t bitPosition = bitPositionRef;
-  uint8_t* at = atRef;
+  uint64_t nextFree = v.NextFree, old = v.Old;
+  uint32_t bitPosition = v.BitPosition;
+  uint8_t* at = v.At;
+  uint8_t* const rowEnd = v.RowEnd;
   const uint64_t stop = nextFree + run;
   const uint8_t* gathered = s.Gathered;
   do {
     const uint64_t c = (Load64(gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-    // The writer's words of the new entry do not depend on this code and go in first: a code
-    // that is the entry being made then finds its own length and first pixel (the old string's)
-    // like any other. A run that stops here leaves them as the careful path writes them again,
-    // or, before a clear or end code, in an entry only the plain walk may meet, which reads
-    // Prefix and Suffix alone; those two wait until the code is known to be taken.
-    const uint32_t oldInfo = s.StringInfo[old];
-    const uint32_t filled = oldInfo & 7;
-    s.StringInfo[nextFree] = oldInfo + 1;
-    s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+    const uint32_t filled = BeginEntry(s, nextFree, old);
     if (c > nextFree) break;
     const uint32_t info = s.StringInfo[c];
     const uint32_t length = info & LzwLengthBits;
     if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
     bitPosition += Width;
-    const uint32_t pixel = info >> LzwFirstShift;
-    const uint64_t kept = filled ? s.LastPixels[old] : 0;
-    s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
-    s.Prefix[nextFree] = static_cast<uint16_t>(old);
-    s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
+    FinishEntry(s, nextFree, old, filled, info >> LzwFirstShift);
     ++nextFree;
     old = c;
     // Most strings are one chunk long.
@@ -249,169 +335,104 @@ static inline void RunCodes(LzwStateRecord& s, uint64_t run, uint64_t& nextFreeR
       WriteString(s, static_cast<uint32_t>(c), length, at);
     at += length;
   } while (nextFree != stop);
-  nextFreeRef = nextFree;
-  oldRef = old;
-  bitPositionRef = bitPosition;
-  atRef = at;
+  v.NextFree = nextFree;
+  v.Old = old;
+  v.BitPosition = bitPosition;
+  v.At = at;
 }
 
 // Picks the run loop of the current width, from Width up to 12 bits.
 template <uint32_t Width>
-static inline void RunAtWidth(LzwStateRecord& s, uint32_t codeSize, uint64_t run, uint64_t& nextFree,
-                              uint64_t& old, uint32_t& bitPosition, uint8_t*& at, uint8_t* rowEnd) {
+static inline void RunAtWidth(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
   if constexpr (Width < 12) {
-    if (codeSize != Width) {
-      RunAtWidth<Width + 1>(s, codeSize, run, nextFree, old, bitPosition, at, rowEnd);
+    if (v.CodeSize != Width) {
+      RunAtWidth<Width + 1>(s, v, run);
       return;
     }
   }
-  RunCodes<Width>(s, run, nextFree, old, bitPosition, at, rowEnd);
+  RunCodes<Width>(s, v, run);
 }
 
-// The code loop from LzwReset on, for minimum code size Min; see LzwDecode for the results.
-// The common case (a code in the table, a table that is not damaged, a string that ends before
-// the row does) runs on locals; everything else goes through the record.
+// How many codes can run without their own tests: each there in full, and no entry that makes
+// the width grow or fills the table.
+static inline uint64_t RunLength(const LoopLocals& v) {
+  const int32_t bitRoom = (v.FastLimit - static_cast<int32_t>(v.BitPosition)) >> 4;
+  uint64_t run = v.NextFree < v.Mask ? v.Mask - v.NextFree : 0;
+  if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<uint64_t>(bitRoom) : 0;
+  return run;
+}
+
+// Takes code c after the old one: the entry BeginEntry started (none when the table is full),
+// the width one bit more after the entry that uses up the current one (up to 12 bits), and c as
+// the old code.
+static inline void TakeCode(LzwStateRecord& s, LoopLocals& v, uint64_t c, uint32_t filled, uint32_t pixel) {
+  if (v.NextFree >= LzwTableSize) [[unlikely]] return;
+  FinishEntry(s, v.NextFree, v.Old, filled, pixel);
+  if (v.NextFree == v.Mask) [[unlikely]] {
+    v.CodeSize += v.CodeSize < 12;
+    v.Mask = (uint64_t{1} << v.CodeSize) - 1;
+  }
+  ++v.NextFree;
+  v.Old = c;
+}
+
+// The code loop from StartLzwPicture on, for minimum code size Min; see LzwDecode for the
+// results. Runs of codes go through RunCodes; the code that ends a run is taken here, on the
+// locals while it is in the table with a string that ends inside the row, else on the record.
 template <uint32_t Min>
-static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
+static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
   constexpr uint32_t clear = 1u << Min;
   constexpr uint32_t end = clear + 1;
-  uint64_t old = 0;
-  uint64_t nextFree = 0, mask = 0;
-  uint32_t codeSize = 0;
-  uint32_t bitPosition = 0;
-  int32_t fastLimit = 0;
-  uint8_t* at = nullptr;
-  uint8_t* rowEnd = nullptr;
-  auto save = [&] {
-    s.NextFree = static_cast<int16_t>(nextFree);
-    s.TopSlot = static_cast<int16_t>(mask + 1);
-    s.CodeSize = static_cast<int16_t>(codeSize);
-    s.BitPosition = bitPosition;
-    w.At = at;
-    w.Missing = static_cast<int32_t>(rowEnd - at);
-  };
-  auto load = [&] {
-    nextFree = static_cast<uint64_t>(s.NextFree);
-    codeSize = static_cast<uint32_t>(s.CodeSize);
-    mask = static_cast<uint64_t>(s.TopSlot) - 1;
-    bitPosition = s.BitPosition;
-    // Up to fastLimit a code of any width is there without checking its own width.
-    fastLimit = static_cast<int32_t>(s.GatheredBytes * 8) - 12;
-    at = w.At;
-    rowEnd = w.At + w.Missing;
-  };
   // The data begin as after a clear code, whether or not they start with one: the first code is
   // output as it is and adds no entry. (A made-up old code would shift every later entry by one.)
-  {
-    int32_t o = 0;
-    const int16_t r = ClearTable(s, w, o);
-    if (r == 2 || r == 1) return 0;
-    if (r < 0) return r;
-    old = static_cast<uint64_t>(o);
-  }
-  load();
+  int16_t step = ClearTable(s, d);
+  if (step != CodesGoOn) return DecodeResult(d, step);
+  LoopLocals v = LoadLocals(s, d);
   for (;;) {
-    // A run of codes that are in the table and whose strings end inside the row, as long as
-    // every code is there in full and no entry makes the width grow or fills the table: none of
-    // these need their own test. The code that ends the run is taken again below.
-    const int32_t bitRoom = (fastLimit - static_cast<int32_t>(bitPosition)) >> 4;
-    uint64_t run = nextFree < mask ? mask - nextFree : 0;
-    if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<uint64_t>(bitRoom) : 0;
-    if (run != 0) RunAtWidth<Min + 1>(s, codeSize, run, nextFree, old, bitPosition, at, rowEnd);
-    if (static_cast<int32_t>(bitPosition) > fastLimit) [[unlikely]] {
-      save();
-      if (!BitsAvailable(s, codeSize)) return 0;
-      load();
+    const uint64_t run = RunLength(v);
+    if (run != 0) RunAtWidth<Min + 1>(s, v, run);
+    if (static_cast<int32_t>(v.BitPosition) > v.FastLimit) [[unlikely]] {
+      SaveLocals(v, s, d);
+      if (!BitsAvailable(s, v.CodeSize)) return ResultOk;
+      v = LoadLocals(s, d);
     }
-    const uint64_t c = (Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-    bitPosition += codeSize;
-    if (c > nextFree) [[unlikely]] {
-      save();
-      int32_t o = static_cast<int32_t>(old);
-      const int16_t r = DamagedCodes(s, w, static_cast<int32_t>(c), o);
-      old = static_cast<uint64_t>(o);
-      if (r == 2) return 0;
-      if (r < 0) return r;
-      load();
-      if (r == 1) break;
-      continue;
-    }
-    // The new entry is the old string and the first pixel of this one (of the old one when this
-    // code is the entry being made).
-    const uint32_t info = s.StringInfo[c];
-    const uint32_t oldInfo = s.StringInfo[old];
-    const bool known = c < nextFree;
-    const uint32_t pixel = (known ? info : oldInfo) >> LzwFirstShift;
-    const uint32_t filled = oldInfo & 7;
-    const uint32_t newInfo = oldInfo + 1;
-    const uint32_t length = (known ? info : newInfo) & LzwLengthBits;
-    auto addEntry = [&] {
-      if (nextFree >= LzwTableSize) [[unlikely]] return;
-      const uint64_t kept = filled ? s.LastPixels[old] : 0;
-      s.LastPixels[nextFree] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
-      s.StringInfo[nextFree] = newInfo;
-      s.ChunkPrefix[nextFree] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
-      s.Prefix[nextFree] = static_cast<uint16_t>(old);
-      s.Suffix[nextFree] = static_cast<uint8_t>(pixel);
-      // The width grows right after the entry that uses up the current one, up to 12 bits.
-      if (nextFree == mask) [[unlikely]] {
-        codeSize += codeSize < 12;
-        mask = (uint64_t{1} << codeSize) - 1;
-      }
-      ++nextFree;
-      old = c;
-    };
-    if (reinterpret_cast<uintptr_t>(at) + length < reinterpret_cast<uintptr_t>(rowEnd)) [[likely]] {
-      addEntry();
-      WriteString(s, c, length, at);
-      at += length;
-      continue;
-    }
-    // Clear and end code have a length no row holds.
-    if (c == end) break;
-    save();
-    int16_t r;
-    if (c == clear) {
-      int32_t o = static_cast<int32_t>(old);
-      r = ClearTable(s, w, o);
-      old = static_cast<uint64_t>(o);
-      if (r == 2) return 0;
-      if (r == 1) {
-        load();
-        break;
-      }
+    const uint64_t c = (Load64(s.Gathered + (v.BitPosition >> 3)) >> (v.BitPosition & 7)) & v.Mask;
+    v.BitPosition += v.CodeSize;
+    if (c > v.NextFree) [[unlikely]] {
+      SaveLocals(v, s, d);
+      step = DamagedCodes(s, d, static_cast<int32_t>(c));
     } else {
-      addEntry();
-      save();
-      if (at + length == rowEnd) {
-        WriteString(s, c, length, at);
-        r = RowFull(w);
-      } else {
-        WriteString(s, c, length, s.Spill);
-        r = PutPixels(w, s.Spill, length);
+      const uint32_t filled = v.NextFree < LzwTableSize ? BeginEntry(s, v.NextFree, v.Old) : 0;
+      const uint32_t info = s.StringInfo[c];
+      const uint32_t length = info & LzwLengthBits;
+      if (reinterpret_cast<uintptr_t>(v.At) + length < reinterpret_cast<uintptr_t>(v.RowEnd)) [[likely]] {
+        TakeCode(s, v, c, filled, info >> LzwFirstShift);
+        WriteString(s, static_cast<uint32_t>(c), length, v.At);
+        v.At += length;
+        continue;
       }
+      // Clear and end code add no entry; any other string here fills the row or runs on past it.
+      if (c != clear && c != end) TakeCode(s, v, c, filled, info >> LzwFirstShift);
+      SaveLocals(v, s, d);
+      step = CodeBeyondRow(s, d, static_cast<uint32_t>(c), length);
     }
-    if (r < 0) return r;
-    load();
+    if (step != CodesGoOn) return DecodeResult(d, step);
+    v = LoadLocals(s, d);
   }
-  // End code: a partly filled row goes to the sink with the pixels it holds.
-  save();
-  if (w.Missing < w.Length) return w.Sink(w.Row, static_cast<int16_t>(w.Length - w.Missing));
-  return 0;
 }
 
-using CodeLoop = int16_t (*)(LzwStateRecord&, RowWriter&);
+using CodeLoop = int16_t (*)(LzwStateRecord&, DecodeCall&);
 static constexpr CodeLoop CodeLoops[10] = {nullptr,         nullptr,         DecodeCodes<2>, DecodeCodes<3>,
                                            DecodeCodes<4>,  DecodeCodes<5>,  DecodeCodes<6>, DecodeCodes<7>,
                                            DecodeCodes<8>,  DecodeCodes<9>};
 
 int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
   const int16_t size = ReadByte();
-  if (size < 0) return -1;
-  if (size < 2 || size > 9) return LzwBadCodeSize;
+  if (size < 0) return ResultStop;
+  if (size < 2 || size > 9) return ResultBadCodeSize;
   // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
-  if (rowLength < 1 || rowLength > RowBufferSize) return 0;
-  LzwReset(size);
-  RowWriter w{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow};
-  return CodeLoops[size](LzwState, w);
+  if (rowLength < 1 || rowLength > RowBufferSize) return ResultOk;
+  StartLzwPicture(size);
+  DecodeCall d{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow, 0};
+  return CodeLoops[size](LzwState, d);
 }

@@ -4,13 +4,12 @@
 
 using RowSink = int16_t (*)(uint8_t* row, int16_t count);
 
-constexpr int16_t LzwBadCodeSize = -20;   // minimum code size outside 2 to 9
 constexpr int LzwTableSize = 4096;
 constexpr int LzwGatherSize = 32768;      // sub-block payload gathered ahead of the code reader
 constexpr int LzwGatherPad = 16;          // zeros past the gathered bytes for 8-byte loads
 
-// The table word of a string for the writer: its length and its first pixel. Clear and end code
-// carry a length no row holds.
+// StringInfo, the table word of a string for the writer: its length and its first pixel. Clear
+// and end code carry a length no row holds.
 constexpr uint32_t LzwLengthBits = 0xFFF;
 constexpr uint32_t LzwFirstShift = 24;
 
@@ -18,7 +17,7 @@ struct LzwStateRecord {
   // Set by tests to watch the rows; null: StoreRow.
   RowSink Sink = nullptr;
 
-  // Code widths and the table's extent, set up by LzwReset and moved by clear codes.
+  // Code widths and the table's extent, set up by StartLzwPicture and moved by clear codes.
   int16_t MinimumCodeSize = 0;
   int16_t CodeSize = 0;
   int16_t TopSlot = 0;
@@ -27,13 +26,12 @@ struct LzwStateRecord {
   int16_t FirstFree = 0;
   int16_t NextFree = 0;
 
-  // The string table as prefix code and last pixel, and the stack a chain is walked into.
+  // The string table in its plain form (see lzw.cpp), and the stack a chain is walked into.
   uint16_t Prefix[LzwTableSize] = {};
   uint8_t Suffix[LzwTableSize] = {};
   uint8_t PixelStack[LzwTableSize] = {};
 
-  // The same strings as the writer uses them: the last 1 to 8 pixels (the length modulo 8, or 8)
-  // in the low bytes, the table word, and the code of the string without those pixels.
+  // The same table in the writer's form (see lzw.cpp).
   uint64_t LastPixels[LzwTableSize] = {};
   uint32_t StringInfo[LzwTableSize] = {};
   uint16_t ChunkPrefix[LzwTableSize] = {};
@@ -51,11 +49,15 @@ struct LzwStateRecord {
 };
 extern LzwStateRecord LzwState;
 
-void ResetLzw();
+// LzwState back to its first values.
+void ResetLzwState();
 // Decodes the open file's image data into rows of rowLength (1 to 2048) pixels, assembled in
-// row, which must have RowBufferSlack bytes of room past rowLength. 0 at the end code or when
-// the data run out, -1 without a code-size byte, LzwBadCodeSize, or the sink's negative value.
+// row, which must have RowBufferSlack bytes of room past rowLength. ResultOk at the end code or
+// when the data run out, ResultStop without a code-size byte, ResultBadCodeSize for a minimum
+// code size outside 2 to 9, or the sink's negative value.
 int16_t LzwDecode(int16_t rowLength, uint8_t* row);
-void LzwReset(int16_t minimumCodeSize);
+// Sets LzwState up for one picture's image data at minimumCodeSize: the code widths, the roots of
+// the table and an empty code reader.
+void StartLzwPicture(int16_t minimumCodeSize);
 // The next code at CodeSize bits, or -1 when the data run out.
 int16_t NextCode();

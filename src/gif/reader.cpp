@@ -9,6 +9,7 @@
 #include "gif/image_info.h"
 #include "gif/lzw.h"
 #include "pc/dos.h"
+#include "shell/results.h"
 #include "store/row_sink.h"
 
 GifReaderRecord GifReader;
@@ -54,39 +55,39 @@ static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buff
 int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   for (int16_t i = 0; i < count && i < 256; ++i) {
     uint8_t rgb[3];
-    if (!ReadExactly(rgb, 3)) return 1;
+    if (!ReadExactly(rgb, 3)) return ResultNotGif;
     planes[0][i] = rgb[0];
     planes[1][i] = rgb[1];
     planes[2][i] = rgb[2];
   }
-  return 0;
+  return ResultOk;
 }
 
 int16_t SkipSubBlocks() {
   uint8_t skipped[255];
   for (;;) {
     const int16_t length = ReadByte();
-    if (length < 0) return 1;
-    if (length == 0) return 0;
-    if (!ReadExactly(skipped, static_cast<uint16_t>(length))) return 1;
+    if (length < 0) return ResultNotGif;
+    if (length == 0) return ResultOk;
+    if (!ReadExactly(skipped, static_cast<uint16_t>(length))) return ResultNotGif;
   }
 }
 
 int16_t OpenGifFile(const char* name) {
   GifReaderRecord& r = GifReader;
   const size_t length = std::strlen(name);
-  if (length >= NameSize) return 1;
+  if (length >= NameSize) return ResultNotGif;
   uint16_t handle = 0;
   if (DosOpen(name, handle) != DosOk) {
     char withExtension[NameSize + 4];
     std::memcpy(withExtension, name, length);
     std::memcpy(withExtension + length, ".gif", 5);
-    if (DosOpen(withExtension, handle) != DosOk) return 1;
+    if (DosOpen(withExtension, handle) != DosOk) return ResultNotGif;
   }
   r.Handle = handle;
   r.ChunkAt = r.ChunkEnd = 0;
   r.ReadError = 0;
-  return 0;
+  return ResultOk;
 }
 
 void CloseGifFile() {
@@ -105,16 +106,17 @@ static int32_t FileLength() {
 }
 
 // Header and logical screen descriptor into CurrentInfo (the old one kept in SavedInfo) and the
-// global colour table; 0, or 1 for a file that is not a readable GIF.
+// global colour table; ResultOk, or ResultNotGif for a file that is not a readable GIF.
 static int16_t ReadScreen(const char* name, int32_t size) {
   uint8_t signature[6];
-  if (!ReadExactly(signature, 6)) return 1;
-  if (std::memcmp(signature, "GIF87a", 6) != 0 && std::memcmp(signature, "GIF89a", 6) != 0) return 1;
+  if (!ReadExactly(signature, 6)) return ResultNotGif;
+  const bool known = std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0;
+  if (!known) return ResultNotGif;
   uint8_t screen[7];
-  if (!ReadExactly(screen, 7)) return 1;
+  if (!ReadExactly(screen, 7)) return ResultNotGif;
   // A row must fit RowBuffer, and a row of no pixels is no picture.
   const uint16_t width = static_cast<uint16_t>(screen[0] | screen[1] << 8);
-  if (width == 0 || width > RowBufferSize) return 1;
+  if (width == 0 || width > RowBufferSize) return ResultNotGif;
   SavedInfo = CurrentInfo;
   std::strcpy(CurrentInfo.Name, name);
   CurrentInfo.FileSize = size;
@@ -123,41 +125,45 @@ static int16_t ReadScreen(const char* name, int32_t size) {
   CurrentInfo.ColourCount = static_cast<int16_t>(2 << (screen[4] & 7));
   CurrentInfo.Background = screen[5];
   if (screen[4] & 0x80) return ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette);
-  return 0;
+  return ResultOk;
 }
 
+// FindImage's result at a trailer that comes before any image.
+constexpr int16_t TrailerFirst = 2;
+
 // Walks the blocks to the first image descriptor and reads past it and any local colour table.
-// 0 at the image data, 2 at a trailer, 1 for a file that is not a readable GIF.
+// ResultOk at the image data, TrailerFirst, or ResultNotGif for a file that is not a readable GIF.
 static int16_t FindImage() {
   for (;;) {
     const int16_t block = ReadByte();
-    if (block < 0) return 1;
-    if (block == 0x3B) return 2;
+    if (block < 0) return ResultNotGif;
+    if (block == 0x3B) return TrailerFirst;
     if (block == 0x2C) break;
-    if (block == 0x21 && (ReadByte() < 0 || SkipSubBlocks() != 0)) return 1;
+    if (block == 0x21 && (ReadByte() < 0 || SkipSubBlocks() != ResultOk)) return ResultNotGif;
     // any other byte is passed over
   }
   uint8_t descriptor[9];
-  if (!ReadExactly(descriptor, 9)) return 1;
+  if (!ReadExactly(descriptor, 9)) return ResultNotGif;
   const uint8_t packed = descriptor[8];
   if (packed & 0x80) {
     uint8_t local[3][256];
-    if (ReadColourTable(static_cast<int16_t>(2 << (packed & 7)), local) != 0) return 1;
+    if (ReadColourTable(static_cast<int16_t>(2 << (packed & 7)), local) != ResultOk) return ResultNotGif;
   }
   CurrentInfo.Interlaced = (packed >> 6) & 1;
-  return 0;
+  return ResultOk;
 }
 
 // Everything ReadGif does between opening and closing the file.
 static int16_t ReadOpenFile(const char* name, int16_t display) {
   const int32_t size = FileLength();
-  if (size < 0) return 1;
+  if (size < 0) return ResultNotGif;
   int16_t result = ReadScreen(name, size);
-  if (result != 0) return result;
+  if (result != ResultOk) return result;
   result = FindImage();
-  if (result != 0) return result == 2 ? 0 : 1;
+  if (result == TrailerFirst) return ResultOk;
+  if (result != ResultOk) return ResultNotGif;
   PreparePalette();
-  if (!display) return 0;
+  if (!display) return ResultOk;
   if (!LineStore.StoreActive) {
     SetModeForPicture();
     LoadPalette();
@@ -176,7 +182,7 @@ struct FileCloser {
 }  // namespace
 
 int16_t ReadGif(const char* name, int16_t display) {
-  if (OpenGifFile(name) != 0) return 1;
+  if (OpenGifFile(name) != ResultOk) return ResultNotGif;
   FileCloser closer;
   return ReadOpenFile(name, display);
 }

@@ -28,7 +28,7 @@ int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered, or -1 on an error.
 int32_t ReadBytes(uint8_t* buffer, uint16_t count);
 
-// Opens name (or name followed by ".gif") as the reader's file; 0, or 1 when neither opens or
-// the name is longer than Name holds. CloseGifFile closes it; both are what ReadGif uses.
+// Opens name (or name followed by ".gif") as the reader's file; ResultOk, or ResultNotGif when
+// neither opens or the name is longer than Name holds. CloseGifFile closes it; both are what ReadGif uses.
 int16_t OpenGifFile(const char* name);
 void CloseGifFile();

@@ -35,7 +35,7 @@ void ResetProgram() {
   ResetLineStore();
   ResetImageInfo();
   ResetGifReader();
-  ResetLzw();
+  ResetLzwState();
   ResetFileList();
   ResetLoopState();
   ResetKeyState();

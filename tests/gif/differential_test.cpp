@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/gif_run.h"
+#include "gif/lzw.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -28,6 +29,8 @@ struct Case {
   int ClearEvery = 0;
   int ExtraImages = 0;
   bool FirstClear = true;
+  int ScreenHeight = 0;      // 0: the picture's height
+  bool FillsTable = false;   // the data leave the table full, codes at 12 bits
 };
 
 Picture Make(const Case& c) {
@@ -44,7 +47,7 @@ GifStream StreamOf(const Case& c, const Picture& p, bool stray) {
   GifStream s;
   s.Version89a = c.Version89a;
   s.ScreenWidth = static_cast<uint16_t>(c.Width);
-  s.ScreenHeight = static_cast<uint16_t>(c.Height);
+  s.ScreenHeight = static_cast<uint16_t>(c.ScreenHeight ? c.ScreenHeight : c.Height);
   if (c.Global) s.GlobalTable = p.Palette;
   GifImage image;
   image.Width = static_cast<uint16_t>(c.Width);
@@ -83,7 +86,7 @@ const Case Cases[] = {
     {"min code size 5", Shape::Plasma, 129, 91, 32},
     {"min code size 6", Shape::Photo, 333, 111, 64},
     {"min code size 7", Shape::Plasma, 257, 129, 128},
-    {"min code size 8", Shape::Photo, 320, 200, 256},
+    {"min code size 8, 200 rows of 320", Shape::Photo, 320, 200, 256, 8},
     {"two colours at size 2", Shape::Noise, 64, 64, 2},
     {"few colours at size 8", Shape::Drawing, 200, 150, 4, 8},
     {"width 2048", Shape::Photo, 2048, 20, 256},
@@ -101,8 +104,8 @@ const Case Cases[] = {
     {"sub-blocks of 1", Shape::Photo, 90, 70, 256, 0, false, true, true, false, false, false, 1},
     {"sub-blocks of 7", Shape::Photo, 91, 71, 32, 0, false, true, true, false, false, false, 7},
     {"sub-blocks of 254", Shape::Photo, 300, 200, 256, 0, false, true, true, false, false, false, 254},
-    {"table fills to 4095 without clear", Shape::Noise, 256, 160, 16, 0, false, true, true, false, false,
-     false, 255, GifClearMode::NeverClear},
+    {.Name = "table fills to 4095 without clear", .Kind = Shape::Noise, .Width = 256, .Height = 160,
+     .Colours = 16, .ClearMode = GifClearMode::NeverClear, .FillsTable = true},
     {"photo without clear", Shape::Photo, 400, 300, 256, 0, false, true, true, false, false, false, 255,
      GifClearMode::NeverClear},
     {"repeated clear codes", Shape::Photo, 200, 100, 64, 0, false, true, true, false, false, false, 255,
@@ -122,6 +125,9 @@ const Case Cases[] = {
      .Colours = 8, .Interlaced = true, .FirstClear = false},
     {.Name = "no leading clear, a clear every 50 codes", .Kind = Shape::Drawing, .Width = 160, .Height = 120,
      .Colours = 16, .ClearEvery = 50, .FirstClear = false},
+    // The decoder does not count rows: what the data hold goes to the sink, past the screen's height.
+    {.Name = "screen lower than the picture", .Kind = Shape::Photo, .Width = 16, .Height = 12, .Colours = 64,
+     .ScreenHeight = 3},
 };
 
 TEST(Differential, RowsEqualGiflibForEveryLayout) {
@@ -147,6 +153,10 @@ TEST(Differential, RowsEqualGiflibForEveryLayout) {
     ASSERT_EQ(run.Rows.size(), expected.size());
     for (size_t y = 0; y < expected.size(); ++y) {
       ASSERT_EQ(run.Rows[y], expected[y]) << "row " << y;
+    }
+    if (c.FillsTable) {
+      EXPECT_EQ(LzwState.CodeSize, 12) << "the data go on at 12 bits";
+      EXPECT_EQ(LzwState.NextFree, 4096) << "the table is full";
     }
   }
 }

@@ -33,17 +33,6 @@ std::vector<uint8_t> Flatten(const RowList& rows) {
   return all;
 }
 
-TEST(LzwDecode, Picture320x200AtCodeSize8GivesExactly200RowsOf320) {
-  const Picture p = PhotoPicture(320, 200, 256);
-  GifOptions options;
-  options.MinCodeSize = 8;
-  const GifRun run = ShowBytes(MakeGif(p, options));
-  EXPECT_EQ(run.Result, 0);
-  ASSERT_EQ(run.Rows.size(), 200u);
-  for (const auto& row : run.Rows) ASSERT_EQ(row.size(), 320u);
-  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 320));
-}
-
 // 25 pixels in rows of 10: two full rows, then the last 5 only when the end code comes.
 TEST(LzwDecode, PartialLastRowIsHandedOverOnlyAfterTheEndCode) {
   const Picture p = NoisePicture(5, 5, 16, 3);
@@ -75,52 +64,43 @@ TEST(LzwDecode, PartialLastRowIsHandedOverOnlyAfterTheEndCode) {
   }
 }
 
-// The decoder does not count rows: what the data hold goes to the sink, past the screen's height.
-TEST(LzwDecode, RowsBeyondTheScreenHeightAreHandedOver) {
-  const Picture p = PhotoPicture(16, 12, 64);
-  GifOptions options;
-  options.ScreenHeight = 3;
-  const GifRun run = ShowBytes(MakeGif(p, options));
-  EXPECT_EQ(run.Result, 0);
-  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 16));
-}
-
-TEST(LzwDecode, CodeSizeByteOutsideTwoToNineIsRefused) {
-  const Picture p = NoisePicture(12, 4, 4, 9);
-  struct Case {
-    int Byte;
-    int16_t Result;
-  };
-  for (const Case c : {Case{0, -20}, Case{1, -20}, Case{10, -20}, Case{11, -20}, Case{255, -20}}) {
-    SCOPED_TRACE(c.Byte);
+// The code-size byte: without one the result is -1, outside 2 to 9 it is -20, and either way
+// nothing is decoded and the file is closed; at 9, the largest, the picture is decoded.
+TEST(LzwDecode, CodeSizeByteMustBeThereAndFromTwoToNine) {
+  const Picture p = PhotoPicture(40, 30, 256);
+  auto withByte = [&p](int byte) {
     GifStream s;
     GifImage image;
-    image.Width = 12;
-    image.Height = 4;
+    image.Width = static_cast<uint16_t>(p.Width);
+    image.Height = static_cast<uint16_t>(p.Height);
     image.Pixels = p.Pixels;
-    image.CodeSizeByte = c.Byte;
+    image.MinCodeSize = byte == 9 ? 9 : 0;
+    image.CodeSizeByte = byte;
     s.Images = {image};
-    const GifRun run = ShowBytes(EncodeGif(s));
+    return EncodeGif(s);
+  };
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    int16_t Result;
+    bool Decoded;
+  };
+  const Case cases[] = {
+      {"no code-size byte", Framed(8, {}), -1, false},
+      {"0", withByte(0), -20, false},
+      {"1", withByte(1), -20, false},
+      {"10", withByte(10), -20, false},
+      {"11", withByte(11), -20, false},
+      {"255", withByte(255), -20, false},
+      {"9", withByte(9), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const GifRun run = ShowBytes(c.Bytes);
     EXPECT_EQ(run.Result, c.Result);
-    EXPECT_TRUE(run.Rows.empty());
+    EXPECT_EQ(run.Rows, c.Decoded ? RowsOf(p.Pixels, p.Width) : RowList{});
     EXPECT_EQ(run.OpenFiles, 0);
   }
-}
-
-TEST(LzwDecode, CodeSizeNineIsDecoded) {
-  const Picture p = PhotoPicture(40, 30, 256);
-  GifOptions options;
-  options.MinCodeSize = 9;
-  const GifRun run = ShowBytes(MakeGif(p, options));
-  EXPECT_EQ(run.Result, 0);
-  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 40));
-}
-
-TEST(LzwDecode, DataEndingBeforeTheCodeSizeByteGivesMinusOne) {
-  const GifRun run = ShowBytes(Framed(8, {}));
-  EXPECT_EQ(run.Result, -1);
-  EXPECT_TRUE(run.Rows.empty());
-  EXPECT_EQ(run.OpenFiles, 0);
 }
 
 // The sink's stop comes back unchanged at once, also in the middle of a string that runs on
@@ -184,22 +164,6 @@ TEST(LzwDecode, HandMadeCodesDecodeAsTheTableSays) {
     EXPECT_EQ(run.Result, 0);
     EXPECT_EQ(Flatten(run.Rows), c.Pixels);
   }
-}
-
-TEST(LzwDecode, FullTableGoesOnAt12BitsWithoutClear) {
-  const Picture p = NoisePicture(256, 200, 16, 77);
-  GifStream s;
-  GifImage image;
-  image.Width = 256;
-  image.Height = 200;
-  image.Pixels = p.Pixels;
-  image.ClearMode = GifClearMode::NeverClear;
-  s.Images = {image};
-  const GifRun run = ShowBytes(EncodeGif(s));
-  EXPECT_EQ(run.Result, 0);
-  EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 256));
-  EXPECT_EQ(LzwState.CodeSize, 12);
-  EXPECT_EQ(LzwState.NextFree, 4096);
 }
 
 // A length byte of 0 before the end code ends the data: the full rows before it stay.
