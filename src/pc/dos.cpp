@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "pc/dos_names.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 

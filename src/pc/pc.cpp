@@ -9,11 +9,11 @@
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 
 PcRecord Pc;
 
@@ -35,7 +35,7 @@ void PcReset(const PcConfig& config, const FrontEnd& front) {
   KeyboardReset();
   DosReset(config);
   EmsManagerReset(config.EmsKb);
-  XmsDriverReset(config.XmsKb);
+  XmsManagerReset(config.XmsKb);
   CardReset(config);
   PowerOnPrompt(config);
 }

@@ -8,9 +8,9 @@
 #include "pc/dos.h"
 #include "shell/results.h"
 #include "shell/settings.h"
-#include "store/ems.h"
+#include "store/ems_store.h"
 #include "store/row_sink.h"
-#include "store/xms.h"
+#include "store/xms_store.h"
 
 ExitStateRecord ExitState;
 

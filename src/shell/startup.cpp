@@ -19,9 +19,9 @@
 #include "shell/exits.h"
 #include "shell/options.h"
 #include "shell/settings.h"
-#include "store/ems.h"
+#include "store/ems_store.h"
 #include "store/row_sink.h"
-#include "store/xms.h"
+#include "store/xms_store.h"
 
 void ResetProgram() {
   ResetSettings();
@@ -31,7 +31,7 @@ void ResetProgram() {
   ResetModeTable();
   ResetVideoState();
   ResetPaletteState();
-  ResetXmsDriver();
+  ResetXmsStore();
   ResetLineStore();
   ResetImageInfo();
   ResetGifReader();

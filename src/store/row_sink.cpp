@@ -15,8 +15,8 @@
 #include "pc/memory.h"
 #include "shell/results.h"
 #include "shell/settings.h"
-#include "store/ems.h"
-#include "store/xms.h"
+#include "store/ems_store.h"
+#include "store/xms_store.h"
 
 LineStoreRecord LineStore;
 

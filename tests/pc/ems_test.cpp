@@ -1,6 +1,6 @@
 // The expanded memory manager: allocation by pages, mapping through the frame at E000h, status
 // codes, injected failures and the leak query.
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 
 #include <gtest/gtest.h>
 

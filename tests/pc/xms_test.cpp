@@ -1,6 +1,6 @@
 // The extended memory driver: discovery through INT 2Fh, allocation, byte-exact moves with their
 // length and bounds rules, injected failures and the leak query.
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/ems.h"
+#include "store/ems_store.h"
 #include "store/row_sink.h"
-#include "store/xms.h"
+#include "store/xms_store.h"
 #include "support/harness.h"
 
 namespace {
@@ -28,7 +28,7 @@ void PowerOn(uint32_t emsKb = 4096, uint32_t xmsKb = 4096) {
   ResetProgram();
 }
 
-TEST(EmsDriver, PresenceIsTheManagerNameAtTheVectorSegment) {
+TEST(EmsStore, PresenceIsTheManagerNameAtTheVectorSegment) {
   PowerOn();
   EXPECT_EQ(1, EmsPresent());
   FarAddress vector = DosGetVector(0x67);
@@ -38,7 +38,7 @@ TEST(EmsDriver, PresenceIsTheManagerNameAtTheVectorSegment) {
   EXPECT_EQ(0, EmsPresent());
 }
 
-TEST(EmsDriver, BytesWrittenThroughTheFrameStayInTheirLogicalPage) {
+TEST(EmsStore, BytesWrittenThroughTheFrameStayInTheirLogicalPage) {
   PowerOn();
   uint16_t handle = EmsAllocate(3);
   ASSERT_NE(0, handle);
@@ -64,7 +64,7 @@ TEST(EmsDriver, BytesWrittenThroughTheFrameStayInTheirLogicalPage) {
 
 // Each failed manager call: text mode 3, the saved screen back, its message, status 2, and the
 // block (when one is held) freed by the exit.
-TEST(EmsDriver, FailedCallsEndWithTheirMessage) {
+TEST(EmsStore, FailedCallsEndWithTheirMessage) {
   struct Case {
     const char* Name;
     uint8_t FailingFunction;   // 0: none injected
@@ -96,7 +96,7 @@ TEST(EmsDriver, FailedCallsEndWithTheirMessage) {
   }
 }
 
-TEST(EmsDriver, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
+TEST(EmsStore, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
   HarnessOptions options;
   options.Config.EmsKb = 256;
   HarnessResult result = RunBody(options, [] {
@@ -110,16 +110,16 @@ TEST(EmsDriver, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
   for (const std::string& line : result.Trace) EXPECT_NE(0u, line.rfind("ems free", 0)) << line;
 }
 
-TEST(XmsDriver, InitFindsTheDriverOrReportsNone) {
+TEST(XmsStore, InitFindsTheDriverOrReportsNone) {
   PowerOn();
   EXPECT_EQ(0, XmsInit());
-  EXPECT_EQ(1, XmsDriver.Ready);
+  EXPECT_EQ(1, XmsStore.Ready);
   PowerOn(4096, 0);
   EXPECT_EQ(-1, XmsInit());
-  EXPECT_EQ(0, XmsDriver.Ready);
+  EXPECT_EQ(0, XmsStore.Ready);
 }
 
-TEST(XmsDriver, AllocationGivesAHandleOrZero) {
+TEST(XmsStore, AllocationGivesAHandleOrZero) {
   PowerOn(4096, 800);
   ASSERT_EQ(0, XmsInit());
   uint16_t handle = XmsAllocate(768);
@@ -134,7 +134,7 @@ TEST(XmsDriver, AllocationGivesAHandleOrZero) {
   EXPECT_TRUE(XmsAnyAllocated());
 }
 
-TEST(XmsDriver, MovesLandWhereTheyAreSentAndComeBackUnchanged) {
+TEST(XmsStore, MovesLandWhereTheyAreSentAndComeBackUnchanged) {
   PowerOn();
   ASSERT_EQ(0, XmsInit());
   uint16_t handle = XmsAllocate(1);

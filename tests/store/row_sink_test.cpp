@@ -19,9 +19,9 @@
 #include "pc/pc.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/ems.h"
+#include "store/ems_store.h"
 #include "store/row_sink.h"
-#include "store/xms.h"
+#include "store/xms_store.h"
 
 namespace {
 

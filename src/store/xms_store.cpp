@@ -1,11 +1,11 @@
 // The XMS driver: found through the multiplex interrupt, then called through its entry address.
-#include "store/xms.h"
+#include "store/xms_store.h"
 
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 
-XmsDriverRecord XmsDriver;
+XmsStoreRecord XmsStore;
 
-void ResetXmsDriver() { XmsDriver = XmsDriverRecord{}; }
+void ResetXmsStore() { XmsStore = XmsStoreRecord{}; }
 
 int16_t XmsInit() {
   Regs regs;
@@ -15,9 +15,9 @@ int16_t XmsInit() {
   regs = Regs{};
   regs.AX = 0x4310;
   Int2F(regs);
-  XmsDriver.XmsEntry.Segment = regs.ES;
-  XmsDriver.XmsEntry.Offset = regs.BX;
-  XmsDriver.Ready = 1;
+  XmsStore.XmsEntry.Segment = regs.ES;
+  XmsStore.XmsEntry.Offset = regs.BX;
+  XmsStore.Ready = 1;
   return 0;
 }
 
@@ -25,7 +25,7 @@ uint16_t XmsAllocate(uint16_t kilobytes) {
   Regs regs;
   regs.AX = 0x0900;
   regs.DX = kilobytes;
-  XmsCall(XmsDriver.XmsEntry, regs);
+  XmsCall(XmsStore.XmsEntry, regs);
   return regs.AX == 1 ? regs.DX : 0;
 }
 
@@ -33,7 +33,7 @@ int16_t XmsFree(uint16_t handle) {
   Regs regs;
   regs.AX = 0x0A00;
   regs.DX = handle;
-  XmsCall(XmsDriver.XmsEntry, regs);  // a failed free is not reported
+  XmsCall(XmsStore.XmsEntry, regs);  // a failed free is not reported
   return 0;
 }
 
@@ -41,7 +41,7 @@ int16_t XmsFree(uint16_t handle) {
 static int16_t Move(const XmsMoveRecord& move) {
   Regs regs;
   regs.AX = 0x0B00;
-  XmsCall(XmsDriver.XmsEntry, regs, &move);
+  XmsCall(XmsStore.XmsEntry, regs, &move);
   return regs.AX != 0 ? 0 : 1;
 }
 

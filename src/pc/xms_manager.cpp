@@ -1,6 +1,6 @@
 // The extended memory driver: found through INT 2Fh, then called at its entry with AH the
 // function: 00h version, 08h free memory, 09h allocate, 0Ah free, 0Bh move.
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 
 #include <cstring>
 
@@ -36,7 +36,7 @@ struct XmsRecord {
 };
 static XmsRecord XmsMemory;
 
-void XmsDriverReset(uint32_t freeKb) {
+void XmsManagerReset(uint32_t freeKb) {
   XmsMemory = XmsRecord{};
   XmsMemory.Present = freeKb > 0;
   XmsMemory.FreeKb = freeKb;

@@ -1,12 +1,12 @@
 // The EMS driver over INT 67h. A failed manager call puts text mode 3 back and ends the program
 // through the restoring exit with its message.
-#include "store/ems.h"
+#include "store/ems_store.h"
 
 #include <cstdio>
 
 #include "display/mode_set.h"
 #include "pc/dos.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "shell/exits.h"
 

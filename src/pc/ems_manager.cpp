@@ -1,6 +1,6 @@
 // The expanded memory manager: 16 KB logical pages held by handles, four physical pages in the
 // frame at E000h, and the INT 67h functions the program uses (40h-45h).
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 
 #include <cstring>
 

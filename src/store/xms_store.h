@@ -1,15 +1,16 @@
-// The program's XMS driver: found through INT 2Fh, called through its entry address.
+// The store's XMS side: the extended memory driver found through INT 2Fh and called through
+// its entry address, as a thin layer the row sink moves rows with.
 #pragma once
 #include <cstdint>
 #include "pc/types.h"
 
-struct XmsDriverRecord {
+struct XmsStoreRecord {
   FarAddress XmsEntry;
   uint16_t Ready = 0;
 };
-extern XmsDriverRecord XmsDriver;
+extern XmsStoreRecord XmsStore;
 
-void ResetXmsDriver();
+void ResetXmsStore();
 int16_t XmsInit();
 uint16_t XmsAllocate(uint16_t kilobytes);
 int16_t XmsFree(uint16_t handle);

@@ -1,4 +1,4 @@
-// The program's EMS driver: a thin layer over the expanded memory manager. Every failed manager
+// The store's EMS side: a thin layer over the expanded memory manager. Every failed manager
 // call ends the program.
 #pragma once
 #include <cstdint>
