@@ -51,11 +51,13 @@ static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); 
 
 static void OnStatusCheck(void*) {
   if (Headless.KeyInBuffer) return;
-  if (ScriptUsedUp()) {
-    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs) PressBreak();
+  ++Headless.ChecksSinceRead;
+  if (ScriptUsedUp() || Headless.Script[Headless.NextKey].Timing == KeyTiming::OnBlock) {
+    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs ||
+        Headless.ChecksSinceRead >= HeadlessIdleChecks)
+      PressBreak();
     return;
   }
-  ++Headless.ChecksSinceRead;
   const ScriptKey& key = Headless.Script[Headless.NextKey];
   bool due = (key.Timing == KeyTiming::AfterMs && ClockNowMs() >= Headless.LastReadMs + key.Amount) ||
              (key.Timing == KeyTiming::AtPoll && Headless.ChecksSinceRead >= key.Amount);
