@@ -19,13 +19,14 @@ namespace {
 size_t BytesAllocated = 0;   // by operator new in this process, since it started
 }  // namespace
 
-void* operator new(size_t size) {
+// Out of line, so the compiler never sees the malloc behind a new it pairs with a delete.
+__attribute__((noinline)) void* operator new(size_t size) {
   BytesAllocated += size;
   if (void* block = std::malloc(size ? size : 1)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
