@@ -16,7 +16,6 @@
 #include "text/prompt.h"
 
 constexpr size_t PromptSize = 128;   // prompt texts hold at most 127 characters
-constexpr size_t PathSize = 512;     // room for a directory of 255 characters and a file name
 
 // Copies `text` into `destination` of `size` bytes, cut to size - 1 characters.
 static void CopyCut(char* destination, size_t size, const char* text) {
@@ -26,23 +25,35 @@ static void CopyCut(char* destination, size_t size, const char* text) {
   destination[n] = 0;
 }
 
-// The file of an entry as a path: "DIR\NAME.GIF" for a collected entry; for a command-line entry
-// the name the reader opens, as typed or with ".gif" added. False when the path does not fit.
-static bool EntryPath(const char* entry, char* path) {
+// The file of an entry, taken while the entry is in the list (EntryDirectory knows it only
+// then, and dropping an owned entry frees it): "DIR\NAME.GIF" for a collected entry, the name as
+// typed for a command-line entry. Nothing is looked up on the disk yet.
+static void FileOfEntry(const char* entry, EntryFile& file) {
   const char* directory = EntryDirectory(entry);
-  int n;
-  if (directory) {
-    n = std::snprintf(path, PathSize, "%s\\%s.GIF", directory, entry);
-  } else {
-    uint16_t handle;
-    if (DosOpen(entry, handle) == DosOk) {
-      DosClose(handle);
-      n = std::snprintf(path, PathSize, "%s", entry);
-    } else {
-      n = std::snprintf(path, PathSize, "%s.gif", entry);
-    }
+  file.FromStartDir = directory != nullptr;
+  int n = directory ? std::snprintf(file.Path, EntryPathSize, "%s\\%s.GIF", directory, entry)
+                    : std::snprintf(file.Path, EntryPathSize, "%s", entry);
+  file.Whole = n >= 0 && size_t(n) < EntryPathSize;
+}
+
+// The path of the file: a command-line name becomes the file the reader opens, the name as
+// typed or with ".gif" added. False when the path does not fit.
+static bool PathOfFile(const EntryFile& file, char* path) {
+  std::memcpy(path, file.Path, EntryPathSize);
+  if (file.FromStartDir || !file.Whole) return file.Whole;
+  uint16_t handle;
+  if (DosOpen(file.Path, handle) == DosOk) {
+    DosClose(handle);
+    return true;
   }
-  return n >= 0 && size_t(n) < PathSize;
+  int n = std::snprintf(path, EntryPathSize, "%s.gif", file.Path);
+  return n >= 0 && size_t(n) < EntryPathSize;
+}
+
+static bool EntryPath(const char* entry, char* path) {
+  EntryFile file;
+  FileOfEntry(entry, file);
+  return PathOfFile(file, path);
 }
 
 static bool SameText(const char* a, const char* b) {
@@ -56,7 +67,7 @@ static bool SameText(const char* a, const char* b) {
 
 // Marks the first collection entry whose file is `path` as deleted.
 static void MarkDeleted(const char* path) {
-  char candidate[PathSize];
+  char candidate[EntryPathSize];
   for (int16_t i = 0; FileList.Collection && i < FileList.CollectionCount; ++i) {
     if (!EntryPath(FileList.Collection[i], candidate) || !SameText(candidate, path)) continue;
     FileList.Collection[i][0] = '?';
@@ -74,17 +85,35 @@ static bool ConfirmDelete(const char* path) {
   return key == 'y' || key == 'Y';
 }
 
+// Asks whether to delete the file and deletes it on y, marking it in the collection.
+static void AskAndDelete(const EntryFile& file) {
+  char path[EntryPathSize];
+  bool named = PathOfFile(file, path);
+  if (!ConfirmDelete(path) || !named) return;
+  if (file.FromStartDir) DosChangeDir(FileList.StartDir);   // relative directories count from there
+  DosDelete(path);
+  MarkDeleted(path);
+}
+
+// True while the screen shows the picture that Drop took out of the play list: the decode it
+// came from is still the screen's (a capture and redisplay of it keep the number).
+static bool ShownPictureDropped() {
+  return KeyState.DroppedPicture != 0 && KeyState.DroppedPicture == LineStore.ScreenPicture;
+}
+
+// Delete acts on the picture on the screen. Once that picture has been dropped, the entry before
+// Current is another picture, so the file asked about is the dropped one, by the path it was
+// opened by; the play list is not touched and a decode in progress (another file) goes on.
 int16_t Delete() {
   if (FileList.PlayCount == 0) return -1;
-  if (FileList.PlayCount > 1) StepIndex(-1);
-  const char* entry = FileList.PlayNames[FileList.Current];
-  char path[PathSize];
-  bool named = EntryPath(entry, path);
-  if (ConfirmDelete(path) && named) {
-    if (EntryDirectory(entry)) DosChangeDir(FileList.StartDir);   // relative directories count from there
-    DosDelete(path);
-    MarkDeleted(path);
+  if (ShownPictureDropped()) {
+    AskAndDelete(KeyState.Dropped);
+    return 0;
   }
+  if (FileList.PlayCount > 1) StepIndex(-1);
+  EntryFile file;
+  FileOfEntry(FileList.PlayNames[FileList.Current], file);
+  AskAndDelete(file);
   if (FileList.PlayCount <= 1) return -1;
   StepIndex(1);
   return 0;
@@ -98,10 +127,15 @@ int16_t DeleteWithPrompt(const char* path) {
 
 // Drop: removes the picture on the screen from the list. Current ends on the pre-loaded entry in
 // either direction: in reverse order that entry lies before the dropped one, so its index holds.
+// The dropped picture's file is kept for Delete. A picture already dropped is not in the list
+// any more: a second U while it is on the screen does nothing (the entry before Current is
+// another picture).
 int16_t Drop() {
-  if (FileList.PlayCount <= 1) return 0;
+  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return 0;
   int16_t shown = StepIndex(-1);
   int16_t preloaded = StepIndex(1);
+  FileOfEntry(FileList.PlayNames[shown], KeyState.Dropped);
+  KeyState.DroppedPicture = LineStore.ScreenPicture;
   RemoveEntry(FileList.PlayNames, shown, &FileList.PlayCount);
   if (preloaded > shown) --preloaded;
   if (preloaded >= FileList.PlayCount) preloaded = 0;
@@ -131,13 +165,13 @@ void ReverseOrder() {
 }
 
 // Whether the picture on the screen lies wholly inside the mode set, so that a capture reads all
-// of it. With the stretch on its last row is drawn on line (h - 1) + (h - 1) / 5 below the
-// centring offset.
+// of it. Drawn stretched, its last row is on line (h - 1) + (h - 1) / 5 below the centring
+// offset.
 static bool ScreenPictureFits() {
   uint32_t w = SavedInfo.ScreenWidth, h = SavedInfo.ScreenHeight;
   if (w > VideoState.ModeWidth) return false;
   if (h == 0) return true;
-  uint32_t last = Settings.Stretch ? (h - 1) + (h - 1) / 5 : h - 1;
+  uint32_t last = LineStore.ScreenStretched ? (h - 1) + (h - 1) / 5 : h - 1;
   return last + uint32_t(VideoState.OffsetY) < VideoState.ModeHeight;
 }
 

@@ -173,9 +173,9 @@ static int16_t PlainCode(LzwStateRecord& s, RowWriter& w, int32_t c, int32_t& ol
   return PutPixels(w, s.PixelStack + LzwTableSize - depth, static_cast<uint32_t>(depth));
 }
 
-// A clear code and the codes after it: the table and width start again, clear codes in a row
-// act as one, and the first other code is one pixel (0 when it is not below NextFree).
-// 0 to go on, 1 at the end code, 2 when the data ran out, or the sink's stop.
+// A clear code (or the start of the data) and the codes after it: the table and width start
+// again, clear codes in a row act as one, and the first other code is one pixel (0 when it is
+// not below NextFree). 0 to go on, 1 at the end code, 2 when the data ran out, or the sink's stop.
 static int16_t ClearTable(LzwStateRecord& s, RowWriter& w, int32_t& old) {
   s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
   s.NextFree = s.FirstFree;
@@ -300,6 +300,15 @@ static int16_t DecodeCodes(LzwStateRecord& s, RowWriter& w) {
     at = w.At;
     rowEnd = w.At + w.Missing;
   };
+  // The data begin as after a clear code, whether or not they start with one: the first code is
+  // output as it is and adds no entry. (A made-up old code would shift every later entry by one.)
+  {
+    int32_t o = 0;
+    const int16_t r = ClearTable(s, w, o);
+    if (r == 2 || r == 1) return 0;
+    if (r < 0) return r;
+    old = static_cast<uint64_t>(o);
+  }
   load();
   for (;;) {
     // A run of codes that are in the table and whose strings end inside the row, as long as

@@ -163,6 +163,7 @@ static int16_t ReadOpenFile(const char* name, int16_t display) {
     LoadPalette();
   }
   ComputeCentring();
+  BeginPicture();
   return LzwDecode(static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
 }
 

@@ -88,7 +88,20 @@ static int16_t RowToXms(uint8_t* row, int16_t count) {
   return 0;
 }
 
+void BeginPicture() {
+  uint32_t number = ++LineStore.Pictures;
+  if (LineStore.StoreActive) {
+    LineStore.StorePicture = number;
+    return;
+  }
+  LineStore.ScreenPicture = number;
+  LineStore.ScreenStretched = Settings.Stretch;
+}
+
 int16_t StoreRow(uint8_t* row, int16_t count) {
+  // Data that hold more rows than the picture: those at or past its height are not part of it.
+  // They are dropped as the rows below the mode are: no key is looked for and the count stays.
+  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return 0;
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
@@ -138,6 +151,8 @@ int16_t Redisplay() {
   ComputeCentring();
   LoadPalette();
   DrawFromStore(int16_t(CurrentInfo.ScreenWidth));
+  LineStore.ScreenPicture = LineStore.StorePicture;
+  LineStore.ScreenStretched = Settings.Stretch;
   return 0;
 }
 
@@ -168,16 +183,19 @@ int16_t DrawFromStore(int16_t width) {
   return 0;
 }
 
-// Reads picture row j back from the screen. With the stretch on, picture row j lies on screen
-// line j + j / 5, so the store gets the picture as it is, not its stretched screen image.
+// Reads picture row j back from the screen. A picture drawn stretched has row j on screen line
+// j + j / 5, so the store gets the picture as it is, not its stretched screen image. What counts
+// is how the picture on the screen was drawn, not the stretch setting, which S switches on for
+// the next redisplay only.
 static void ReadPictureRow(uint16_t w, uint16_t j, uint8_t* row) {
-  int32_t line = Settings.Stretch ? StretchedRow(j) : j;
+  int32_t line = LineStore.ScreenStretched ? StretchedRow(j) : j;
   ReadRow(int16_t(w), int16_t(line), row);
 }
 
 int16_t CaptureScreen() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
+  LineStore.StorePicture = LineStore.ScreenPicture;
   PreparePalette();
   ComputeCentring();
   uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);

@@ -13,10 +13,20 @@ struct LineStoreRecord {
   uint16_t NextRow = 0;
   uint16_t EmsPage = 0;
   uint32_t XmsOffset = 0;
+  // What the store and the screen hold: the number of the decode their picture came from (a
+  // capture gives the store the screen's, a redisplay the screen the store's; 0: none yet), and
+  // whether the picture on the screen was drawn with the 5:6 stretch.
+  uint32_t Pictures = 0;
+  uint32_t StorePicture = 0;
+  uint32_t ScreenPicture = 0;
+  uint16_t ScreenStretched = 0;
 };
 extern LineStoreRecord LineStore;
 
 void ResetLineStore();
+// Numbers the decode about to begin as the picture of the store or, with StoreActive 0, of the
+// screen, which then shows it drawn as Stretch says.
+void BeginPicture();
 int16_t StoreRow(uint8_t* row, int16_t count);
 int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row);
 int16_t Redisplay();

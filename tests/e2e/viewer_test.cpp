@@ -465,6 +465,123 @@ TEST_P(Viewer, AdvanceAfterAPreloadThatFoundNothingKeepsTheScreen) {
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 2Eh"}), ShownModes(result));
 }
 
+// The fixture as a GIF stream, to be changed before it is written.
+GifStream StreamOf(const Fixture& f) {
+  GifStream s;
+  s.GlobalTable = f.Palette;
+  GifImage image;
+  image.Width = uint16_t(f.Width);
+  image.Height = uint16_t(f.Height);
+  image.Pixels = f.Pixels;
+  image.Interlaced = f.Interlaced;
+  s.Images = {image};
+  return s;
+}
+
+// Image data as other encoders write them: beginning with a pixel code, no clear code before
+// it, or holding more rows than the logical screen (twelve more and part of another). The
+// picture alone is shown, the background around it untouched, first decoded to the screen and
+// then from the store.
+TEST_P(Viewer, ImageDataFromOtherEncodersShowJustThePicture) {
+  struct Case {
+    const char* Name;
+    bool Interlaced;
+    int MinCodeSize;
+    bool FirstClear;
+    int ExtraPixels;
+  };
+  const Case cases[] = {
+      {"no clear code first, code size 4", false, 0, false, 0},
+      {"no clear code first, interlaced, code size 8", true, 8, false, 0},
+      {"more rows than the picture", false, 0, true, 12 * 200 + 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Pictures p;
+    Fixture f = MakeFixture(200, 150, 5, c.Interlaced);
+    GifStream s = StreamOf(f);
+    GifImage& image = s.Images[0];
+    image.FirstClear = c.FirstClear;
+    image.MinCodeSize = c.MinCodeSize;
+    s.ScreenHeight = uint16_t(f.Height);
+    image.Height = uint16_t(f.Height + (c.ExtraPixels + f.Width - 1) / f.Width);
+    for (int i = 0; i < c.ExtraPixels; ++i) image.Pixels.push_back(uint8_t(1 + i % 15));
+    p.Disk.Write("n.gif", EncodeGif(s));
+    ViewerResult result = RunViewer(RunIn(p, {"n.gif", "a.gif"}, "Space Space"));
+    EXPECT_EQ(0, result.ExitCode);
+    ExpectScreen(Expected(f, 640, 480), Snapshot(result, "0001"), "decoded to the screen");
+    ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A");
+    ExpectScreen(Expected(f, 640, 480), Snapshot(result, "0003"), "from the store");
+  }
+}
+
+// Ctrl-D after U: the picture on the screen is no longer in the play list, and the file asked
+// about (and deleted on y) is still the dropped picture's; no other file is touched. Once the
+// next picture is shown, Ctrl-D acts on that one.
+TEST_P(Viewer, DeleteAfterADropDeletesThePictureOnTheScreen) {
+  struct Case {
+    const char* Name;
+    std::string Keys;
+    std::vector<std::string> Deleted;
+  };
+  const Case cases[] = {
+      {"B shown and dropped", "Space U Ctrl-D y", {"b.gif"}},
+      {"A dropped during its own decode", "@poll:2 u Ctrl-D y", {"a.gif"}},
+      {"U twice", "Space U U Ctrl-D y", {"b.gif"}},
+      {"answered n", "Space U Ctrl-D n", {}},
+      {"the next picture shown", "Space U Space Ctrl-D y", {"c.gif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Pictures p;
+    ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
+    EXPECT_EQ(0, result.ExitCode);
+    std::vector<std::string> deleted;
+    for (const std::string& line : Lines(result, "delete ")) deleted.push_back(line.substr(7));
+    EXPECT_EQ(c.Deleted, deleted);
+    for (const char* f : {"a.gif", "b.gif", "c.gif"})
+      EXPECT_EQ(std::count(c.Deleted.begin(), c.Deleted.end(), f) == 0, p.Disk.Exists(f)) << f;
+  }
+  // The picture stays on the screen through the prompt; the list goes on without it.
+  Pictures p;
+  ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "Space U Ctrl-D y Space Space"));
+  ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0005"), "B after the prompt");
+  ExpectScreen(Expected(p.C, 640, 480), Snapshot(result, "0006"), "C");
+  ExpectScreen(Expected(p.A, 640, 480), LastShown(result), "A: B is out of the list");
+}
+
+// S switches the stretch on for the next redisplay only; S again captures the screen as it was
+// drawn. After each key the screen shows the picture unstretched or, when it was redisplayed
+// with the stretch on, stretched.
+TEST_P(Viewer, StretchToggledTwiceKeepsThePictureWhole) {
+  Pictures p;
+  struct Shown {
+    const Fixture* Picture;
+    int W, H;
+    bool Stretch;
+  };
+  const Shown a{&p.A, 640, 480, false}, b{&p.B, 800, 600, false}, bStretched{&p.B, 800, 600, true};
+  struct Case {
+    std::string Keys;
+    std::vector<Shown> Screens;   // the start, then after each key
+  };
+  const Case cases[] = {
+      {"S S Space", {a, a, a, b}},
+      {"S S S S", {a, a, a, a, a}},
+      {"S Space S", {a, a, bStretched, b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
+    EXPECT_EQ(0, result.ExitCode);
+    for (size_t i = 0; i < c.Screens.size(); ++i) {
+      const Shown& want = c.Screens[i];
+      ExpectScreen(Expected(*want.Picture, want.W, want.H, 0, want.Stretch), Snapshot(result, SnapshotName(int(i + 1))),
+                   "screen " + std::to_string(i + 1));
+    }
+  }
+}
+
 INSTANTIATE_FOR_BOTH_VIEWERS(Viewer);
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Case {
   int LeadingClears = 1;
   int ClearEvery = 0;
   int ExtraImages = 0;
+  bool FirstClear = true;
 };
 
 Picture Make(const Case& c) {
@@ -55,6 +56,7 @@ GifStream StreamOf(const Case& c, const Picture& p, bool stray) {
   image.ClearMode = c.ClearMode;
   image.LeadingClears = c.LeadingClears;
   image.ClearEvery = c.ClearEvery;
+  image.FirstClear = c.FirstClear;
   if (c.Local || !c.Global) image.LocalTable = RampPalette(c.Colours);
   if (c.Extensions) {
     image.Before = {CommentExtension(std::string(300, 'c')), PlainTextExtension("plain text"),
@@ -109,6 +111,17 @@ const Case Cases[] = {
      GifClearMode::WhenFull, 1, 1},
     {"several images", Shape::Plasma, 100, 60, 32, 0, false, true, true, false, false, false, 255,
      GifClearMode::WhenFull, 1, 0, 2},
+    // Data that begin with a pixel code: the start counts as a clear; the later clears stay.
+    {.Name = "no leading clear at size 8", .Kind = Shape::Photo, .Width = 320, .Height = 200, .Colours = 256,
+     .FirstClear = false},
+    {.Name = "no leading clear at size 8, interlaced", .Kind = Shape::Photo, .Width = 320, .Height = 200,
+     .Colours = 256, .Interlaced = true, .FirstClear = false},
+    {.Name = "no leading clear at size 3", .Kind = Shape::Photo, .Width = 333, .Height = 111, .Colours = 8,
+     .FirstClear = false},
+    {.Name = "no leading clear at size 3, interlaced", .Kind = Shape::Plasma, .Width = 201, .Height = 75,
+     .Colours = 8, .Interlaced = true, .FirstClear = false},
+    {.Name = "no leading clear, a clear every 50 codes", .Kind = Shape::Drawing, .Width = 160, .Height = 120,
+     .Colours = 16, .ClearEvery = 50, .FirstClear = false},
 };
 
 TEST(Differential, RowsEqualGiflibForEveryLayout) {
@@ -116,6 +129,12 @@ TEST(Differential, RowsEqualGiflibForEveryLayout) {
     SCOPED_TRACE(c.Name);
     const Picture picture = Make(c);
     const std::vector<uint8_t> bytes = EncodeGif(StreamOf(c, picture, c.Stray));
+    if (!c.FirstClear) {
+      const GifImage image = StreamOf(c, picture, false).Images[0];
+      const std::vector<uint8_t> codes = LzwEncode(image.Pixels, image);
+      const int m = c.MinCodeSize ? c.MinCodeSize : MinCodeSizeFor(picture.Pixels);
+      ASSERT_NE((codes[0] | codes[1] << 8) & ((2 << m) - 1), 1 << m) << "the data begin with a pixel code";
+    }
     // giflib refuses bytes that introduce no block; it reads the same stream without them.
     bool error = false;
     const RowList expected = GiflibRows(EncodeGif(StreamOf(c, picture, false)), error);

@@ -172,6 +172,11 @@ TEST(LzwDecode, HandMadeCodesDecodeAsTheTableSays) {
       {"code equal to NextFree", {4, 2, 6, 7, 3, 5}, {2, 2, 2, 2, 2, 2, 3}},
       {"table code after a clear becomes 0", {4, 7, 1, 5}, {0, 1}},
       {"end right after clear", {4, 4, 5}, {}},
+      // the start of the data counts as a clear: 1 adds no entry, so 6 is 1 2
+      {"no clear at the start", {1, 2, 6, 5}, {1, 2, 1, 2}},
+      {"no clear at the start, code equal to NextFree", {2, 6, 7, 3, 5}, {2, 2, 2, 2, 2, 2, 3}},
+      {"table code at the start becomes 0", {7, 1, 5}, {0, 1}},
+      {"end code at the start", {5, 1}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -237,7 +242,9 @@ TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
   for (int i = 0; i < 400; ++i) {
     SCOPED_TRACE(i);
     const int m = 2 + static_cast<int>(next(7));
-    std::vector<int> codes{1 << m};
+    // most streams begin with a clear code; the others begin as if they did
+    std::vector<int> codes;
+    if (next(4) != 0) codes.push_back(1 << m);
     int nextFree = (1 << m) + 2;
     const int count = 1 + static_cast<int>(next(i % 4 == 0 ? 6000 : 300));
     for (int k = 0; k < count; ++k) {
@@ -251,7 +258,7 @@ TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
     if (next(2)) codes.push_back((1 << m) + 1);
     std::vector<uint8_t> data = GifBytes().U8(m).Blocks(PackCodes(m, codes), 1 + static_cast<int>(next(255)), next(2) != 0).Take();
     if (next(3) == 0) data.resize(1 + next(static_cast<uint32_t>(data.size())));
-    if (next(5) == 0) data[1 + next(static_cast<uint32_t>(data.size() - 1))] = 0;
+    if (next(5) == 0 && data.size() > 1) data[1 + next(static_cast<uint32_t>(data.size() - 1))] = 0;
     const int width = 1 + static_cast<int>(next(i % 3 == 0 ? 2048 : 40));
     const int stop = next(4) == 0 ? 1 + static_cast<int>(next(20)) : 0;
     const PlainRun want = PlainLzwDecode(data, width, stop);

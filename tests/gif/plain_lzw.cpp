@@ -71,6 +71,8 @@ PlainRun PlainLzwDecode(const std::vector<uint8_t>& data, int rowLength, int sto
     row.clear();
     return static_cast<int>(run.Rows.size()) == stopAtRow ? -1 : 0;
   };
+  // The start of the data counts as a clear code.
+  bool afterClear = true;
   for (;;) {
     int c = p.Code();
     if (c == end) break;
@@ -79,9 +81,11 @@ PlainRun PlainLzwDecode(const std::vector<uint8_t>& data, int rowLength, int sto
       p.CodeSize = size + 1;
       nextFree = firstFree;
       topSlot = 1 << p.CodeSize;
-      do c = p.Code(); while (c == clear);
-      if (c == end) break;
-      if (c < 0) return run.Result = 0, run;
+      afterClear = true;
+      continue;
+    }
+    if (afterClear) {
+      afterClear = false;
       if (c >= nextFree) c = 0;
       old = first = c;
       if (out(static_cast<uint8_t>(c)) < 0) return run.Result = -1, run;

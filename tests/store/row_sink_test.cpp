@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "control/keys.h"
@@ -193,6 +194,54 @@ TEST_F(RowSink, StoreDropsRowsBeyondTheModeWithoutLookingForKeys) {
   EXPECT_EQ(std::vector<uint8_t>(last.Bytes.begin(), last.Bytes.begin() + 320), XmsRow(199 * 320, 320));
 }
 
+// Data that decode to more rows than the picture: the rows at or past its height are not taken
+// on either path, interlaced or not, and no key is looked for while they arrive. The short last
+// row of the picture (index 19, 100 pixels; row 19 in the interlace order too) is taken as ever.
+TEST_F(RowSink, RowsPastThePictureHeightAreNotTaken) {
+  struct Case {
+    const char* Name;
+    uint16_t Store;   // 0: to the screen
+    bool Interlaced;
+  };
+  const Case cases[] = {
+      {"to the screen", 0, false},
+      {"to the screen, interlaced", 0, true},
+      {"into XMS", StoreXms, false},
+      {"into EMS, interlaced", StoreEms, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    if (c.Store == StoreXms) UseXms();
+    if (c.Store == StoreEms) UseEms();
+    ShowMode(0x13, 320, 20, true);   // the picture on lines 90 to 109
+    CurrentInfo.Interlaced = c.Interlaced;
+    for (int j = 0; j < 48; ++j) {
+      if (j == 32) KeyboardPush('r', 0x13);   // R would stop a pre-load
+      Row row = PictureRow(j, 320);
+      ASSERT_EQ(0, StoreRow(row.Data(), j == 19 ? 100 : 320)) << "row " << j;
+    }
+    EXPECT_EQ(20, LineStore.NextRow);
+    EXPECT_EQ(1, KeyboardCount()) << "the key after the picture's last row is not looked for";
+    Row last = PictureRow(19, 320);
+    const std::vector<uint8_t> lastPixels(last.Bytes.begin(), last.Bytes.begin() + 100);
+    if (c.Store == 0) {
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+          bool inside = y >= 90 && y < 110 && (y < 109 || x < 100);
+          ASSERT_EQ(inside, GetPixel(int16_t(x), int16_t(y)) != 0) << "x " << x << " line " << y;
+        }
+    } else if (c.Store == StoreXms) {
+      EXPECT_EQ(lastPixels, XmsRow(19 * 320, 100));
+      EXPECT_EQ(std::vector<uint8_t>(28 * 320, 0), XmsRow(20 * 320, 28 * 320)) << "nothing stored past row 19";
+    } else {
+      EXPECT_EQ(lastPixels, EmsBytes(1, 3 * 1024, 100));
+      for (int j = 20; j < 48; ++j)
+        EXPECT_EQ(std::vector<uint8_t>(320, 0), EmsBytes(uint16_t(j / 16), uint16_t(j % 16 * 1024), 320)) << "row " << j;
+    }
+  }
+}
+
 TEST_F(RowSink, XmsRowsOfOddWidthAreMovedEvenAndDrawnCutToTheMode) {
   UseXms();
   ShowMode(0x13, 321, 200);
@@ -329,31 +378,54 @@ TEST_F(RowSink, RedisplayDrawsTheStoredPictureCentredInItsMode) {
   }
 }
 
-// The capture of a stretched screen gives the picture as it is: shown without the stretch
-// afterwards, each picture row is on its own line.
-TEST_F(RowSink, CaptureOfAStretchedScreenStoresThePictureUnstretched) {
-  for (uint16_t kind : {StoreXms, StoreEms}) {
-    SCOPED_TRACE(kind == StoreXms ? "XMS" : "EMS");
-    SetUp();
-    if (kind == StoreXms) UseXms();
-    else UseEms();
-    ShowMode(0x13, 320, 20, true);
-    Settings.Stretch = 1;
-    LineStore.StoreActive = 0;
-    for (int j = 0; j < 20; ++j) {
-      Row row = PictureRow(j, 320);
-      ASSERT_EQ(0, StoreRow(row.Data(), 320));
+// The capture reads the screen as the picture on it was drawn, stretched or not, whatever the
+// stretch setting says by then (S switches it on for the next redisplay only); the redisplay
+// that follows, stretched or not, shows every row of the picture.
+TEST_F(RowSink, CaptureReadsTheScreenAsItWasDrawnAndTheRedisplayKeepsEveryRow) {
+  struct Case {
+    const char* Name;
+    bool DrawnFromStore;   // drawn by a redisplay, else decoded to the screen
+    bool DrawnStretched;
+    bool StretchAtCapture;
+    bool StretchAtRedisplay;
+  };
+  const Case cases[] = {
+      {"stretched screen shown unstretched", false, true, true, false},
+      {"stretched redisplay shown unstretched", true, true, true, false},
+      {"unstretched screen, stretch switched on since, shown unstretched", false, false, true, false},
+      {"unstretched redisplay, stretch switched on since, shown stretched", true, false, true, true},
+      {"stretched screen, stretch off since, shown stretched", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    for (uint16_t kind : {StoreXms, StoreEms}) {
+      SCOPED_TRACE(std::string(c.Name) + (kind == StoreXms ? ", XMS" : ", EMS"));
+      SetUp();
+      if (kind == StoreXms) UseXms();
+      else UseEms();
+      ShowMode(0x13, 320, 20, true);   // the picture from line 90 on
+      Settings.Stretch = c.DrawnStretched;
+      LineStore.StoreActive = c.DrawnFromStore;
+      BeginPicture();
+      for (int j = 0; j < 20; ++j) {
+        Row row = PictureRow(j, 320);
+        ASSERT_EQ(0, StoreRow(row.Data(), 320));
+      }
+      if (c.DrawnFromStore) Redisplay();
+      LineStore.StoreActive = 1;
+      SavedInfo = CurrentInfo;
+      Settings.Stretch = c.StretchAtCapture;
+      CaptureScreen();
+      Settings.Stretch = c.StretchAtRedisplay;
+      Redisplay();
+      int line = 90;
+      for (int j = 0; j < 20; ++j) {
+        Row expected = PictureRow(j, 320);
+        int copies = c.StretchAtRedisplay && (j + 1) % 5 == 0 ? 2 : 1;
+        for (int k = 0; k < copies; ++k, ++line)
+          EXPECT_EQ(expected.Bytes[5], GetPixel(5, int16_t(line))) << "row " << j << " on line " << line;
+      }
+      EXPECT_EQ(0, GetPixel(5, int16_t(line))) << "the line after the picture";
     }
-    LineStore.StoreActive = 1;
-    SavedInfo = CurrentInfo;
-    CaptureScreen();
-    Settings.Stretch = 0;
-    Redisplay();
-    for (int j = 0; j < 20; ++j) {
-      Row expected = PictureRow(j, 320);
-      EXPECT_EQ(expected.Bytes[5], GetPixel(5, int16_t(90 + j))) << "row " << j;
-    }
-    EXPECT_EQ(0, GetPixel(5, 110));
   }
 }
 

@@ -192,13 +192,13 @@ std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& input, const GifImage
   const int rootMask = clear - 1;
   int next = firstFree;
   int sinceClear = 0;
-  auto clearAll = [&] {
-    for (int i = 0; i < options.LeadingClears; ++i) w.Emit(clear);
+  auto clearAll = [&](bool write) {
+    for (int i = 0; write && i < options.LeadingClears; ++i) w.Emit(clear);
     table.Clear();
     next = firstFree;
     sinceClear = 0;
   };
-  clearAll();
+  clearAll(options.FirstClear);
   int current = -1;
   for (uint8_t raw : pixels) {
     const int p = raw & rootMask;
@@ -218,7 +218,7 @@ std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& input, const GifImage
     current = p;
     const bool full = next >= 4096 && options.ClearMode == GifClearMode::WhenFull;
     const bool due = options.ClearEvery > 0 && sinceClear >= options.ClearEvery;
-    if ((full || due) && options.LeadingClears > 0) clearAll();
+    if ((full || due) && options.LeadingClears > 0) clearAll(true);
   }
   if (current >= 0) w.Emit(current);
   if (options.EndCode) w.Emit(clear + 1);

@@ -37,6 +37,8 @@ struct GifImage {
   int SubBlockSize = 255;             // payload bytes per data sub-block, 1 to 255
   GifClearMode ClearMode = GifClearMode::WhenFull;
   int LeadingClears = 1;              // clear codes before the first pixel (0: none)
+  bool FirstClear = true;             // false: the data begin with a pixel code, the later clear
+                                      // codes stay (a decoder takes the start as a clear)
   int ClearEvery = 0;                 // > 0: a run of LeadingClears clear codes every so many codes
   bool EndCode = true;                // write the end code
   bool Terminator = true;             // write the zero-length sub-block after the data
