@@ -78,16 +78,15 @@ struct CodeReader {
 
 // True when, within its first `pixels` pixels, the stream takes a road on which the design's
 // decoder and giflib part by rule rather than by fault: a code beyond the next free entry (the
-// design repeats the old string, giflib takes a pixel of a stale chain), a first code after a
-// clear that is no root, or a stream that does not start with a clear code (the design's table
-// then gains an entry that giflib's does not).
+// design repeats the old string, giflib takes a pixel of a stale chain), or a first code after a
+// clear (or at the start, which counts as one) that is no root.
 bool PartsFromGiflib(const Bytes& b, size_t at, uint64_t pixels) {
   const int m = b[at];
   const int clear = 1 << m, end = clear + 1;
   CodeReader codes(b, at + 1);
   std::vector<uint32_t> length(4096, 1);
   int width = m + 1, top = 1 << width, next = clear + 2, old = 0;
-  bool started = false, afterClear = false;
+  bool afterClear = true;
   for (uint64_t produced = 0; produced < pixels;) {
     const int c = codes.Next(width);
     if (c < 0 || c == end) return false;
@@ -95,10 +94,9 @@ bool PartsFromGiflib(const Bytes& b, size_t at, uint64_t pixels) {
       width = m + 1;
       top = 1 << width;
       next = clear + 2;
-      started = afterClear = true;
+      afterClear = true;
       continue;
     }
-    if (!started) return true;
     if (afterClear) {
       if (c >= clear) return true;
       afterClear = false;
