@@ -1,6 +1,7 @@
 // Hostile things named as pictures, through both executables: FIFOs, devices, sockets and
 // directories are refused at once and the play list goes on; files too large for the reader's
-// 32-bit length are refused unread; streams without an end code end where the file does.
+// 32-bit length are refused unread; streams without an end code end where the file does; a
+// slide show whose script cannot be delivered still ends.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -150,6 +151,23 @@ TEST_P(Reliability, StreamsWithoutAnEndCodeEndWhereTheFileEnds) {
   EXPECT_EQ((std::vector<std::string>{"OPEN.GIF ok", "CLEARS.GIF ok", "A.GIF ok", "OPEN.GIF ok"}), Opens(result));
   EXPECT_EQ(3, CountTrace(result, "mode 2Eh"));
   EXPECT_EQ(3, CountTrace(result, "key Space"));
+}
+
+// A slide show never blocks, so a script key that waits for a blocking read never comes; the
+// run still ends, by the host's Break an hour of virtual time after the start.
+TEST_P(Reliability, ASlideShowWhoseNextKeyWaitsForABlockStillEnds) {
+  TempDir dir;
+  dir.Write("A.GIF", SmallPicture(4));
+  dir.Write("B.GIF", SmallPicture(5));
+  ViewerRun run = NewRun();
+  run.WorkDir = dir.Path();
+  run.Args = {"-k", "-w6000", "A.GIF", "B.GIF"};
+  run.Keys = "Space";
+  const ViewerResult result = RunViewer(run);
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_EQ(1, CountTrace(result, "key Break"));
+  EXPECT_EQ(0, CountTrace(result, "key Space"));
+  EXPECT_GE(CountTrace(result, "open A.GIF ok"), 30);   // a minute per picture for an hour
 }
 
 INSTANTIATE_FOR_BOTH_VIEWERS(Reliability);
