@@ -60,8 +60,9 @@ static void OnStatusCheck(void*) {
   }
   if (Headless.KeyInBuffer) return;
   ++Headless.ChecksSinceRead;
-  if (ScriptUsedUp()) {
-    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks)
+  if (ScriptUsedUp() || Headless.Script[Headless.NextKey].Timing == KeyTiming::OnBlock) {
+    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs ||
+        Headless.ChecksSinceRead >= HeadlessIdleChecks)
       PressBreak();
     return;
   }

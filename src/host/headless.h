@@ -10,11 +10,11 @@
 #include "host/key_script.h"
 #include "pc/pc.h"
 
-// With the script used up, a program that never blocks for a key (a slide show without an end)
-// gets Ctrl-Break at the first status check this long in virtual time after the last key was read.
+// A program that never blocks for a key (a slide show without an end), with the script used up or
+// its next key waiting for a blocking read, gets Ctrl-Break at the first status check this long in
+// virtual time after the last key was read, or at this many status checks after it (a show
+// without a delay moves no time).
 constexpr uint64_t HeadlessIdleLimitMs = 60 * 60 * 1000;
-// ... or at this many status checks after it, for one whose virtual time stands still (a slide
-// show without a delay).
 constexpr uint32_t HeadlessIdleChecks = 100000;
 
 struct HeadlessRecord {

@@ -89,10 +89,13 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
   uint16_t free = FirstHandle;
   while (free < HandleLimit && Dos.Files[free].Descriptor >= 0) ++free;
   if (free == HandleLimit) return DosTooManyFiles;
-  int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so a FIFO without a writer or a device cannot hold the program up;
+  // anything but a regular file is then refused, as DOS refuses a directory.
+  int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
   struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(descriptor);
     return DosAccessDenied;
   }

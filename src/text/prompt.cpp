@@ -25,6 +25,15 @@ constexpr size_t CellPixels = CellWidth * CellHeight;
 static uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_t attribute, int16_t cellsPerRow);
 static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background);
 
+// Frees the prompt's block however the prompt is left, also when Ctrl-Break ends the program
+// while the prompt waits for its key.
+namespace {
+struct BlockFreer {
+  void* Block;
+  ~BlockFreer() { std::free(Block); }
+};
+}  // namespace
+
 // One key: a character code, or the scan code times 256 for a key that arrives as 00h first.
 static uint16_t ReadPromptKey() {
   uint8_t code = DosReadKey();
@@ -43,6 +52,7 @@ static uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_
   size_t n = std::strlen(text);
   uint16_t* saved = static_cast<uint16_t*>(std::malloc(2 * n + 2));
   if (!saved) return 0;
+  BlockFreer freer{saved};
   uint32_t first = uint32_t(row) * uint32_t(cellsPerRow) + uint32_t(column);
   for (size_t i = 0; i < n; ++i) {
     uint16_t offset = uint16_t(2 * (first + i));
@@ -51,7 +61,6 @@ static uint16_t TextPrompt(const char* text, int16_t column, int16_t row, uint8_
   }
   uint16_t key = ReadPromptKey();
   for (size_t i = 0; i < n; ++i) FarWrite16(TextSegment, uint16_t(2 * (first + i)), saved[i]);
-  std::free(saved);
   return key;
 }
 
@@ -68,6 +77,7 @@ static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, ui
   size_t n = std::strlen(text);
   uint8_t* saved = static_cast<uint8_t*>(std::malloc(CellPixels * n + 1));
   if (!saved) return 0;
+  BlockFreer freer{saved};
   FarAddress font = FontAddress();
   uint8_t* next = saved;
   for (size_t k = 0; k < n; ++k) {
@@ -90,7 +100,6 @@ static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, ui
     for (int16_t f = 0; f < CellHeight; ++f)
       for (int16_t b = 0; b < CellWidth; ++b) PutPixel(int16_t(left + b), int16_t(row * CellHeight + f), *next++);
   }
-  std::free(saved);
   return key;
 }
 
