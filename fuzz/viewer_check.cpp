@@ -10,10 +10,10 @@
 #include "host/headless.h"
 #include "host/key_script.h"
 #include "pc/dos.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 #include "scratch.h"
 #include "shell/startup.h"
 

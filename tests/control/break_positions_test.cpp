@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/screen.h"
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const Session Sessions[] = {
 };
 
 // True when the run was ended by the script's Break.
-bool BrokeOff(const HarnessResult& result) { return !result.Flushed && ContainsTrace(result, "key Break") == 1; }
+bool BrokeOff(const HarnessResult& result) { return !result.Flushed && TraceCount(result.Trace, "key Break") == 1; }
 
 class BreakPositions : public testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST(CommandLoop, EscDuringADecodeClosesTheFileAndEndsThroughTheRestart) {
     EXPECT_EQ(0, DosQuery().OpenFiles);
     EXPECT_EQ(-1, GifReader.Handle);
     EXPECT_TRUE(run.TextMode);
-    EXPECT_EQ(2, ContainsTrace(run, "key Esc")) << "one for the viewer, one for the picker";
-    EXPECT_EQ(c.NextOpened, ContainsTrace(run, "open b.gif ok"));
+    EXPECT_EQ(2, TraceCount(run.Trace, "key Esc")) << "one for the viewer, one for the picker";
+    EXPECT_EQ(c.NextOpened, TraceCount(run.Trace, "open b.gif ok"));
     EXPECT_EQ("exit 0", run.Trace.back());
   }
 }

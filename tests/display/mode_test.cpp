@@ -14,6 +14,8 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/harness.h"
+#include "support/screen_compare.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -156,7 +158,7 @@ TEST(ModeSetting, SetModeForPictureTranslatesAndResetsTheBank) {
       EXPECT_EQ(-1, ChipsetState.CurrentBank);
     });
     EXPECT_EQ(-1, result.ExitCode);
-    EXPECT_EQ(1, ContainsTrace(result, c.Trace));
+    EXPECT_EQ(1, TraceCount(result.Trace, c.Trace));
   }
 }
 
@@ -174,8 +176,8 @@ TEST(ModeSetting, ModeWithoutBiosNumberEndsInTextMode) {
   EXPECT_EQ(2, result.ExitCode);
   EXPECT_EQ("can't initialize video mode\n", result.Stderr);
   EXPECT_TRUE(result.TextMode);
-  EXPECT_EQ(1, ContainsTrace(result, "mode 13h"));
-  EXPECT_EQ(1, ContainsTrace(result, "mode 03h"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "mode 13h"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "mode 03h"));
 }
 
 TEST(TextScreen, RestorePutsCellsBackAndTheCursorOneRowAbove) {
@@ -228,7 +230,7 @@ TEST(TextScreen, ScreenOffBlanksTheDisplayUntilScreenOn) {
     std::vector<uint8_t> black(off.Rgb.size(), 0);
     EXPECT_EQ(black, off.Rgb);
     EXPECT_NE(black, on.Rgb);
-    EXPECT_EQ(on.Rgb, back.Rgb);
+    EXPECT_TRUE(SameScreen(back, on));
   });
 }
 

@@ -5,6 +5,7 @@
 #include "e2e/viewer_process.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_P(HostProcess, AKeysFileDrivesTheRunExactlyAsTheSameKeysOnTheCommandLine) {
 
   ViewerResult a = RunViewer(onCommandLine), b = RunViewer(fromFile);
   EXPECT_EQ(a.ExitCode, 0);
-  EXPECT_EQ(CountTrace(a, "key Space"), 2);
+  EXPECT_EQ(TraceCount(a.Trace, "key Space"), 2);
   EXPECT_EQ(a.Trace, b.Trace);
   EXPECT_EQ(a.ExitCode, b.ExitCode);
   // one snapshot for each time the program waited for a key: after a, after b
@@ -131,7 +132,7 @@ TEST_P(HostProcess, AProcessRunMatchesTheSameRunInProcess) {
   EXPECT_EQ(process.ExitCode, inProcess.ExitCode);
   EXPECT_EQ(process.Stderr, inProcess.Stderr);
   EXPECT_EQ(process.Trace, inProcess.Trace);
-  EXPECT_EQ(ContainsTrace(inProcess, "open b.gif ok"), 1);
+  EXPECT_EQ(TraceCount(inProcess.Trace, "open b.gif ok"), 1);
   EXPECT_EQ(Snapshots(process), inProcess.Snapshots);
   ScreenImage final;
   ASSERT_EQ(ReadPng(process.SnapshotDir + "/final.png", final), PngOk);
@@ -151,7 +152,20 @@ TEST(SameScreen, FindsTheFirstDifferingPixelAndADifferentSize) {
   b.Rgb[(1 * 3 + 1) * 3] = 0;       // red of x=1, y=1: the first in screen order
   testing::AssertionResult different = SameScreen(b, a);
   ASSERT_FALSE(different);
-  EXPECT_STREQ(different.message(), "2 pixels differ; the first at x=1 y=1 is (0,7,7), expected (7,7,7)");
+  std::string message = different.message();
+  EXPECT_EQ("2 pixels differ; the first at x=1 y=1 is (0,7,7), expected (7,7,7)", message.substr(0, message.find('\n')));
+  // both screens are left as PNG files in a folder named after this test, at the paths given
+  size_t actualAt = message.find("actual:   "), expectedAt = message.find("expected: ");
+  ASSERT_NE(std::string::npos, actualAt);
+  ASSERT_NE(std::string::npos, expectedAt);
+  std::string actualPath = message.substr(actualAt + 10, message.find('\n', actualAt) - actualAt - 10);
+  std::string expectedPath = message.substr(expectedAt + 10);
+  EXPECT_NE(std::string::npos, actualPath.find("/SameScreen.FindsTheFirstDifferingPixelAndADifferentSize/"));
+  ScreenImage actual, expected;
+  ASSERT_EQ(PngOk, ReadPng(actualPath, actual));
+  ASSERT_EQ(PngOk, ReadPng(expectedPath, expected));
+  EXPECT_EQ(b.Rgb, actual.Rgb);
+  EXPECT_EQ(a.Rgb, expected.Rgb);
   ScreenImage narrow = a;
   narrow.Width = 2;
   EXPECT_FALSE(SameScreen(narrow, a));

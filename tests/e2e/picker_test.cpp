@@ -8,6 +8,7 @@
 
 #include "e2e/viewer_process.h"
 #include "support/gif_fixtures.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -80,13 +81,6 @@ std::vector<std::string> FirstOpened(const ViewerResult& result, const std::stri
   for (const std::string& name : Opened(tail))
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   return names;
-}
-
-std::vector<std::string> Lines(const ViewerResult& result, const std::string& prefix) {
-  std::vector<std::string> lines;
-  for (const std::string& line : result.Trace)
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
 }
 
 class Picker : public ViewerBinaryTest {
@@ -174,7 +168,7 @@ TEST_P(Picker, TextScreenGrowsWithTheNumberOfNames) {
     WriteGifs(disk, "", names);
     ViewerResult result = RunViewer(RunIn(disk, {}, "Esc"));
     EXPECT_EQ(0, result.ExitCode);
-    std::vector<std::string> modes = Lines(result, "mode ");
+    std::vector<std::string> modes = TraceLines(result.Trace, "mode ");
     if (!c.Modes.empty()) modes.resize(std::min(modes.size(), c.Modes.size()));
     EXPECT_EQ(c.Modes, modes);
     std::vector<std::string> rows = TextOf(result, "0001");
@@ -206,7 +200,7 @@ TEST_P(Picker, CollectionTakesTheFirst484InListOrder) {
     SCOPED_TRACE(keys);
     ViewerResult run = RunViewer(RunIn(twice, {"-d", "b;a"}, keys));
     EXPECT_EQ((std::vector<std::string>{"X", "X"}), NamesOn(TextOf(run, "0001"), 6));
-    std::vector<std::string> modes = Lines(run, "mode ");
+    std::vector<std::string> modes = TraceLines(run.Trace, "mode ");
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(std::string(keys) == "Enter" ? "mode 30h" : "mode 2Eh", modes[0]) << "b's picture is the wide one";
   }
@@ -245,7 +239,7 @@ TEST_P(Picker, DirectoryListsAndTheirElements) {
     ViewerResult result = RunViewer(RunIn(disk, {"-d", list}, ""));
     EXPECT_EQ(2, result.ExitCode);
     EXPECT_EQ("no files found\n", result.Stderr);
-    EXPECT_EQ(1, CountTrace(result, "xms free 1"));
+    EXPECT_EQ(1, TraceCount(result.Trace, "xms free 1"));
     EXPECT_EQ("exit 2", result.Trace.back());
   }
 }
@@ -262,7 +256,7 @@ TEST_P(Picker, FindDeleteAndTheDeletedMark) {
   EXPECT_EQ(0, result.ExitCode);
   EXPECT_FALSE(FileExists(disk.Path() + "/pics/SKY.gif"));
   for (const char* kept : {"APPLE", "BERRY", "SUN"}) EXPECT_TRUE(FileExists(disk.Path() + "/pics/" + kept + ".gif")) << kept;
-  EXPECT_EQ((std::vector<std::string>{"delete PICS\\SKY.GIF"}), Lines(result, "delete "));
+  EXPECT_EQ((std::vector<std::string>{"delete PICS\\SKY.GIF"}), TraceLines(result.Trace, "delete "));
   // a snapshot before each key read: 0004 before y, 0005 before Ctrl-Home, 0010 in the second run
   EXPECT_EQ(" Delete PICS\\SKY.GIF?", TextOf(result, "0004")[0]) << "the prompt over the picker";
   EXPECT_EQ((std::vector<std::string>{"APPLE", "BERRY", "?KY", "SUN"}), NamesOn(TextOf(result, "0005"), 6));
@@ -270,7 +264,7 @@ TEST_P(Picker, FindDeleteAndTheDeletedMark) {
       << "the second run, sorted again";
   EXPECT_EQ(" Delete PICS\\BERRY.GIF?", TextOf(result, "0010")[0]) << "the cursor stayed at the third name";
   EXPECT_TRUE(Opened(result).empty());
-  EXPECT_EQ(1, CountTrace(result, "open ?KY.gif fail"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "open ?KY.gif fail"));
 }
 
 // A path longer than the prompt can show is cut in the question only: y deletes the file under
@@ -287,7 +281,7 @@ TEST_P(Picker, DeleteOfALongPathDeletesTheFileUnderTheCursor) {
   EXPECT_FALSE(FileExists(disk.Path() + "/" + deep + "SECOND.gif"));
   std::string path = list + "\\SECOND.GIF";
   std::transform(path.begin(), path.end(), path.begin(), [](char c) { return char(std::toupper(uint8_t(c))); });
-  EXPECT_EQ((std::vector<std::string>{"delete " + path}), Lines(result, "delete "));
+  EXPECT_EQ((std::vector<std::string>{"delete " + path}), TraceLines(result.Trace, "delete "));
   std::vector<std::string> question = TextOf(result, "0003");
   std::string shown = question[0] + question[1];   // the prompt runs on into the second row
   EXPECT_EQ(" Delete A-DIRECTORY", shown.substr(0, 19));
@@ -304,7 +298,7 @@ TEST_P(Picker, PreviewInformationAndEnd) {
   ViewerResult result = RunViewer(RunIn(disk, {}, "P Esc Down I Esc Enter"));
   EXPECT_EQ(0, result.ExitCode);
   EXPECT_FALSE(FileExists(result.SnapshotDir + "/0002.txt")) << "the preview is a graphics screen";
-  EXPECT_EQ("mode 30h", Lines(result, "mode ")[0]);
+  EXPECT_EQ("mode 30h", TraceLines(result.Trace, "mode ")[0]);
   EXPECT_EQ((std::vector<std::string>{"APPLE", "BERRY"}), NamesOn(TextOf(result, "0003"), 6)) << "back in the picker";
   std::vector<std::string> info = TextOf(result, "0005");
   EXPECT_EQ(" C:\\", info[0].substr(0, 4));
@@ -324,7 +318,7 @@ TEST_P(Picker, PreviewInformationAndEnd) {
   EXPECT_EQ(std::string::npos, screen[0].find("APPLE")) << "the screen found at the start: " << screen[0];
   EXPECT_EQ(">viewer", screen[0].substr(screen[0].size() - 7));
   EXPECT_TRUE(std::all_of(screen.begin() + 1, screen.end(), [](const std::string& row) { return row.empty(); }));
-  EXPECT_EQ(1, CountTrace(end, "xms free 1"));
+  EXPECT_EQ(1, TraceCount(end.Trace, "xms free 1"));
   EXPECT_EQ((std::vector<std::string>{"xms free 1", "exit 0"}),
             std::vector<std::string>(end.Trace.end() - 2, end.Trace.end()));
 }

@@ -14,6 +14,7 @@
 
 #include "e2e/viewer_process.h"
 #include "support/gif_fixtures.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_P(Reliability, NonRegularFilesAreRefusedAtOnceAndTheListGoesOn) {
     ASSERT_GE(opens.size(), 3u);
     EXPECT_EQ((std::vector<std::string>{c.Path + " fail", c.Path + ".gif fail", "A.GIF ok"}),
               std::vector<std::string>(opens.begin(), opens.begin() + 3));
-    EXPECT_GE(CountTrace(result, "mode 2Eh"), 1) << "A was not shown";
+    EXPECT_GE(TraceCount(result.Trace, "mode 2Eh"), 1) << "A was not shown";
   }
   if (socket >= 0) close(socket);
 }
@@ -111,8 +112,8 @@ TEST_P(Reliability, FilesBeyondTheReadersLengthAreRefusedUnread) {
     ASSERT_GE(opens.size(), 2u);
     EXPECT_EQ("BIG.GIF ok", opens[0]);
     EXPECT_EQ("A.GIF ok", opens[1]);
-    EXPECT_EQ(0, CountTrace(result, "mode 30h")) << "the large file was read";
-    EXPECT_GE(CountTrace(result, "mode 2Eh"), 1) << "A was not shown";
+    EXPECT_EQ(0, TraceCount(result.Trace, "mode 30h")) << "the large file was read";
+    EXPECT_GE(TraceCount(result.Trace, "mode 2Eh"), 1) << "A was not shown";
   }
 }
 
@@ -149,8 +150,8 @@ TEST_P(Reliability, StreamsWithoutAnEndCodeEndWhereTheFileEnds) {
   EXPECT_EQ(0, result.ExitCode);
   // OPEN drawn, CLEARS and A redisplayed, OPEN decoded into the store again before -r ends
   EXPECT_EQ((std::vector<std::string>{"OPEN.GIF ok", "CLEARS.GIF ok", "A.GIF ok", "OPEN.GIF ok"}), Opens(result));
-  EXPECT_EQ(3, CountTrace(result, "mode 2Eh"));
-  EXPECT_EQ(3, CountTrace(result, "key Space"));
+  EXPECT_EQ(3, TraceCount(result.Trace, "mode 2Eh"));
+  EXPECT_EQ(3, TraceCount(result.Trace, "key Space"));
 }
 
 // A slide show never blocks, so a script key that waits for a blocking read never comes; the
@@ -165,9 +166,9 @@ TEST_P(Reliability, ASlideShowWhoseNextKeyWaitsForABlockStillEnds) {
   run.Keys = "Space";
   const ViewerResult result = RunViewer(run);
   EXPECT_EQ(0, result.ExitCode);
-  EXPECT_EQ(1, CountTrace(result, "key Break"));
-  EXPECT_EQ(0, CountTrace(result, "key Space"));
-  EXPECT_GE(CountTrace(result, "open A.GIF ok"), 30);   // a minute per picture for an hour
+  EXPECT_EQ(1, TraceCount(result.Trace, "key Break"));
+  EXPECT_EQ(0, TraceCount(result.Trace, "key Space"));
+  EXPECT_GE(TraceCount(result.Trace, "open A.GIF ok"), 30);   // a minute per picture for an hour
 }
 
 INSTANTIATE_FOR_BOTH_VIEWERS(Reliability);

@@ -67,7 +67,7 @@ TEST_P(StartupExit, EachEndsWithItsMessageAndLeavesTheScreenAsItWas) {
     ScreenImage got, want;
     ASSERT_EQ(PngOk, ReadPng(result.SnapshotDir + "/final.png", got));
     ASSERT_EQ(PngOk, ReadPng(untouched.SnapshotDir + "/final.png", want));
-    EXPECT_EQ(want.Rgb, got.Rgb);
+    EXPECT_TRUE(SameScreen(got, want));
   }
 }
 

@@ -96,10 +96,6 @@ ViewerResult RunViewer(const ViewerRun& run) {
   return result;
 }
 
-int CountTrace(const ViewerResult& result, const std::string& line) {
-  return int(std::count(result.Trace.begin(), result.Trace.end(), line));
-}
-
 std::string ReadTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -110,25 +106,3 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-testing::AssertionResult SameScreen(const ScreenImage& actual, const ScreenImage& expected) {
-  if (actual.Width != expected.Width || actual.Height != expected.Height)
-    return testing::AssertionFailure() << "screen is " << actual.Width << "x" << actual.Height << ", expected "
-                                       << expected.Width << "x" << expected.Height;
-  if (actual.Rgb.size() != expected.Rgb.size()) return testing::AssertionFailure() << "image data sizes differ";
-  size_t first = 0, differing = 0;
-  for (size_t pixel = 0; pixel * 3 < actual.Rgb.size(); ++pixel) {
-    if (std::equal(&actual.Rgb[pixel * 3], &actual.Rgb[pixel * 3] + 3, &expected.Rgb[pixel * 3])) continue;
-    if (differing++ == 0) first = pixel;
-  }
-  if (differing == 0) return testing::AssertionSuccess();
-  auto rgb = [](const ScreenImage& image, size_t pixel) {
-    char text[32];
-    std::snprintf(text, sizeof text, "(%u,%u,%u)", image.Rgb[pixel * 3], image.Rgb[pixel * 3 + 1],
-                  image.Rgb[pixel * 3 + 2]);
-    return std::string(text);
-  };
-  const size_t width = size_t(actual.Width);
-  return testing::AssertionFailure() << differing << " pixels differ; the first at x=" << first % width
-                                     << " y=" << first / width << " is " << rgb(actual, first) << ", expected "
-                                     << rgb(expected, first);
-}

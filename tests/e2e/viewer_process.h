@@ -10,7 +10,9 @@
 
 #include "host/png_file.h"   // ReadPng(path, image) == PngOk: a snapshot as a ScreenImage
 #include "pc/screen.h"
+#include "support/screen_compare.h"   // SameScreen(actual, expected)
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 struct ViewerRun {
   std::string Binary;                  // path of the executable
@@ -32,15 +34,10 @@ struct ViewerResult {
 
 // Runs the binary and waits for it (a run that hangs is killed after two minutes).
 ViewerResult RunViewer(const ViewerRun& run);
-// How many times line occurs in the trace.
-int CountTrace(const ViewerResult& result, const std::string& line);
 // The file's bytes, empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// Exact comparison of two screens; on a difference says where the first differing pixel is, what
-// it holds in each, and how many pixels differ.
-testing::AssertionResult SameScreen(const ScreenImage& actual, const ScreenImage& expected);
 
 // The two executables: viewer and viewer186. Every end-to-end case runs for both:
 //   class MyCase : public ViewerBinaryTest {};

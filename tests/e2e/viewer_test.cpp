@@ -7,6 +7,7 @@
 
 #include "e2e/viewer_process.h"
 #include "support/gif_fixtures.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -80,27 +81,13 @@ ScreenImage Snapshot(const ViewerResult& result, const std::string& name) {
   return image;
 }
 
-// Compares sizes first so that a wrong mode reads as one line, not a megabyte of bytes.
-void ExpectScreen(const ScreenImage& want, const ScreenImage& got, const std::string& what) {
-  ASSERT_EQ(want.Width, got.Width) << what;
-  ASSERT_EQ(want.Height, got.Height) << what;
-  size_t differing = 0;
-  for (size_t i = 0; i < want.Rgb.size(); ++i) differing += want.Rgb[i] != got.Rgb[i];
-  EXPECT_EQ(0u, differing) << what << ": bytes that differ";
-}
+// The screen `got` is exactly `want`; on a difference both are written as PNG files.
+#define EXPECT_SCREEN(want, got, what) EXPECT_TRUE(SameScreen(got, want)) << (what)
 
 std::string SnapshotName(int n) {
   char name[16];
   std::snprintf(name, sizeof name, "%04d", n);
   return name;
-}
-
-// The trace lines that start with `prefix`, in order.
-std::vector<std::string> Lines(const ViewerResult& result, const std::string& prefix) {
-  std::vector<std::string> lines;
-  for (const std::string& line : result.Trace)
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
 }
 
 // The trace lines between the n-th `key NAME` line (from 1) and the next `mode` line.
@@ -119,7 +106,7 @@ std::vector<std::string> BetweenKeyAndMode(const ViewerResult& result, const std
 
 // The modes the pictures were shown in: the mode lines without the text mode of the end.
 std::vector<std::string> ShownModes(const ViewerResult& result) {
-  std::vector<std::string> modes = Lines(result, "mode ");
+  std::vector<std::string> modes = TraceLines(result.Trace, "mode ");
   if (!modes.empty() && modes.back() == "mode 03h") modes.pop_back();
   return modes;
 }
@@ -181,7 +168,7 @@ TEST_P(Viewer, StepsThroughThePicturesFromTheStore) {
       {&p.B, 800, 600, "Space in reverse order: B"},
   };
   for (size_t i = 0; i < std::size(steps); ++i)
-    ExpectScreen(Expected(*steps[i].Picture, steps[i].W, steps[i].H), Snapshot(result, SnapshotName(int(i + 1))),
+    EXPECT_SCREEN(Expected(*steps[i].Picture, steps[i].W, steps[i].H), Snapshot(result, SnapshotName(int(i + 1))),
                  steps[i].After);
   for (int n = 1; n <= 3; ++n) EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(result, "Space", n))) << "Space #" << n;
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh", "mode 2Eh", "mode 2Eh", "mode 30h"}),
@@ -212,7 +199,7 @@ TEST_P(Viewer, InterlacedStretchedAndCentredPicturesLandWhereTheyShould) {
     run.Keys = c.Keys;
     ViewerResult result = RunViewer(run);
     EXPECT_EQ(0, result.ExitCode);
-    ExpectScreen(Expected(tall, 640, 480, c.Background, c.Stretch), LastShown(result), c.Name);
+    EXPECT_SCREEN(Expected(tall, 640, 480, c.Background, c.Stretch), LastShown(result), c.Name);
   }
 }
 
@@ -227,7 +214,7 @@ TEST_P(Viewer, XmsAndEmsStoresShowTheSameScreens) {
   for (int n = 1; n <= 10; ++n) {
     SCOPED_TRACE(SnapshotName(n));
     ScreenImage x = Snapshot(xms, SnapshotName(n)), e = Snapshot(ems, SnapshotName(n));
-    ExpectScreen(x, e, "EMS against XMS");
+    EXPECT_SCREEN(x, e, "EMS against XMS");
   }
 }
 
@@ -238,16 +225,16 @@ TEST_P(Viewer, ModeStepsCaptureSmallPicturesAndDecodeLargeOnesAgain) {
   ViewerResult down = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "- - - - Space"));
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 13h", "mode 12h", "mode 10h", "mode 30h"}),
             ShownModes(down));
-  ExpectScreen(Expected(p.A, 320, 200), Snapshot(down, "0002"), "A captured into 320 x 200");
+  EXPECT_SCREEN(Expected(p.A, 320, 200), Snapshot(down, "0002"), "A captured into 320 x 200");
   EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(down, "-", 1)));
   // A is read for the first screen and as the picture after B; the captures read no file
-  EXPECT_EQ(2, int(Lines(down, "open a.gif").size()));
+  EXPECT_EQ(2, int(TraceLines(down.Trace, "open a.gif").size()));
 
   // B fixed in 320 x 200 is cut there; + decodes it again for 640 x 480.
   ViewerResult up = RunViewer(RunIn(p, {"-vl", "b.gif", "c.gif"}, "+"));
-  ExpectScreen(Expected(p.B, 320, 200), Snapshot(up, "0001"), "B in 320 x 200");
+  EXPECT_SCREEN(Expected(p.B, 320, 200), Snapshot(up, "0001"), "B in 320 x 200");
   EXPECT_TRUE(AnyOpen(BetweenKeyAndMode(up, "+", 1)));
-  ExpectScreen(Expected(p.B, 640, 480), Snapshot(up, "0002"), "B decoded again for 640 x 480");
+  EXPECT_SCREEN(Expected(p.B, 640, 480), Snapshot(up, "0002"), "B decoded again for 640 x 480");
 }
 
 TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
@@ -277,7 +264,7 @@ TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
     ViewerResult result = RunViewer(RunIn(p, {"-k", "-w100", "a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
     EXPECT_EQ(c.Modes, ShownModes(result));
-    ExpectScreen(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
+    EXPECT_SCREEN(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
   }
 }
 
@@ -286,8 +273,8 @@ TEST_P(Viewer, OptionsEAndREndAtTheEndOfTheList) {
   ViewerResult keep = RunViewer(RunIn(p, {"-k", "-w100", "-e", "a.gif", "b.gif", "c.gif"}, ""));
   EXPECT_EQ(0, keep.ExitCode);
   EXPECT_EQ("exit 0", keep.Trace.back());
-  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh"}), Lines(keep, "mode "));
-  ExpectScreen(Expected(p.C, 640, 480), Snapshot(keep, "final"), "-e keeps the last picture");
+  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh"}), TraceLines(keep.Trace, "mode "));
+  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(keep, "final"), "-e keeps the last picture");
 
   struct Case {
     const char* Name;
@@ -305,13 +292,13 @@ TEST_P(Viewer, OptionsEAndREndAtTheEndOfTheList) {
     ViewerResult result = RunViewer(RunIn(p, c.Args, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
     EXPECT_EQ("exit 0", result.Trace.back());
-    EXPECT_EQ("mode 03h", Lines(result, "mode ").back());
+    EXPECT_EQ("mode 03h", TraceLines(result.Trace, "mode ").back());
     ViewerRun reference = RunIn(p, c.Args, "");
     reference.HostArgs = {"--card=vga"};   // ends before it touches the screen
     std::string untouched = ReadTextFile(RunViewer(reference).SnapshotDir + "/final.txt");
     EXPECT_FALSE(untouched.empty());
     EXPECT_EQ(untouched, ReadTextFile(result.SnapshotDir + "/final.txt"));
-    EXPECT_EQ(c.Opens, int(Lines(result, "open ").size()));
+    EXPECT_EQ(c.Opens, int(TraceLines(result.Trace, "open ").size()));
   }
 }
 
@@ -329,10 +316,10 @@ TEST_P(Viewer, DeleteAsksAndDeletesOnlyTheShownFileOnY) {
     EXPECT_EQ(!c.Deleted, p.Disk.Exists("b.gif"));
     EXPECT_TRUE(p.Disk.Exists("a.gif"));
     EXPECT_TRUE(p.Disk.Exists("c.gif"));
-    EXPECT_EQ(c.Deleted ? std::vector<std::string>{"delete b.gif"} : std::vector<std::string>{}, Lines(result, "delete "));
-    ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0004"), "B again after the prompt");
+    EXPECT_EQ(c.Deleted ? std::vector<std::string>{"delete b.gif"} : std::vector<std::string>{}, TraceLines(result.Trace, "delete "));
+    EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0004"), "B again after the prompt");
     // the list keeps its three entries; a deleted B is skipped when its turn comes
-    ExpectScreen(c.Deleted ? Expected(p.C, 640, 480) : Expected(p.B, 800, 600), LastShown(result),
+    EXPECT_SCREEN(c.Deleted ? Expected(p.C, 640, 480) : Expected(p.B, 800, 600), LastShown(result),
                  "after C and A, B or what follows it");
   }
 }
@@ -343,15 +330,15 @@ TEST_P(Viewer, DeleteOfANameWithoutExtensionDeletesTheFileThatWasShown) {
   ViewerResult result = RunViewer(RunIn(p, {"a", "c.gif"}, "Ctrl-D y"));
   EXPECT_FALSE(p.Disk.Exists("a.gif"));
   EXPECT_TRUE(p.Disk.Exists("c.gif"));
-  EXPECT_EQ((std::vector<std::string>{"delete a.gif"}), Lines(result, "delete "));
+  EXPECT_EQ((std::vector<std::string>{"delete a.gif"}), TraceLines(result.Trace, "delete "));
 }
 
 TEST_P(Viewer, InformationLineCoversTheCornerAndLeavesThePictureAsItWas) {
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "I q"));
   ScreenImage before = Snapshot(result, "0001"), info = Snapshot(result, "0002"), after = Snapshot(result, "0003");
-  ExpectScreen(Expected(p.A, 640, 480), before, "A");
-  ExpectScreen(before, after, "after the information line");
+  EXPECT_SCREEN(Expected(p.A, 640, 480), before, "A");
+  EXPECT_SCREEN(before, after, "after the information line");
   ASSERT_EQ(before.Rgb.size(), info.Rgb.size());
   size_t band = size_t(640) * 14 * 3;
   EXPECT_NE(std::vector<uint8_t>(before.Rgb.begin(), before.Rgb.begin() + long(band)),
@@ -363,11 +350,11 @@ TEST_P(Viewer, InformationLineCoversTheCornerAndLeavesThePictureAsItWas) {
 TEST_P(Viewer, UDropsThePictureOnTheScreen) {
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "U Space Space Space"));
-  ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A stays on the screen");
-  ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0003"), "B after the drop");
-  ExpectScreen(Expected(p.C, 640, 480), Snapshot(result, "0004"), "C");
-  ExpectScreen(Expected(p.B, 800, 600), LastShown(result), "B again: A is gone");
-  EXPECT_EQ(1, int(Lines(result, "open a.gif").size()));
+  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A stays on the screen");
+  EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0003"), "B after the drop");
+  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(result, "0004"), "C");
+  EXPECT_SCREEN(Expected(p.B, 800, 600), LastShown(result), "B again: A is gone");
+  EXPECT_EQ(1, int(TraceLines(result.Trace, "open a.gif").size()));
 }
 
 // Keys typed while a picture decodes (@poll: the n-th keyboard status check). A has 48 rows,
@@ -389,12 +376,12 @@ TEST_P(Viewer, KeysDuringADecodeActAsTheKeyTablesSay) {
     SCOPED_TRACE(c.Name);
     ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
-    ExpectScreen(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
+    EXPECT_SCREEN(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
   }
   ViewerResult esc = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "@poll:2 Esc"));
   EXPECT_EQ(0, esc.ExitCode);
-  EXPECT_EQ((std::vector<std::string>{"open a.gif ok"}), Lines(esc, "open "));
-  EXPECT_EQ("mode 03h", Lines(esc, "mode ").back());
+  EXPECT_EQ((std::vector<std::string>{"open a.gif ok"}), TraceLines(esc.Trace, "open "));
+  EXPECT_EQ("mode 03h", TraceLines(esc.Trace, "mode ").back());
 }
 
 TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
@@ -402,16 +389,16 @@ TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
   p.Disk.Write("broken.gif", std::string("GIF89a\x10\x00\x10\x00\xF0\x00\x00", 13));
   ViewerResult mixed = RunViewer(RunIn(p, {"missing.gif", "a.gif", "broken.gif", "nothing.gif", "c.gif"}, "Space Space"));
   EXPECT_EQ(0, mixed.ExitCode);
-  ExpectScreen(Expected(p.A, 640, 480), Snapshot(mixed, "0001"), "A, after a missing file");
-  ExpectScreen(Expected(p.C, 640, 480), Snapshot(mixed, "0002"), "C, past a broken and a missing file");
-  ExpectScreen(Expected(p.A, 640, 480), Snapshot(mixed, "0003"), "A again");
+  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(mixed, "0001"), "A, after a missing file");
+  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(mixed, "0002"), "C, past a broken and a missing file");
+  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(mixed, "0003"), "A again");
 
   ViewerResult none = RunViewer(RunIn(p, {"missing.gif", "broken.gif"}, "Esc"));
   EXPECT_EQ(0, none.ExitCode);
   EXPECT_EQ("exit 0", none.Trace.back());
   EXPECT_EQ((std::vector<std::string>{"open missing.gif fail", "open missing.gif.gif fail", "open broken.gif ok"}),
-            Lines(none, "open "));
-  EXPECT_TRUE(Lines(none, "mode ").empty());
+            TraceLines(none.Trace, "open "));
+  EXPECT_TRUE(TraceLines(none.Trace, "mode ").empty());
 }
 
 // S switches the stretch on for the next redisplay; switched off, the picture on the screen is
@@ -421,13 +408,13 @@ TEST_P(Viewer, StretchOffShowsThePictureAsItIsAndSpaceMovesOn) {
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "S Space S Space S Space - S"));
   EXPECT_EQ(0, result.ExitCode);
-  ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, "0002"), "S: nothing redrawn yet");
-  ExpectScreen(Expected(p.B, 800, 600, 0, true), Snapshot(result, "0003"), "B stretched");
-  ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0004"), "S: B as it is");
-  ExpectScreen(Expected(p.C, 640, 480), Snapshot(result, "0005"), "Space: C, not B again");
-  ExpectScreen(Expected(p.A, 640, 480, 0, true), Snapshot(result, "0007"), "A stretched");
-  ExpectScreen(Expected(p.A, 320, 200, 0, true), Snapshot(result, "0008"), "- : A stretched in 320 x 200");
-  ExpectScreen(Expected(p.A, 320, 200), Snapshot(result, "0009"), "S: A as it is in 320 x 200");
+  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, "0002"), "S: nothing redrawn yet");
+  EXPECT_SCREEN(Expected(p.B, 800, 600, 0, true), Snapshot(result, "0003"), "B stretched");
+  EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0004"), "S: B as it is");
+  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(result, "0005"), "Space: C, not B again");
+  EXPECT_SCREEN(Expected(p.A, 640, 480, 0, true), Snapshot(result, "0007"), "A stretched");
+  EXPECT_SCREEN(Expected(p.A, 320, 200, 0, true), Snapshot(result, "0008"), "- : A stretched in 320 x 200");
+  EXPECT_SCREEN(Expected(p.A, 320, 200), Snapshot(result, "0009"), "S: A as it is in 320 x 200");
 }
 
 // Keys that stop a pre-load act as they would after it, and a store the stop left half filled
@@ -450,7 +437,7 @@ TEST_P(Viewer, KeysThatStopAPreloadActAsAfterIt) {
     SCOPED_TRACE(c.Name);
     ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
-    ExpectScreen(Expected(*c.Final, c.W, c.H, 0, c.Stretch), LastShown(result), c.Name);
+    EXPECT_SCREEN(Expected(*c.Final, c.W, c.H, 0, c.Stretch), LastShown(result), c.Name);
   }
 }
 
@@ -461,7 +448,7 @@ TEST_P(Viewer, AdvanceAfterAPreloadThatFoundNothingKeepsTheScreen) {
   ViewerResult result = RunViewer(RunIn(p, {"a.gif"}, "Ctrl-D y Space Space Space"));
   EXPECT_EQ(0, result.ExitCode);
   EXPECT_FALSE(p.Disk.Exists("a.gif"));
-  for (int n : {3, 4, 5, 6}) ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, SnapshotName(n)), SnapshotName(n));
+  for (int n : {3, 4, 5, 6}) EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, SnapshotName(n)), SnapshotName(n));
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 2Eh"}), ShownModes(result));
 }
 
@@ -512,9 +499,9 @@ TEST_P(Viewer, ImageDataFromOtherEncodersShowJustThePicture) {
     p.Disk.Write("n.gif", EncodeGif(s));
     ViewerResult result = RunViewer(RunIn(p, {"n.gif", "a.gif"}, "Space Space"));
     EXPECT_EQ(0, result.ExitCode);
-    ExpectScreen(Expected(f, 640, 480), Snapshot(result, "0001"), "decoded to the screen");
-    ExpectScreen(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A");
-    ExpectScreen(Expected(f, 640, 480), Snapshot(result, "0003"), "from the store");
+    EXPECT_SCREEN(Expected(f, 640, 480), Snapshot(result, "0001"), "decoded to the screen");
+    EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A");
+    EXPECT_SCREEN(Expected(f, 640, 480), Snapshot(result, "0003"), "from the store");
   }
 }
 
@@ -540,7 +527,7 @@ TEST_P(Viewer, DeleteAfterADropDeletesThePictureOnTheScreen) {
     ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
     std::vector<std::string> deleted;
-    for (const std::string& line : Lines(result, "delete ")) deleted.push_back(line.substr(7));
+    for (const std::string& line : TraceLines(result.Trace, "delete ")) deleted.push_back(line.substr(7));
     EXPECT_EQ(c.Deleted, deleted);
     for (const char* f : {"a.gif", "b.gif", "c.gif"})
       EXPECT_EQ(std::count(c.Deleted.begin(), c.Deleted.end(), f) == 0, p.Disk.Exists(f)) << f;
@@ -548,9 +535,9 @@ TEST_P(Viewer, DeleteAfterADropDeletesThePictureOnTheScreen) {
   // The picture stays on the screen through the prompt; the list goes on without it.
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "Space U Ctrl-D y Space Space"));
-  ExpectScreen(Expected(p.B, 800, 600), Snapshot(result, "0005"), "B after the prompt");
-  ExpectScreen(Expected(p.C, 640, 480), Snapshot(result, "0006"), "C");
-  ExpectScreen(Expected(p.A, 640, 480), LastShown(result), "A: B is out of the list");
+  EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0005"), "B after the prompt");
+  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(result, "0006"), "C");
+  EXPECT_SCREEN(Expected(p.A, 640, 480), LastShown(result), "A: B is out of the list");
 }
 
 // S switches the stretch on for the next redisplay only; S again captures the screen as it was
@@ -579,7 +566,7 @@ TEST_P(Viewer, StretchToggledTwiceKeepsThePictureWhole) {
     EXPECT_EQ(0, result.ExitCode);
     for (size_t i = 0; i < c.Screens.size(); ++i) {
       const Shown& want = c.Screens[i];
-      ExpectScreen(Expected(*want.Picture, want.W, want.H, 0, want.Stretch), Snapshot(result, SnapshotName(int(i + 1))),
+      EXPECT_SCREEN(Expected(*want.Picture, want.W, want.H, 0, want.Stretch), Snapshot(result, SnapshotName(int(i + 1))),
                    "screen " + std::to_string(i + 1));
     }
   }

@@ -16,6 +16,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST_F(Entries, OpeningChangesIntoTheEntrysDirectoryFromTheStartingDirectory) {
   });
   EXPECT_EQ(0, result);
   EXPECT_EQ(startDir + "\\PICS", after);
-  EXPECT_EQ(1, ContainsTrace(run, "open SUNSET fail"));
-  EXPECT_EQ(1, ContainsTrace(run, "open SUNSET.gif ok"));
+  EXPECT_EQ(1, TraceCount(run.Trace, "open SUNSET fail"));
+  EXPECT_EQ(1, TraceCount(run.Trace, "open SUNSET.gif ok"));
 }
 
 TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
@@ -154,8 +155,8 @@ TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
   });
   EXPECT_EQ(0, found);
   EXPECT_EQ(1, missing);
-  EXPECT_EQ(1, ContainsTrace(run, "open pic.gif ok"));
-  EXPECT_EQ(1, ContainsTrace(run, "open gone.gif fail"));
+  EXPECT_EQ(1, TraceCount(run.Trace, "open pic.gif ok"));
+  EXPECT_EQ(1, TraceCount(run.Trace, "open gone.gif fail"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(PickerRun, EscEndsInTheStartingDirectoryOnTheScreenOfTheStart) {
   HarnessResult run = RunProgram(options);
   EXPECT_EQ(0, run.ExitCode);
   EXPECT_TRUE(run.Flushed);
-  EXPECT_EQ(1, ContainsTrace(run, "xms free 1"));
+  EXPECT_EQ(1, TraceCount(run.Trace, "xms free 1"));
   char current[256];
   DosCurrentDir(current, sizeof current);
   EXPECT_STREQ(FileList.StartDir, current);

@@ -13,6 +13,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ HarnessOptions WithKeys(const std::string& keys) {
   HarnessOptions options;
   options.Keys = keys;
   return options;
-}
-
-std::vector<std::string> KeyLines(const HarnessResult& result) {
-  std::vector<std::string> keys;
-  for (const std::string& line : result.Trace)
-    if (line.rfind("key ", 0) == 0) keys.push_back(line);
-  return keys;
 }
 
 // A read of every byte until the run ends, with the virtual time of each read.
@@ -42,7 +36,7 @@ TEST(HeadlessKeys, ScriptArrivesInOrderAsConsoleBytesAndEveryKeyIsTraced) {
     for (;;) bytes.push_back(DosReadKey());
   });
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'y', 0x20, 0x00, 0x48, 0x00, 0x86, 0x04, 0x00, 0x53, '+'}));
-  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key y", "key Space", "key Up", "key F12", "key Ctrl-D",
+  EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key y", "key Space", "key Up", "key F12", "key Ctrl-D",
                                                         "key Del", "key +", "key Break"}));
   // the script ran out: Break at the next blocking read ends the run unflushed
   EXPECT_EQ(result.ExitCode, 0);
@@ -61,8 +55,8 @@ TEST(HeadlessKeys, AKeyIsTracedWhenItsFirstByteIsTaken) {
     for (;;) DosReadKey();
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"key Left"}));
-  EXPECT_EQ(ContainsTrace(result, "key Left"), 1);
-  EXPECT_EQ(ContainsTrace(result, "key x"), 1);
+  EXPECT_EQ(TraceCount(result.Trace, "key Left"), 1);
+  EXPECT_EQ(TraceCount(result.Trace, "key x"), 1);
 }
 
 TEST(HeadlessKeys, WaitKeysArriveTheirTimeAfterThePreviousKeyWasRead) {
@@ -149,7 +143,7 @@ TEST(HeadlessKeys, ScriptedBreakGoesThroughTheProgramsHook) {
   });
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'a'}));
   EXPECT_EQ(BreakCalls, 1);
-  EXPECT_EQ(ContainsTrace(result, "key b"), 0);
+  EXPECT_EQ(TraceCount(result.Trace, "key b"), 0);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(result.Flushed);
 }
@@ -180,7 +174,7 @@ TEST(HeadlessKeys, AProgramThatNeverBlocksGetsBreakAnHourAfterTheLastKey) {
     }
   });
   EXPECT_EQ(lastCheck, 5000u + HeadlessIdleLimitMs);
-  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key k", "key Break"}));
+  EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key k", "key Break"}));
   EXPECT_EQ(result.ExitCode, 0);
 }
 
@@ -194,7 +188,7 @@ TEST(HeadlessKeys, AProgramWhoseTimeStandsStillGetsBreakAfterBoundedStatusChecks
     }
   });
   EXPECT_EQ(checks, HeadlessIdleChecks - 1);
-  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key k", "key Break"}));
+  EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key k", "key Break"}));
   EXPECT_EQ(result.ExitCode, 0);
 }
 
@@ -206,8 +200,8 @@ TEST(HeadlessKeys, ASlideShowWithoutADelayEndsByItself) {
   options.Args = {"-k", a, b};
   HarnessResult result = RunProgram(options);
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key Break"}));
-  EXPECT_GT(ContainsTrace(result, "open " + b + " ok"), 1);   // the show went round
+  EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key Break"}));
+  EXPECT_GT(TraceCount(result.Trace, "open " + b + " ok"), 1);   // the show went round
 }
 
 TEST(HeadlessKeys, InterruptTerminateAndHangUpSignalsPressBreak) {
@@ -224,7 +218,7 @@ TEST(HeadlessKeys, InterruptTerminateAndHangUpSignalsPressBreak) {
       }
     });
     EXPECT_EQ(checksAfter, 0);   // the next check delivers it
-    EXPECT_EQ(KeyLines(result), (std::vector<std::string>{"key Break"}));
+    EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key Break"}));
     EXPECT_EQ(result.ExitCode, 0);
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
@@ -293,14 +287,14 @@ TEST(Harness, CapturesStandardErrorAndTheExitCode) {
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_TRUE(result.Flushed);
   EXPECT_EQ(result.Stderr, "oops\n");
-  EXPECT_EQ(ContainsTrace(result, "exit 3"), 1);
+  EXPECT_EQ(TraceCount(result.Trace, "exit 3"), 1);
   EXPECT_EQ(result.Snapshots, 0);
 }
 
 TEST(Harness, ABodyThatReturnsGivesExitCodeMinusOne) {
   HarnessResult result = RunBody(HarnessOptions{}, [] {});
   EXPECT_EQ(result.ExitCode, -1);
-  EXPECT_EQ(ContainsTrace(result, "exit 0"), 0);
+  EXPECT_EQ(TraceCount(result.Trace, "exit 0"), 0);
 }
 
 }  // namespace

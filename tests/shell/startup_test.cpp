@@ -9,6 +9,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(Startup, EveryStartupExitHasItsMessageCodeTwoAndTheScreenAsItWas) {
     EXPECT_EQ(start, result.Text);
     for (const std::string& line : result.Trace) EXPECT_NE(0u, line.rfind("mode ", 0)) << line;
     if (c.AllocTrace) {
-      EXPECT_EQ(1, ContainsTrace(result, c.AllocTrace));
+      EXPECT_EQ(1, TraceCount(result.Trace, c.AllocTrace));
     }
     EXPECT_FALSE(Allocated(result));
   }
@@ -78,8 +79,8 @@ TEST(Startup, EmsRefusingThePagesEndsInTheDriver) {
   HarnessResult result = RunProgram(options);
   EXPECT_EQ(2, result.ExitCode);
   EXPECT_EQ("unable to allocate 48 16K pages of EMS memory\n", result.Stderr);
-  EXPECT_EQ(1, ContainsTrace(result, "ems alloc 48 -> fail"));
-  EXPECT_EQ(1, ContainsTrace(result, "mode 03h"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "ems alloc 48 -> fail"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "mode 03h"));
   EXPECT_TRUE(result.TextMode);
   EXPECT_EQ(start, result.Text);
   EXPECT_FALSE(Allocated(result));
@@ -95,7 +96,7 @@ TEST(Startup, StoreIsSizedForTheLargestModeOfTheCard) {
   for (const StartupCase& c : cases) {
     SCOPED_TRACE(c.Name);
     HarnessResult result = RunProgram(Options(c));
-    EXPECT_EQ(1, ContainsTrace(result, c.AllocTrace));
+    EXPECT_EQ(1, TraceCount(result.Trace, c.AllocTrace));
     // start-up went through: nothing on standard error but what the picker may report later
     EXPECT_EQ("", result.Stderr.substr(0, result.Stderr.find("no files found")));
   }
@@ -124,8 +125,8 @@ TEST(Startup, BreakAfterStartupRestoresTheScreenWithTheCursorOneRowUp) {
   EXPECT_EQ(start, result.Text);
   EXPECT_EQ(row - 1, CursorRow());
   EXPECT_EQ(column, CursorColumn());
-  EXPECT_EQ(1, ContainsTrace(result, "xms free 1"));
-  EXPECT_EQ(1, ContainsTrace(result, "xms alloc 768 -> 1"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "xms free 1"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "xms alloc 768 -> 1"));
 }
 
 }  // namespace

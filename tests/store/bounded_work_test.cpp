@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/ems.h"
-#include "pc/xms.h"
+#include "pc/ems_manager.h"
+#include "pc/xms_manager.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 size_t BytesAllocated = 0;   // by operator new in this process, since it started
@@ -82,8 +83,8 @@ TEST(BoundedWork, HugeLogicalScreensAllocateNoMoreThanSmallOnes) {
       EXPECT_EQ("", huge.Result.Stderr);
       EXPECT_TRUE(huge.Result.TextMode);
       // The largest mode (38h) for the readable picture; the list goes on to NEXT either way.
-      EXPECT_EQ(c.Readable ? 1 : 0, ContainsTrace(huge.Result, "mode 38h") > 0);
-      EXPECT_GT(ContainsTrace(huge.Result, "open NEXT.GIF ok"), 0);
+      EXPECT_EQ(c.Readable ? 1 : 0, TraceCount(huge.Result.Trace, "mode 38h") > 0);
+      EXPECT_GT(TraceCount(huge.Result.Trace, "open NEXT.GIF ok"), 0);
       EXPECT_EQ(huge.Result.Trace, peer.Result.Trace);
     }
   }

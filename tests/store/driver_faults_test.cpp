@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "host/png_file.h"
-#include "pc/ems.h"
+#include "pc/ems_manager.h"
 #include "pc/screen.h"
-#include "pc/xms.h"
+#include "pc/xms_manager.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ FaultRun RunWithFault(const TempDir& disk, bool ems, const std::string& keys, vo
   return run;
 }
 
-bool Traced(const HarnessResult& result, const std::string& line) { return ContainsTrace(result, line) > 0; }
+bool Traced(const HarnessResult& result, const std::string& line) { return TraceCount(result.Trace, line) > 0; }
 
 // Where in the run a call failed, from the trace: before Space was read, or in the redisplay that
 // Space starts (before A is opened for the second time).
@@ -67,7 +68,7 @@ enum class Stage { Startup, Decode, Redisplay, End };
 Stage StageOf(const HarnessResult& result) {
   if (!Traced(result, "open A.GIF ok")) return Stage::Startup;
   if (!Traced(result, "key Space")) return Stage::Decode;
-  return ContainsTrace(result, "open A.GIF ok") == 1 ? Stage::Redisplay : Stage::End;
+  return TraceCount(result.Trace, "open A.GIF ok") == 1 ? Stage::Redisplay : Stage::End;
 }
 
 TEST(DriverFaults, EveryEmsCallFailingEndsWithItsMessageAndTheScreenBack) {

@@ -17,6 +17,7 @@
 #include "store/row_sink.h"
 #include "store/xms_store.h"
 #include "support/harness.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(EmsStore, FailedCallsEndWithTheirMessage) {
     EXPECT_EQ(2, result.ExitCode);
     EXPECT_EQ(c.Message, result.Stderr);
     EXPECT_TRUE(result.TextMode);
-    EXPECT_EQ(1, ContainsTrace(result, "mode 03h"));
+    EXPECT_EQ(1, TraceCount(result.Trace, "mode 03h"));
     EXPECT_FALSE(EmsAnyAllocated());
   }
 }
@@ -106,7 +107,7 @@ TEST(EmsStore, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
   });
   EXPECT_EQ(2, result.ExitCode);
   EXPECT_EQ("unable to allocate 48 16K pages of EMS memory\n", result.Stderr);
-  EXPECT_EQ(1, ContainsTrace(result, "ems alloc 48 -> fail"));
+  EXPECT_EQ(1, TraceCount(result.Trace, "ems alloc 48 -> fail"));
   for (const std::string& line : result.Trace) EXPECT_NE(0u, line.rfind("ems free", 0)) << line;
 }
 

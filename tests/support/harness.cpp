@@ -47,6 +47,3 @@ HarnessResult RunProgram(const HarnessOptions& options) {
   return RunBody(options, [&] { ProgramMain(int(args.size()), argv.data()); });
 }
 
-int ContainsTrace(const HarnessResult& result, const std::string& line) {
-  return int(std::count(result.Trace.begin(), result.Trace.end(), line));
-}

@@ -30,5 +30,3 @@ struct HarnessResult {
 HarnessResult RunProgram(const HarnessOptions& options);
 // The same with body in place of ProgramMain (ResetProgram still runs first).
 HarnessResult RunBody(const HarnessOptions& options, const std::function<void()>& body);
-// How many times line occurs in the trace.
-int ContainsTrace(const HarnessResult& result, const std::string& line);

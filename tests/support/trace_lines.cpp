@@ -1,0 +1,15 @@
+// The trace helpers of every test.
+#include "support/trace_lines.h"
+
+#include <algorithm>
+
+int TraceCount(const std::vector<std::string>& trace, const std::string& line) {
+  return int(std::count(trace.begin(), trace.end(), line));
+}
+
+std::vector<std::string> TraceLines(const std::vector<std::string>& trace, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : trace)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
