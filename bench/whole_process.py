@@ -12,8 +12,8 @@ of the medians:
                   per second                                                  vs  giflib decoding
                                                                                   the 50 files in
                                                                                   one process
-When the build has (or can build) viewer_no_window, the viewer without the window front end and
-SDL2, its figures are given beside those of build/viewer.
+The viewer loads SDL2 only when it opens a window, so the headless runs measured here bring in
+none of the window's libraries.
 
 Usage: bench/whole_process.py [--build DIR] [--runs N] [--cpu N]
 """
@@ -114,15 +114,6 @@ def compare(title, a_label, a, b_label, b, runs, per_second=0):
     return ratio
 
 
-def viewer_without_window(build):
-    """The viewer built without the window front end, brought up to date here; None without it."""
-    path = os.path.join(build, "bench", "viewer_no_window")
-    if shutil.which("ninja"):
-        subprocess.run(["ninja", "-C", build, "viewer_no_window"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-    return path if os.path.exists(path) else None
-
-
 def main():
     args = parse_args()
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
@@ -137,11 +128,6 @@ def main():
             sys.exit("whole_process: %s is missing: build the project with the benchmarks first" % path)
     if len(slides) != 50:
         sys.exit("whole_process: %s/bench-slides should hold 50 pictures" % build)
-    no_window = viewer_without_window(build)
-    if no_window:
-        viewers.append(("viewer_no_window", no_window))
-    else:
-        print("whole_process: viewer_no_window could not be built; figures for build/viewer only\n")
     giftext = shutil.which("giftext")
 
     print("whole-process benchmark: %d A B pairs each, pinned to CPU %d; medians (wall, CPU = user +"

@@ -55,10 +55,13 @@ struct Child {
   }
 };
 
-pid_t Start(const std::vector<std::string>& args, const std::string& display, int errFd = -1) {
+// Starts a process on the display. A system program (the X server) gets no LD_PRELOAD: the
+// sanitizer runtime the test command preloads is meant for the project's own executables.
+pid_t Start(const std::vector<std::string>& args, const std::string& display, int errFd = -1, bool system = false) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test, whatever ends it
+  if (system) unsetenv("LD_PRELOAD");
   setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
@@ -78,7 +81,7 @@ class VirtualScreen {
     if (pipe(fds) != 0) return;
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
     server_.Pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
-                        ":0", -1);
+                        ":0", -1, true);
     close(fds[1]);
     char number[16] = {};
     ssize_t n = read(fds[0], number, sizeof number - 1);   // written once the server is ready
