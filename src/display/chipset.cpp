@@ -7,6 +7,9 @@
 #include "pc/bios.h"
 #include "pc/memory.h"
 
+static void ProbeCirrus();
+static bool TestBankRegister(BankRoutine routine, int16_t bankA, int16_t bankB);
+
 ChipsetStateRecord ChipsetState;
 
 void ResetChipsetState() { ChipsetState = ChipsetStateRecord{}; }
@@ -70,7 +73,8 @@ static bool ProbeVideo7() {
   return true;
 }
 
-void ProbeCirrus() {
+// The Cirrus Logic probe: sets IsCirrus.
+static void ProbeCirrus() {
   uint8_t startHigh = ReadIndexed(CrtcPort, 0x0C);
   WriteIndexed(CrtcPort, 0x0C, 0x00);
   uint8_t identifier = ReadIndexed(CrtcPort, 0x1F);
@@ -103,7 +107,8 @@ static bool BankPass(BankRoutine routine, int16_t bankA, int16_t bankB, uint16_t
   return matchA && matchB;
 }
 
-bool TestBankRegister(BankRoutine routine, int16_t bankA, int16_t bankB) {
+// Whether two banks of a routine show different memory: true when both passes hold.
+static bool TestBankRegister(BankRoutine routine, int16_t bankA, int16_t bankB) {
   return BankPass(routine, bankA, bankB, 0x1234) && BankPass(routine, bankA, bankB, 0x4321);
 }
 

@@ -32,10 +32,6 @@ void ResetChipsetState();
 bool DetectChipset();
 void SelectBank(int16_t bank);
 int16_t ComputeChipsetCode();
-// Used inside the detection only: the Cirrus Logic probe (sets IsCirrus) and the check that two
-// banks of a routine show different memory (true when both passes hold).
-void ProbeCirrus();
-bool TestBankRegister(BankRoutine routine, int16_t bankA, int16_t bankB);
 
 // The code of a card whose only flag is IsCirrus; like every code but 1 and 6 it has no modes.
 constexpr int16_t CodeCirrus = 11;

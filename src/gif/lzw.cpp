@@ -19,6 +19,9 @@
 #include "shell/results.h"
 #include "store/row_sink.h"
 
+static int16_t NextCode();
+static void StartLzwPicture(int16_t minimumCodeSize);
+
 LzwStateRecord LzwState;
 
 void ResetLzwState() { LzwState = LzwStateRecord{}; }
@@ -89,7 +92,9 @@ static bool BitsAvailable(LzwStateRecord& s, uint32_t bits) {
   return s.BitPosition + bits <= s.GatheredBytes * 8;
 }
 
-void StartLzwPicture(int16_t minimumCodeSize) {
+// Sets LzwState up for one picture's image data at minimumCodeSize: the code widths, the roots of
+// the table and an empty code reader.
+static void StartLzwPicture(int16_t minimumCodeSize) {
   LzwStateRecord& s = LzwState;
   s.MinimumCodeSize = minimumCodeSize;
   s.CodeSize = static_cast<int16_t>(minimumCodeSize + 1);
@@ -111,7 +116,8 @@ void StartLzwPicture(int16_t minimumCodeSize) {
   s.StringInfo[s.ClearCode] = s.StringInfo[s.EndCode] = LzwLengthBits;
 }
 
-int16_t NextCode() {
+// The next code at CodeSize bits, or -1 when the data run out.
+static int16_t NextCode() {
   LzwStateRecord& s = LzwState;
   if (!BitsAvailable(s, static_cast<uint32_t>(s.CodeSize))) return -1;
   const uint64_t word = Load64(s.Gathered + (s.BitPosition >> 3)) >> (s.BitPosition & 7);

@@ -56,8 +56,3 @@ void ResetLzwState();
 // when the data run out, ResultStop without a code-size byte, ResultBadCodeSize for a minimum
 // code size outside 2 to 9, or the sink's negative value.
 int16_t LzwDecode(int16_t rowLength, uint8_t* row);
-// Sets LzwState up for one picture's image data at minimumCodeSize: the code widths, the roots of
-// the table and an empty code reader.
-void StartLzwPicture(int16_t minimumCodeSize);
-// The next code at CodeSize bits, or -1 when the data run out.
-int16_t NextCode();

@@ -12,6 +12,11 @@
 #include "shell/results.h"
 #include "store/row_sink.h"
 
+static void CloseGifFile();
+static int16_t OpenGifFile(const char* name);
+static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]);
+static int16_t SkipSubBlocks();
+
 GifReaderRecord GifReader;
 
 void ResetGifReader() { GifReader = GifReaderRecord{}; }
@@ -52,7 +57,7 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
 // Reads exactly count bytes; a file that ends inside them is not a readable GIF.
 static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buffer, count) == count; }
 
-int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
+static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   for (int16_t i = 0; i < count && i < 256; ++i) {
     uint8_t rgb[3];
     if (!ReadExactly(rgb, 3)) return ResultNotGif;
@@ -63,7 +68,7 @@ int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   return ResultOk;
 }
 
-int16_t SkipSubBlocks() {
+static int16_t SkipSubBlocks() {
   uint8_t skipped[255];
   for (;;) {
     const int16_t length = ReadByte();
@@ -73,7 +78,9 @@ int16_t SkipSubBlocks() {
   }
 }
 
-int16_t OpenGifFile(const char* name) {
+// Opens name (or name followed by ".gif") as the reader's file; ResultOk, or ResultNotGif when
+// neither opens or the name is longer than Name holds. CloseGifFile closes it.
+static int16_t OpenGifFile(const char* name) {
   GifReaderRecord& r = GifReader;
   const size_t length = std::strlen(name);
   if (length >= NameSize) return ResultNotGif;
@@ -90,7 +97,8 @@ int16_t OpenGifFile(const char* name) {
   return ResultOk;
 }
 
-void CloseGifFile() {
+// Closes the reader's file, if one is open.
+static void CloseGifFile() {
   GifReaderRecord& r = GifReader;
   if (r.Handle >= 0) DosClose(static_cast<uint16_t>(r.Handle));
   r.Handle = -1;

@@ -22,13 +22,7 @@ extern GifReaderRecord GifReader;
 void ResetGifReader();
 int16_t ReadGif(const char* name, int16_t display);
 int16_t ShowGif(const char* name);
-int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]);
-int16_t SkipSubBlocks();
 int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered, or -1 on an error.
 int32_t ReadBytes(uint8_t* buffer, uint16_t count);
 
-// Opens name (or name followed by ".gif") as the reader's file; ResultOk, or ResultNotGif when
-// neither opens or the name is longer than Name holds. CloseGifFile closes it; both are what ReadGif uses.
-int16_t OpenGifFile(const char* name);
-void CloseGifFile();
