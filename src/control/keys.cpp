@@ -82,12 +82,14 @@ int16_t KeyCheckToScreen() {
 // Keys whose command decodes again or replaces the store's picture stop the pre-load; the key
 // stays in the slot for the command loop.
 static bool StopsPreload(int16_t key) {
+  // clang-format off
   switch (key) {
     case KeyBackspace: case KeyEsc: case 'R': case 'r': case 'S': case 's': return true;
     case '+': case 'z': return StepMode(VideoState.ModeNumber, 1) > 0;
     case '-': case 'x': return StepMode(VideoState.ModeNumber, -1) > 0;
     default: return false;
   }
+  // clang-format on
 }
 
 int16_t KeyCheckToStore() {
@@ -110,6 +112,7 @@ int16_t KeyCheckToStore() {
 static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
 
 void DispatchKey(int16_t key) {
+  // clang-format off
   switch (key) {
     case KeyCtrlD: Delete(); return;
     case KeyBackspace: Back(); return;
@@ -139,4 +142,5 @@ void DispatchKey(int16_t key) {
     case 'U': case 'u': Drop(); return;
     default: return;
   }
+  // clang-format on
 }

@@ -61,11 +61,13 @@ static constexpr struct {
 
 // The chipset's BIOS mode for a mode number, or -1 when the card has none.
 static int16_t BiosModeFor(uint16_t mode) {
+  // clang-format off
   switch (mode) {
     case ModeText80x25: case ModeText132x25: case ModeText132x44:
     case Mode640x350x16: case Mode640x480x16: case Mode320x200x256: return int16_t(mode);
     default: break;
   }
+  // clang-format on
   for (const auto& row : SuperVgaModes) {
     if (row.Mode != mode) continue;
     if (ChipsetState.Code == 1) return row.Et4000;

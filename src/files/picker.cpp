@@ -203,6 +203,7 @@ static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
 
 // The keys that act on the name under the cursor or on the settings; false for any other key.
 static bool HandleCommandKey(int16_t key) {
+  // clang-format off
   switch (key) {
     case KeyEnter:
       PickerRun.Done = 1;
@@ -214,6 +215,7 @@ static bool HandleCommandKey(int16_t key) {
     case '-': case 'X': case 'x': StepDisplayMode(-1); return true;
     default: break;
   }
+  // clang-format on
   switch (Upper(key)) {
     case '1':
       Invert(Settings.ModeOneLarger);
@@ -237,6 +239,7 @@ static bool HandleCommandKey(int16_t key) {
 
 static void HandleCursorKey(int16_t key) {
   PickerScreenRecord& s = PickerScreen;
+  // clang-format off
   switch (key) {
     case KeyHome: s.PickerColumn = 0; return;
     case KeyUp: MoveUp(); return;
@@ -250,6 +253,7 @@ static void HandleCursorKey(int16_t key) {
     case KeyCtrlHome: case KeyCtrlPgUp: MoveTo(0); return;
     default: return;
   }
+  // clang-format on
 }
 
 // Ctrl-D and P draw the whole screen again; every other key moves the cursor's colours along.

@@ -89,6 +89,7 @@ static int32_t LeadingNumber(const char* text) {
 static void ApplyMode(const char* argument) {
   Settings.AutoMode = 0;
   if (argument[0] == ':') ++argument;  // only this option skips a ":"
+  // clang-format off
   switch (argument[0]) {
     case '1': Settings.ModeOneLarger = 1; break;
     case 'G': case 'g': VideoState.ModeNumber = Mode640x350x16; break;
@@ -100,6 +101,7 @@ static void ApplyMode(const char* argument) {
     case 'X': case 'x': VideoState.ModeNumber = Mode1024x768x256; break;
     default: break;
   }
+  // clang-format on
 }
 
 static void ApplyBackground(const char* argument) {
@@ -131,6 +133,7 @@ static void ApplyDirList(const char* argument) {
 
 void ApplyOption(int16_t letter, const char* argument) {
   const char* text = argument ? argument : "";
+  // clang-format off
   switch (letter) {
     case 'd': case 'D': ApplyDirList(text); break;
     case 'v': case 'V': ApplyMode(text); break;
@@ -142,4 +145,5 @@ void ApplyOption(int16_t letter, const char* argument) {
     case 'e': case 'E': Settings.QuitAtEndKeep = 1; break;
     default: break;
   }
+  // clang-format on
 }

@@ -20,12 +20,14 @@ static uint8_t DacIn(uint16_t port) {
 }
 
 static void DacOut(uint16_t port, uint8_t value) {
+  // clang-format off
   switch (port) {
     case 0x3C6: Vga.PixelMask = value; return;
     case 0x3C7: Vga.DacReadIndex = value; Vga.DacComponent = 0; Vga.DacReading = true; return;
     case 0x3C8: Vga.DacWriteIndex = value; Vga.DacComponent = 0; Vga.DacReading = false; return;
     default: break;
   }
+  // clang-format on
   Vga.Dac[Vga.DacWriteIndex][Vga.DacComponent] = value & 0x3F;
   if (++Vga.DacComponent == 3) {
     Vga.DacComponent = 0;
@@ -57,6 +59,7 @@ static void HueCircle(uint8_t dac[256][3], int first, const uint8_t v[5]) {
     int phase = step / 4, k = step % 4;
     uint8_t rising = v[k], falling = v[4 - k];
     uint8_t* rgb = dac[first + step];
+    // clang-format off
     switch (phase) {
       case 0: rgb[0] = rising; rgb[1] = v[0]; rgb[2] = v[4]; break;     // blue to magenta
       case 1: rgb[0] = v[4]; rgb[1] = v[0]; rgb[2] = falling; break;    // magenta to red
@@ -65,6 +68,7 @@ static void HueCircle(uint8_t dac[256][3], int first, const uint8_t v[5]) {
       case 4: rgb[0] = v[0]; rgb[1] = v[4]; rgb[2] = rising; break;     // green to cyan
       default: rgb[0] = v[0]; rgb[1] = falling; rgb[2] = v[4]; break;   // cyan to blue
     }
+    // clang-format on
   }
 }
 

@@ -48,6 +48,7 @@ static void SetDacBlock(uint16_t first, uint16_t count, const uint8_t* block) {
 
 static void FontAddress(Regs& regs) {
   uint16_t offset, height;
+  // clang-format off
   switch (regs.BH()) {
     case 0x02: offset = RomFont8x14; height = 14; break;
     case 0x03: offset = RomFont8x8; height = 8; break;
@@ -55,6 +56,7 @@ static void FontAddress(Regs& regs) {
     case 0x06: offset = RomFont8x16; height = 16; break;
     default: return;
   }
+  // clang-format on
   regs.ES = RomSegment;
   regs.BP = offset;
   regs.CX = height;
@@ -69,6 +71,7 @@ static void Palette(Regs& regs, const uint8_t* block) {
 static void Dispatch(Regs& regs, const uint8_t* block) {
   ++VideoBiosState.Calls;
   if (Vga.Model->Bios && Vga.Model->Bios(regs)) return;
+  // clang-format off
   switch (regs.AH()) {
     case 0x00: SetMode(regs.AL()); break;
     case 0x01: VideoBiosState.CursorShape = regs.CX; ProgramCursor(); break;
@@ -94,6 +97,7 @@ static void Dispatch(Regs& regs, const uint8_t* block) {
       break;
     default: break;
   }
+  // clang-format on
 }
 
 void Int10(Regs& regs) {

@@ -72,6 +72,7 @@ struct CardAnswers {
   CardKind Card;
   uint16_t Answers[std::size(Accesses)];
 };
+// clang-format off
 const CardAnswers Cases[] = {
     //                      ATI    Everex Board  Trident Video7 Cirrus Parad. Chips  ET4000 Tseng  Ahead  Oak
     {CardKind::Et4000,        {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x0A, 0xAA, 0x00, 0xE0}},
@@ -89,6 +90,7 @@ const CardAnswers Cases[] = {
     {CardKind::Oak,           {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x60}},
     {CardKind::Vga,           {0x4756, 0x00, 0x0000, 0x00, 0x0000, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xE0}},
 };
+// clang-format on
 
 TEST(ChipsetProbes, EachCardAnswersItsOwnProbesAndNoOther) {
   for (const CardAnswers& c : Cases) {
