@@ -71,7 +71,7 @@ void RemoveDirectories() {
   for (auto& [files, path] : Directories) std::filesystem::remove_all(path);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

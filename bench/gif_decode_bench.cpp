@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "giflib_rows.h"
-#include "median_rates.h"
 #include "gif/lzw.h"
 #include "gif/reader.h"
+#include "giflib_rows.h"
+#include "median_rates.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
 #include "store/row_sink.h"
@@ -28,10 +28,8 @@ struct Sample {
 };
 
 const Sample Samples[] = {
-    {"bphoto.gif", "photograph-like 1600x1200", 1600 * 1200},
-    {"bplasma.gif", "plasma 1024x768", 1024 * 768},
-    {"b320.gif", "320x200, 256 colours", 320 * 200},
-    {"b640x16.gif", "640x480, 16 colours", 640 * 480},
+    {"bphoto.gif", "photograph-like 1600x1200", 1600 * 1200}, {"bplasma.gif", "plasma 1024x768", 1024 * 768},
+    {"b320.gif", "320x200, 256 colours", 320 * 200},          {"b640x16.gif", "640x480, 16 colours", 640 * 480},
     {"bflat16.gif", "flat drawing, 16 colours", 1024 * 768},
 };
 
@@ -79,7 +77,7 @@ class RatioReporter : public MedianRates {
   }
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   for (const Sample& s : Samples) {

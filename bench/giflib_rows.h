@@ -16,7 +16,8 @@ inline bool GiflibDecodeRows(GifFileType* file, std::vector<GifPixelType>& row) 
       int code = 0;
       GifByteType* block = nullptr;
       if (DGifGetExtension(file, &code, &block) != GIF_OK) break;
-      while (block != nullptr && DGifGetExtensionNext(file, &block) == GIF_OK) {}
+      while (block != nullptr && DGifGetExtensionNext(file, &block) == GIF_OK) {
+      }
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(file) != GIF_OK) break;

@@ -34,7 +34,7 @@ std::vector<uint8_t> Encode(const Picture& p) {
   return EncodeGif(stream);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {

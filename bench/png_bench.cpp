@@ -4,15 +4,15 @@
 // the ratios between them.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
-#include "median_rates.h"
 #include "gif_encoder/pictures.h"
 #include "host/png_file.h"
+#include "median_rates.h"
 #include "pc/bios.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
@@ -75,8 +75,7 @@ void Write(benchmark::State& state, const Screen& s, bool render) {
     if (WritePng(path, image) != PngOk) state.SkipWithError("write failed");
   }
   std::remove(path.c_str());
-  state.counters["MP/s"] =
-      benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The console report, then per screen the time of the indexed form as a fraction of the RGB
@@ -97,7 +96,7 @@ class RatioReporter : public MedianRates {
   }
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   for (const Screen& s : Screens) {

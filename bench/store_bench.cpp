@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "median_rates.h"
 #include "display/chipset.h"
 #include "display/mode_table.h"
 #include "gif/lzw.h"
 #include "gif/reader.h"
+#include "median_rates.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
 #include "shell/settings.h"
@@ -150,7 +150,7 @@ class StoreReporter : public MedianRates {
   }
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(Named(BareLabel).c_str(), BareDecode)->Unit(benchmark::kMillisecond);

@@ -171,7 +171,7 @@ std::string Describe(const char* what, size_t ours, size_t theirs) {
          " by the plain decoder";
 }
 
-}  // namespace
+}   // namespace
 
 std::string CheckDecoderInput(const uint8_t* data, size_t size) {
   const Bytes bytes(data, data + size);

@@ -47,41 +47,49 @@ std::vector<Seed> Seeds() {
       {"mode-sized", Encode(DrawingPicture(320, 200, 2))},
       {"wide", Encode(DrawingPicture(2048, 2, 4))},
       {"87a", Encode(photo, [](GifStream& s) { s.Version89a = false; })},
-      {"no-global-table", Encode(plasma, [](GifStream& s) {
-         s.Images[0].LocalTable = s.GlobalTable;
-         s.GlobalTable.clear();
-       })},
+      {"no-global-table", Encode(plasma,
+                                 [](GifStream& s) {
+                                   s.Images[0].LocalTable = s.GlobalTable;
+                                   s.GlobalTable.clear();
+                                 })},
       {"local-table", Encode(drawing, [](GifStream& s) { s.Images[0].LocalTable = RampPalette(16); })},
-      {"extensions", Encode(noise, [](GifStream& s) {
-         s.Images[0].Before = {CommentExtension("seed"), PlainTextExtension("text"),
-                               ApplicationExtension("NETSCAPE2.0", {1, 0, 0}), GraphicControlExtension(5, 1)};
-       })},
-      {"stray-bytes", Encode(noise, [](GifStream& s) { s.Images[0].StrayBefore = {0x00, 0x3A, 0xFF}; })},
+      {"extensions", Encode(noise,
+                            [](GifStream& s) {
+                              s.Images[0].Before = {CommentExtension("seed"), PlainTextExtension("text"),
+                                                    ApplicationExtension("NETSCAPE2.0", {1, 0, 0}),
+                                                    GraphicControlExtension(5, 1)};
+                            })},
+      {"stray-bytes", Encode(noise,
+                             [](GifStream& s) {
+                               s.Images[0].StrayBefore = {0x00, 0x3A, 0xFF};
+                             })},
       {"sub-blocks-1", Encode(noise, [](GifStream& s) { s.Images[0].SubBlockSize = 1; })},
       {"sub-blocks-7", Encode(photo, [](GifStream& s) { s.Images[0].SubBlockSize = 7; })},
-      {"never-clear", Encode(NoisePicture(160, 120, 4, 3), [](GifStream& s) {
-         s.Images[0].ClearMode = GifClearMode::NeverClear;
-       })},
-      {"repeated-clears", Encode(drawing, [](GifStream& s) {
-         s.Images[0].LeadingClears = 3;
-         s.Images[0].ClearEvery = 37;
-       })},
+      {"never-clear",
+       Encode(NoisePicture(160, 120, 4, 3), [](GifStream& s) { s.Images[0].ClearMode = GifClearMode::NeverClear; })},
+      {"repeated-clears", Encode(drawing,
+                                 [](GifStream& s) {
+                                   s.Images[0].LeadingClears = 3;
+                                   s.Images[0].ClearEvery = 37;
+                                 })},
       {"no-leading-clear", Encode(noise, [](GifStream& s) { s.Images[0].LeadingClears = 0; })},
       {"code-size-8", Encode(drawing, [](GifStream& s) { s.Images[0].MinCodeSize = 8; })},
       {"several-images", Encode(noise, [](GifStream& s) { s.Images.push_back(s.Images[0]); })},
       {"no-end-code", Encode(noise, [](GifStream& s) { s.Images[0].EndCode = false; })},
       {"cut-data", Encode(photo, [](GifStream& s) { s.Images[0].TruncateData = 300; })},
-      {"no-terminator", Encode(noise, [](GifStream& s) {
-         s.Images[0].Terminator = false;
-         s.Trailer = false;
-       })},
+      {"no-terminator", Encode(noise,
+                               [](GifStream& s) {
+                                 s.Images[0].Terminator = false;
+                                 s.Trailer = false;
+                               })},
       {"code-size-1", Encode(noise, [](GifStream& s) { s.Images[0].CodeSizeByte = 1; })},
       {"code-size-10", Encode(noise, [](GifStream& s) { s.Images[0].CodeSizeByte = 10; })},
       {"screen-65535", Encode(noise, [](GifStream& s) { s.ScreenWidth = s.ScreenHeight = 65535; })},
-      {"screen-2048x65535", Encode(noise, [](GifStream& s) {
-         s.ScreenWidth = 2048;
-         s.ScreenHeight = 65535;
-       })},
+      {"screen-2048x65535", Encode(noise,
+                                   [](GifStream& s) {
+                                     s.ScreenWidth = 2048;
+                                     s.ScreenHeight = 65535;
+                                   })},
       {"screen-width-0", Encode(noise, [](GifStream& s) { s.ScreenWidth = 0; })},
       {"screen-width-2049", Encode(noise, [](GifStream& s) { s.ScreenWidth = 2049; })},
       {"trailer-only", GifBytes().Text("GIF89a").U16(4).U16(4).U8(0).U8(0).U8(0).U8(0x3B).Take()},
@@ -104,7 +112,7 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return std::fclose(file) == 0 && ok;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -47,4 +47,4 @@ TEST(FuzzRegressions, DecoderRowsAgreeWithThePlainDecoderAndGiflib) { CheckAll("
 
 TEST(FuzzRegressions, WholeProgramRunsEndAsTheDesignSays) { CheckAll("viewer", CheckViewerInput); }
 
-}  // namespace
+}   // namespace

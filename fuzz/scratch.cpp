@@ -15,7 +15,7 @@ void RemoveFolder() {
   rmdir(Folder.c_str());
 }
 
-}  // namespace
+}   // namespace
 
 const std::string& ScratchDir() {
   if (!Folder.empty()) return Folder;

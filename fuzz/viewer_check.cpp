@@ -39,8 +39,8 @@ const Ending Endings[8] = {
 };
 
 const char* const Scripts[16] = {
-    "",        "Space", "Space Space", "+",       "-",       "z Space", "S Space", "I Space",
-    "Backspace", "A +", "1 Space",     "D Space", "R Space", "X",       "U Space", "Space Esc",
+    "",          "Space", "Space Space", "+",       "-",       "z Space", "S Space", "I Space",
+    "Backspace", "A +",   "1 Space",     "D Space", "R Space", "X",       "U Space", "Space Esc",
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -55,15 +55,15 @@ std::string Hex(unsigned value) {
   return std::string{digits[value >> 4 & 15], digits[value & 15]};
 }
 
-}  // namespace
+}   // namespace
 
 bool ChooseViewerRun(const uint8_t* data, size_t size, ViewerRunChoice& choice) {
   if (size < 2) return false;
   const uint8_t run = data[0], keys = data[1];
   const Ending& ending = Endings[run >> 5];
   choice.Card = run & 1 ? "ati" : "et4000";
-  choice.Arguments = std::string(run & 2 ? "-me " : "") + ModeOptions[run >> 2 & 7] + " " +
-                     ending.Options + " PIC.GIF PIC.GIF";
+  choice.Arguments =
+      std::string(run & 2 ? "-me " : "") + ModeOptions[run >> 2 & 7] + " " + ending.Options + " PIC.GIF PIC.GIF";
   std::vector<std::string> tokens = Words(Scripts[keys & 15]);
   const int poll = keys >> 4;
   if (tokens.empty() && poll) tokens.push_back("Break");
@@ -98,15 +98,18 @@ std::string CheckViewerInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   std::vector<std::string> powerOn, atEnd;
   bool flushed = true;
-  const int code = RunHeadless(config, [&] {
-    ResetProgram();
-    RenderText(powerOn);
-    ProgramMain(int(args.size()), argv.data());
-  }, flushed);
+  const int code = RunHeadless(
+      config,
+      [&] {
+        ResetProgram();
+        RenderText(powerOn);
+        ProgramMain(int(args.size()), argv.data());
+      },
+      flushed);
   Headless.ErrorText = nullptr;
 
-  const std::string run = "card " + choice.Card + ", arguments \"" + choice.Arguments + "\", keys \"" +
-                          choice.Keys + "\": ";
+  const std::string run =
+      "card " + choice.Card + ", arguments \"" + choice.Arguments + "\", keys \"" + choice.Keys + "\": ";
   if (code != 0 && code != 2)
     return run + (code == -1 ? std::string("the program returned") : "exit code " + std::to_string(code));
   if (code == 2 && errors.empty()) return run + "exit code 2 without a message";

@@ -14,8 +14,8 @@
 // by a redisplay.
 struct ViewerRunChoice {
   std::string Card;
-  std::string Arguments;   // the program's arguments, the picture names last
-  std::string Keys;        // the key script
+  std::string Arguments;          // the program's arguments, the picture names last
+  std::string Keys;               // the key script
   bool MayKeepGraphics = false;   // an end under -e leaves the picture on the screen
 };
 

@@ -36,7 +36,7 @@ static Regs BiosProbe(uint16_t ax) {
 }
 
 static bool ProbeAti() {
-  if (FarRead16(0xC000, 0x0040) != 0x3133) return false;  // "31" in the video BIOS
+  if (FarRead16(0xC000, 0x0040) != 0x3133) return false;   // "31" in the video BIOS
   Choose(ChipsetState.IsAti, AtiBankSelect);
   DisableInterrupts();
   PortOut8(0x1CE, 0xBB);
@@ -66,7 +66,7 @@ static bool ProbeTrident() {
 
 static bool ProbeVideo7() {
   Regs regs = BiosProbe(0x6F00);
-  if (regs.BX != 0x5637) return false;  // "V7"
+  if (regs.BX != 0x5637) return false;   // "V7"
   Choose(ChipsetState.IsVideo7, Video7BankSelect);
   regs = BiosProbe(0x6F07);
   if ((regs.AH() & 0x7F) > 1) ChipsetState.LargeMemory = 1;
@@ -118,7 +118,7 @@ static void ParadiseTestBank(int16_t bank) { WriteIndexed(GraphicsPort, 0x09, ui
 static bool ProbeParadise() {
   if (ReadIndexed(GraphicsPort, 0x09) != 0x00) return false;
   WriteIndexed(GraphicsPort, 0x0F, 0x05);
-  if (!TestBankRegister(ParadiseTestBank, 1, 0)) return false;  // GR 0Fh keeps its 05h
+  if (!TestBankRegister(ParadiseTestBank, 1, 0)) return false;   // GR 0Fh keeps its 05h
   Choose(ChipsetState.IsParadise, ParadiseBankSelect);
   ChipsetState.LargeMemory = 1;
   return true;
@@ -203,12 +203,10 @@ int16_t ComputeChipsetCode() {
     uint16_t ChipsetStateRecord::*Flag;
     int16_t Code;
   } order[] = {
-      {&ChipsetStateRecord::IsEt4000, 1},    {&ChipsetStateRecord::IsTseng, 0},
-      {&ChipsetStateRecord::IsTrident, 2},   {&ChipsetStateRecord::IsVideo7, 3},
-      {&ChipsetStateRecord::IsParadise, 4},  {&ChipsetStateRecord::IsChipsTech, 5},
-      {&ChipsetStateRecord::IsAti, 6},       {&ChipsetStateRecord::IsEverex, 7},
-      {&ChipsetStateRecord::IsAheadA, 8},    {&ChipsetStateRecord::IsAheadB, 9},
-      {&ChipsetStateRecord::IsOak, 10},
+      {&ChipsetStateRecord::IsEt4000, 1}, {&ChipsetStateRecord::IsTseng, 0},    {&ChipsetStateRecord::IsTrident, 2},
+      {&ChipsetStateRecord::IsVideo7, 3}, {&ChipsetStateRecord::IsParadise, 4}, {&ChipsetStateRecord::IsChipsTech, 5},
+      {&ChipsetStateRecord::IsAti, 6},    {&ChipsetStateRecord::IsEverex, 7},   {&ChipsetStateRecord::IsAheadA, 8},
+      {&ChipsetStateRecord::IsAheadB, 9}, {&ChipsetStateRecord::IsOak, 10},
   };
   for (const auto& entry : order)
     if (ChipsetState.*entry.Flag) return entry.Code;

@@ -31,7 +31,7 @@ uint16_t ChooseMode() {
 int16_t SetModeForPicture() {
   if (Settings.AutoMode || Settings.ModeOneLarger) VideoState.ModeNumber = ChooseMode();
   SetBiosMode(VideoState.ModeNumber);
-  ChipsetState.CurrentBank = -1;  // the first pixel drawn selects its bank
+  ChipsetState.CurrentBank = -1;   // the first pixel drawn selects its bank
   return ResultOk;
 }
 
@@ -45,7 +45,7 @@ static int16_t CentreOffset(uint16_t modeSize, uint16_t pictureSize) {
 int16_t ComputeCentring() {
   ModeEntry entry;
   FindMode(VideoState.ModeNumber, entry);
-  FindMode(ChooseMode(), entry);  // a chosen mode the table lacks keeps the first entry
+  FindMode(ChooseMode(), entry);   // a chosen mode the table lacks keeps the first entry
   VideoState.ModeWidth = entry.Width;
   VideoState.ModeHeight = entry.Height;
   VideoState.OffsetX = CentreOffset(entry.Width, CurrentInfo.ScreenWidth);
@@ -57,7 +57,10 @@ int16_t ComputeCentring() {
 static constexpr struct {
   uint16_t Mode;
   int16_t Et4000, Ati;
-} SuperVgaModes[] = {{Mode640x400x256, -1, 0x61}, {Mode640x480x256, 0x2E, 0x62}, {Mode800x600x256, 0x30, 0x63}, {Mode1024x768x256, 0x38, -1}};
+} SuperVgaModes[] = {{Mode640x400x256, -1, 0x61},
+                     {Mode640x480x256, 0x2E, 0x62},
+                     {Mode800x600x256, 0x30, 0x63},
+                     {Mode1024x768x256, 0x38, -1}};
 
 // The chipset's BIOS mode for a mode number, or -1 when the card has none.
 static int16_t BiosModeFor(uint16_t mode) {
@@ -84,7 +87,7 @@ int16_t SetBiosMode(uint16_t mode) {
     ExitReleasing(2);
   }
   Regs regs;
-  regs.AX = uint16_t(bios & 0x7F);  // AH 00h; bit 7 clear, so the BIOS clears video memory
+  regs.AX = uint16_t(bios & 0x7F);   // AH 00h; bit 7 clear, so the BIOS clears video memory
   Int10(regs);
   return ResultOk;
 }
@@ -124,7 +127,7 @@ void HideCursor() {
 static void ShowCursor() {
   Regs regs;
   regs.AX = 0x0100;
-  regs.CX = 0x0607;  // underline: scan lines 6 to 7
+  regs.CX = 0x0607;   // underline: scan lines 6 to 7
   Int10(regs);
 }
 

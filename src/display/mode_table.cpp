@@ -24,7 +24,7 @@ int16_t FillModeTable(int16_t code) {
     ModeTable.Entries[4] = {Mode640x480x256, 640, 480, 256};
     ModeTable.Entries[5] = {Mode800x600x256, 800, 600, 256};
   } else {
-    return ResultOk;  // no SuperVGA modes: the table stays empty
+    return ResultOk;   // no SuperVGA modes: the table stays empty
   }
   ModeTable.Count = 6;
   ModeTable.LargestMode = ModeTable.Entries[5].Mode;
@@ -40,7 +40,7 @@ static int16_t IndexOf(uint16_t mode) {
 
 int16_t FindMode(uint16_t mode, ModeEntry& destination) {
   int16_t index = IndexOf(mode);
-  if (index < 0) return ResultNoEntry;  // the destination keeps what it held
+  if (index < 0) return ResultNoEntry;   // the destination keeps what it held
   destination = ModeTable.Entries[index];
   return ResultOk;
 }

@@ -146,8 +146,7 @@ static void Retarget(uint16_t colours, const PaletteMemo* memo) {
     PaletteState.DacCount = memo->DacCount;
     std::memcpy(PaletteState.Dac, memo->Dac, sizeof memo->Dac);
   }
-  if (memo && memo->HasEga)
-    std::memcpy(PaletteState.EgaRegisters, memo->EgaRegisters, sizeof memo->EgaRegisters);
+  if (memo && memo->HasEga) std::memcpy(PaletteState.EgaRegisters, memo->EgaRegisters, sizeof memo->EgaRegisters);
   bool kept = memo && (colours == 256 ? memo->HasDac : memo->HasEga);
   if (!kept && colours == 16) EgaFromDac();
   if (!kept && colours == 256) DacFromTable();

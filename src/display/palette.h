@@ -9,16 +9,16 @@
 struct PaletteMemo {
   uint16_t Used = 0;
   uint32_t LastUse = 0;
-  char Name[128] = {};          // the picture: name, file size and size
+  char Name[128] = {};   // the picture: name, file size and size
   int32_t FileSize = 0;
   uint16_t ScreenWidth = 0;
   uint16_t ScreenHeight = 0;
-  int16_t ColourCount = 0;      // ColourCount and Background as the preparation left them
+  int16_t ColourCount = 0;   // ColourCount and Background as the preparation left them
   int16_t Background = 0;
-  uint16_t HasDac = 0;          // the 256-colour result below is valid
+  uint16_t HasDac = 0;   // the 256-colour result below is valid
   int16_t DacCount = 0;
   uint8_t Dac[256][3] = {};
-  uint16_t HasEga = 0;          // the 16-colour result below is valid
+  uint16_t HasEga = 0;   // the 16-colour result below is valid
   uint8_t EgaRegisters[17] = {};
 };
 

@@ -152,7 +152,7 @@ static uint8_t PackPlane(const uint8_t* eight, int plane) {
 }
 
 static void WritePlanarRow(int16_t count, int16_t y, const uint8_t* pixels) {
-  uint8_t row[640] = {};  // pixels at or beyond the count are colour 0
+  uint8_t row[640] = {};   // pixels at or beyond the count are colour 0
   if (count > 0) std::memcpy(row, pixels, size_t(count > 640 ? 640 : count));
   uint8_t planes[4][80];
   for (int column = 0; column < 80; ++column)

@@ -16,6 +16,4 @@ inline uint8_t ReadIndexed(uint16_t port, uint8_t index) {
 }
 
 // One 16-bit OUT: index in the low byte, value in the high byte.
-inline void WriteIndexed(uint16_t port, uint8_t index, uint8_t value) {
-  PortOut16(port, uint16_t(index | value << 8));
-}
+inline void WriteIndexed(uint16_t port, uint8_t index, uint8_t value) { PortOut16(port, uint16_t(index | value << 8)); }

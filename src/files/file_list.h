@@ -7,12 +7,12 @@ constexpr int16_t MaxCollection = 484;
 struct FileListRecord {
   char DirList[256] = {};
   char StartDir[256] = {};
-  char** DirTable = nullptr;          // DirCount directory texts, as they stood in DirList
+  char** DirTable = nullptr;   // DirCount directory texts, as they stood in DirList
   int16_t DirCount = 0;
-  char** Collection = nullptr;        // CollectionCount + 1 slots, the last empty
+  char** Collection = nullptr;   // CollectionCount + 1 slots, the last empty
   int16_t CollectionCount = 0;
   int16_t* SelectionNumbers = nullptr;
-  char** PlayNames = nullptr;         // PlayCount + 1 slots, the last empty
+  char** PlayNames = nullptr;   // PlayCount + 1 slots, the last empty
   int16_t PlayCount = 0;
   // The entry the command loop is at. While a picture is on the screen and the next one is
   // pre-loaded into the store, Current names the pre-loaded entry (the one shown next), so the
@@ -23,7 +23,7 @@ struct FileListRecord {
   // or by a removal; 0: PlayNames points into the program's arguments, which are not freed.
   uint16_t Owned = 0;
   uint16_t Reverse = 0;
-  uint16_t CurrentDirGiven = 0;       // NextDirectory has handed out the current directory
+  uint16_t CurrentDirGiven = 0;   // NextDirectory has handed out the current directory
 };
 extern FileListRecord FileList;
 
@@ -31,7 +31,7 @@ struct PickerScreenRecord {
   int16_t TextMode = 3;
   int16_t TextCols = 80;
   int16_t TextRows = 25;
-  int16_t PerScreen = 150;          // names the screen holds: TextCols / 12 columns of TextRows
+  int16_t PerScreen = 150;   // names the screen holds: TextCols / 12 columns of TextRows
   int16_t PickerRow = 0;
   int16_t PickerColumn = 0;
 };

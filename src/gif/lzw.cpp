@@ -55,7 +55,7 @@ enum CodeStep : int16_t {
   CodesRanOut = 2,        // a read failed or a prefix chain was too long: the decode gives ResultOk
 };
 
-}  // namespace
+}   // namespace
 
 // Moves the unread bytes to the front and gathers whole sub-blocks behind them until the buffer
 // is nearly full or the data end: at a missing length byte, a zero length (the data cannot go on
@@ -259,7 +259,7 @@ static int16_t DecodeResult(DecodeCall& d, int16_t step) {
 struct LoopLocals {
   uint64_t Old;
   uint64_t NextFree;
-  uint64_t Mask;       // TopSlot - 1
+  uint64_t Mask;   // TopSlot - 1
   uint32_t CodeSize;
   uint32_t BitPosition;
   int32_t FastLimit;   // up to this bit position a code of any width is there in full
@@ -337,8 +337,7 @@ template <uint32_t Width>
     // Most strings are one chunk long.
     if (length <= 8) [[likely]]
       Store64(at, s.LastPixels[c]);
-    else
-      WriteString(s, static_cast<uint32_t>(c), length, at);
+    else WriteString(s, static_cast<uint32_t>(c), length, at);
     at += length;
   } while (nextFree != stop);
   v.NextFree = nextFree;
@@ -372,7 +371,8 @@ static inline uint64_t RunLength(const LoopLocals& v) {
 // the width one bit more after the entry that uses up the current one (up to 12 bits), and c as
 // the old code.
 static inline void TakeCode(LzwStateRecord& s, LoopLocals& v, uint64_t c, uint32_t filled, uint32_t pixel) {
-  if (v.NextFree >= LzwTableSize) [[unlikely]] return;
+  if (v.NextFree >= LzwTableSize) [[unlikely]]
+    return;
   FinishEntry(s, v.NextFree, v.Old, filled, pixel);
   if (v.NextFree == v.Mask) [[unlikely]] {
     v.CodeSize += v.CodeSize < 12;
@@ -428,9 +428,9 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
 }
 
 using CodeLoop = int16_t (*)(LzwStateRecord&, DecodeCall&);
-static constexpr CodeLoop CodeLoops[10] = {nullptr,         nullptr,         DecodeCodes<2>, DecodeCodes<3>,
-                                           DecodeCodes<4>,  DecodeCodes<5>,  DecodeCodes<6>, DecodeCodes<7>,
-                                           DecodeCodes<8>,  DecodeCodes<9>};
+static constexpr CodeLoop CodeLoops[10] = {nullptr,        nullptr,        DecodeCodes<2>, DecodeCodes<3>,
+                                           DecodeCodes<4>, DecodeCodes<5>, DecodeCodes<6>, DecodeCodes<7>,
+                                           DecodeCodes<8>, DecodeCodes<9>};
 
 int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
   const int16_t size = ReadByte();

@@ -5,8 +5,8 @@
 using RowSink = int16_t (*)(uint8_t* row, int16_t count);
 
 constexpr int LzwTableSize = 4096;
-constexpr int LzwGatherSize = 32768;      // sub-block payload gathered ahead of the code reader
-constexpr int LzwGatherPad = 16;          // zeros past the gathered bytes for 8-byte loads
+constexpr int LzwGatherSize = 32768;   // sub-block payload gathered ahead of the code reader
+constexpr int LzwGatherPad = 16;       // zeros past the gathered bytes for 8-byte loads
 
 // StringInfo, the table word of a string for the writer: its length and its first pixel. Clear
 // and end code carry a length no row holds.

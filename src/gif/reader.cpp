@@ -187,7 +187,7 @@ namespace {
 struct FileCloser {
   ~FileCloser() { CloseGifFile(); }
 };
-}  // namespace
+}   // namespace
 
 int16_t ReadGif(const char* name, int16_t display) {
   if (OpenGifFile(name) != ResultOk) return ResultNotGif;

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 constexpr int RowBufferSize = 2048;
-constexpr int RowBufferSlack = 16;   // room for the decoder's chunked stores past the row
-constexpr int ReadChunkSize = 32768; // the file is read from DOS in chunks of this size
-constexpr int NameSize = 128;        // ImageInfo.Name, terminating zero included
+constexpr int RowBufferSlack = 16;     // room for the decoder's chunked stores past the row
+constexpr int ReadChunkSize = 32768;   // the file is read from DOS in chunks of this size
+constexpr int NameSize = 128;          // ImageInfo.Name, terminating zero included
 
 struct GifReaderRecord {
   int32_t Handle = -1;   // the open file, -1 when none
@@ -25,4 +25,3 @@ int16_t ShowGif(const char* name);
 int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered, or -1 on an error.
 int32_t ReadBytes(uint8_t* buffer, uint16_t count);
-

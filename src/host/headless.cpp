@@ -61,8 +61,7 @@ static void OnStatusCheck(void*) {
   if (Headless.KeyInBuffer) return;
   ++Headless.ChecksSinceRead;
   if (ScriptUsedUp() || Headless.Script[Headless.NextKey].Timing == KeyTiming::OnBlock) {
-    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs ||
-        Headless.ChecksSinceRead >= HeadlessIdleChecks)
+    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks)
       PressBreak();
     return;
   }
@@ -108,10 +107,8 @@ static void OnKeyTaken(void*, uint8_t) {
   const ScriptKey& key = Headless.Script[Headless.KeyInBufferIndex];
   TraceLine(("key " + key.Name).c_str());
   RecordScriptKey(key, ClockNowMs());
-  if (key.Character == 0)
-    Headless.SecondByteDue = true;
-  else
-    MarkKeyRead();
+  if (key.Character == 0) Headless.SecondByteDue = true;
+  else MarkKeyRead();
 }
 
 static void OnTrace(void*, const char* line) { TraceLine(line); }

@@ -30,8 +30,8 @@ struct HeadlessRecord {
   uint32_t ChecksSinceRead = 0;
   // outputs: snapshot folder (empty: none), trace file and lines, captured standard error
   std::string SnapshotDir;
-  int Snapshots = 0;            // blocking reads seen, each a numbered snapshot
-  bool SnapshotFailed = false;  // an image or text file could not be written
+  int Snapshots = 0;             // blocking reads seen, each a numbered snapshot
+  bool SnapshotFailed = false;   // an image or text file could not be written
   std::FILE* TraceFile = nullptr;
   std::vector<std::string>* TraceLines = nullptr;
   std::string* ErrorText = nullptr;   // null: the process's standard error

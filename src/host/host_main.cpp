@@ -2,11 +2,11 @@
 // the front end (a window when a display can be opened, else headless) and run the program.
 #include "host/host_main.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "host/break_signals.h"

@@ -36,8 +36,9 @@ static bool SetCard(OptionContext& o, const std::string& value) {
   std::string lower;
   for (char c : value) lower += char(std::tolower(static_cast<unsigned char>(c)));
   if (CardFromName(lower.c_str(), o.Config.Card)) return true;
-  o.Error = "one of et4000, ati, et3000, trident, everex, everex-trident, video7, cirrus, "
-            "paradise, chips, ahead-a, ahead-b, oak, vga";
+  o.Error =
+      "one of et4000, ati, et3000, trident, everex, everex-trident, video7, cirrus, "
+      "paradise, chips, ahead-a, ahead-b, oak, vga";
   return false;
 }
 
@@ -149,14 +150,11 @@ static const struct {
   bool TakesValue;
   bool (*Apply)(OptionContext&, const std::string&);
 } Options[] = {
-    {"card", true, SetCard},         {"vram", true, SetVram},
-    {"xms", true, SetXms},           {"ems", true, SetEms},
-    {"switchar", true, SetSwitchChar}, {"headless", false, SetHeadless},
-    {"keys", true, SetKeys},         {"keys-file", true, SetKeysFile},
-    {"snapshots", true, SetSnapshots}, {"trace", true, SetTrace},
-    {"scale", true, SetScale},       {"fullscreen", false, SetFullscreen},
-    {"aspect", true, SetAspect},     {"record", true, SetRecord},
-    {"help", false, SetHelp},
+    {"card", true, SetCard},     {"vram", true, SetVram},           {"xms", true, SetXms},
+    {"ems", true, SetEms},       {"switchar", true, SetSwitchChar}, {"headless", false, SetHeadless},
+    {"keys", true, SetKeys},     {"keys-file", true, SetKeysFile},  {"snapshots", true, SetSnapshots},
+    {"trace", true, SetTrace},   {"scale", true, SetScale},         {"fullscreen", false, SetFullscreen},
+    {"aspect", true, SetAspect}, {"record", true, SetRecord},       {"help", false, SetHelp},
 };
 
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
@@ -184,12 +182,10 @@ static bool ApplyOption(const std::string& arg, OptionContext& o, std::string& m
 }
 
 // A host option is "--" followed by at least one character; "--" alone belongs to the program.
-static bool IsHostOption(const char* arg) {
-  return std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0';
-}
+static bool IsHostOption(const char* arg) { return std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0'; }
 
-int ParseHostOptions(int argc, const char* const* argv, PcConfig& config,
-                     HostSettingsRecord& settings, std::string& error) {
+int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
+                     std::string& error) {
   std::string accepts;
   OptionContext context{config, settings, accepts};
   int i = 1;

@@ -9,15 +9,15 @@
 
 struct HostSettingsRecord {
   bool Help = false;
-  bool Headless = false;        // no window even when a display can be opened
+  bool Headless = false;   // no window even when a display can be opened
   bool Fullscreen = false;
-  int Scale = 0;                // 0: fit the desktop
-  bool SquarePixels = false;    // --aspect=square; else every mode at the monitor's 4:3 shape
-  std::string KeysText;         // the script as given by --keys or read from --keys-file
+  int Scale = 0;               // 0: fit the desktop
+  bool SquarePixels = false;   // --aspect=square; else every mode at the monitor's 4:3 shape
+  std::string KeysText;        // the script as given by --keys or read from --keys-file
   std::vector<ScriptKey> Keys;
   std::string SnapshotDir;
   std::string TraceFile;
-  std::string RecordFile;       // --record: the delivered keys as a key script
+  std::string RecordFile;                 // --record: the delivered keys as a key script
   std::vector<std::string> ProgramArgs;   // everything from the first non-host argument on
 };
 extern HostSettingsRecord HostSettings;
@@ -28,7 +28,7 @@ constexpr int HostOptionsOk = 0;
 constexpr int HostUsageError = 64;   // the exit status of a host usage error
 
 // Parses argv[1..]. On a usage error gives HostUsageError and the one-line message in error.
-int ParseHostOptions(int argc, const char* const* argv, PcConfig& config,
-                     HostSettingsRecord& settings, std::string& error);
+int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
+                     std::string& error);
 // The --help text: host options, then the program's own options and keys.
 std::string HostHelpText();

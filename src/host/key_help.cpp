@@ -5,7 +5,8 @@ const std::vector<KeyHelp>& ViewerKeyHelp() {
   static const std::vector<KeyHelp> keys = {
       {"Space, Enter", "next picture"},
       {"Backspace", "previous picture"},
-      {"+ z / - x", "show the picture in the next larger / smaller mode (capital Z and X wait until the next picture has loaded)"},
+      {"+ z / - x",
+       "show the picture in the next larger / smaller mode (capital Z and X wait until the next picture has loaded)"},
       {"A", "choose the mode by picture size, on or off"},
       {"1", "choose one mode larger than the size asks, on or off"},
       {"D", "darkest colour as background, on or off"},
@@ -23,7 +24,8 @@ const std::vector<KeyHelp>& ViewerKeyHelp() {
 
 const std::vector<KeyHelp>& PickerKeyHelp() {
   static const std::vector<KeyHelp> keys = {
-      {"arrows, Home, End, PgUp, PgDn", "move the highlight (Home and End: first and last column; PgUp and PgDn: top and bottom of the column)"},
+      {"arrows, Home, End, PgUp, PgDn",
+       "move the highlight (Home and End: first and last column; PgUp and PgDn: top and bottom of the column)"},
       {"Ctrl-Home, Ctrl-PgUp / Ctrl-End, Ctrl-PgDn", "first / last name"},
       {"Space", "pick or unpick the name, then move down"},
       {"Enter", "show the picked pictures in the order picked (or the one under the highlight)"},

@@ -21,14 +21,15 @@ void KeyRecordingClose() {
 static void WriteLine(const char* timing, uint64_t amount, const std::string& name) {
   if (timing)
     std::fprintf(KeyRecording.File, "%s%llu %s\n", timing, static_cast<unsigned long long>(amount), name.c_str());
-  else
-    std::fprintf(KeyRecording.File, "%s\n", name.c_str());
+  else std::fprintf(KeyRecording.File, "%s\n", name.c_str());
   std::fflush(KeyRecording.File);
 }
 
 void RecordScriptKey(const ScriptKey& key, uint64_t nowMs) {
   if (!KeyRecording.File) return;
-  const char* timing = key.Timing == KeyTiming::AfterMs ? "@wait:" : key.Timing == KeyTiming::AtPoll ? "@poll:" : nullptr;
+  const char* timing = key.Timing == KeyTiming::AfterMs  ? "@wait:"
+                       : key.Timing == KeyTiming::AtPoll ? "@poll:"
+                                                         : nullptr;
   WriteLine(timing, key.Amount, key.Name);
   KeyRecording.LastReadMs = nowMs;
 }

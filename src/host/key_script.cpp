@@ -2,10 +2,10 @@
 // the timing prefixes.
 #include "host/key_script.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
-#include <strings.h>
 
 struct NamedKey {
   const char* Name;
@@ -14,17 +14,14 @@ struct NamedKey {
 };
 
 static const NamedKey NamedKeys[] = {
-    {"Space", 0x20, 0x39},     {"Enter", 0x0D, 0x1C},     {"Esc", 0x1B, 0x01},
-    {"Backspace", 0x08, 0x0E}, {"Tab", 0x09, 0x0F},       {"Ctrl-D", 0x04, 0x20},
-    {"Up", 0, 0x48},           {"Down", 0, 0x50},         {"Left", 0, 0x4B},
-    {"Right", 0, 0x4D},        {"Home", 0, 0x47},         {"End", 0, 0x4F},
-    {"PgUp", 0, 0x49},         {"PgDn", 0, 0x51},         {"Ins", 0, 0x52},
-    {"Del", 0, 0x53},          {"Ctrl-Home", 0, 0x77},    {"Ctrl-End", 0, 0x75},
-    {"Ctrl-PgUp", 0, 0x84},    {"Ctrl-PgDn", 0, 0x76},    {"F1", 0, 0x3B},
-    {"F2", 0, 0x3C},           {"F3", 0, 0x3D},           {"F4", 0, 0x3E},
-    {"F5", 0, 0x3F},           {"F6", 0, 0x40},           {"F7", 0, 0x41},
-    {"F8", 0, 0x42},           {"F9", 0, 0x43},           {"F10", 0, 0x44},
-    {"F11", 0, 0x85},          {"F12", 0, 0x86},
+    {"Space", 0x20, 0x39},  {"Enter", 0x0D, 0x1C},  {"Esc", 0x1B, 0x01},    {"Backspace", 0x08, 0x0E},
+    {"Tab", 0x09, 0x0F},    {"Ctrl-D", 0x04, 0x20}, {"Up", 0, 0x48},        {"Down", 0, 0x50},
+    {"Left", 0, 0x4B},      {"Right", 0, 0x4D},     {"Home", 0, 0x47},      {"End", 0, 0x4F},
+    {"PgUp", 0, 0x49},      {"PgDn", 0, 0x51},      {"Ins", 0, 0x52},       {"Del", 0, 0x53},
+    {"Ctrl-Home", 0, 0x77}, {"Ctrl-End", 0, 0x75},  {"Ctrl-PgUp", 0, 0x84}, {"Ctrl-PgDn", 0, 0x76},
+    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},        {"F3", 0, 0x3D},        {"F4", 0, 0x3E},
+    {"F5", 0, 0x3F},        {"F6", 0, 0x40},        {"F7", 0, 0x41},        {"F8", 0, 0x42},
+    {"F9", 0, 0x43},        {"F10", 0, 0x44},       {"F11", 0, 0x85},       {"F12", 0, 0x86},
 };
 
 // Scan codes of the US layout, by row: each character and its shifted form share a key.
@@ -103,8 +100,7 @@ static bool ParseTiming(const std::string& token, ScriptKey& key, std::string& e
   uint32_t amount = 0;
   if (token.compare(0, wait.size(), wait) == 0 && ParseCount(token.substr(wait.size()), amount)) {
     key.Timing = KeyTiming::AfterMs;
-  } else if (token.compare(0, poll.size(), poll) == 0 &&
-             ParseCount(token.substr(poll.size()), amount) && amount > 0) {
+  } else if (token.compare(0, poll.size(), poll) == 0 && ParseCount(token.substr(poll.size()), amount) && amount > 0) {
     key.Timing = KeyTiming::AtPoll;
   } else {
     error = "bad timing '" + token + "' (use @wait:MS or @poll:COUNT, COUNT from 1)";

@@ -13,10 +13,10 @@ enum class KeyTiming : uint8_t {
 };
 
 struct ScriptKey {
-  uint8_t Character = 0;    // 0: an extended key, delivered as 00h and then Scan
+  uint8_t Character = 0;   // 0: an extended key, delivered as 00h and then Scan
   uint8_t Scan = 0;
-  bool IsBreak = false;     // Ctrl-Break: sets the break flag, puts nothing in the buffer
-  std::string Name;         // as the trace shows it: "y", "Space", "Ctrl-PgDn"
+  bool IsBreak = false;   // Ctrl-Break: sets the break flag, puts nothing in the buffer
+  std::string Name;       // as the trace shows it: "y", "Space", "Ctrl-PgDn"
   KeyTiming Timing = KeyTiming::OnBlock;
   uint32_t Amount = 0;
 };

@@ -2,11 +2,11 @@
 // released afterwards is set up before setjmp.
 #include "host/png_file.h"
 
+#include <png.h>
+#include <zlib.h>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <png.h>
-#include <zlib.h>
 
 // libpng's own handlers print to standard error; a failure here is a result, so they stay quiet.
 static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -33,16 +33,13 @@ static int WriteFile(const std::string& path, const Write& write) {
 }
 
 int WritePng(const std::string& path, const ScreenImage& image) {
-  if (image.Width <= 0 || image.Height <= 0 ||
-      image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
+  if (image.Width <= 0 || image.Height <= 0 || image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
     return PngFailed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
-    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < image.Height; ++y)
-      png_write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
+    for (int y = 0; y < image.Height; ++y) png_write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
   });
 }
 
@@ -63,9 +60,8 @@ int WritePng(const std::string& path, const IndexedScreen& screen) {
     return PngFailed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
     const int depth = screen.Colours <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
     for (int i = 0; i < screen.Colours; ++i)
       palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
@@ -73,8 +69,7 @@ int WritePng(const std::string& path, const IndexedScreen& screen) {
     FastCompression(png);
     png_write_info(png, info);
     if (depth < 8) png_set_packing(png);   // one index a byte in, two a byte in the file
-    for (int y = 0; y < screen.Height; ++y)
-      png_write_row(png, &screen.Pixels[size_t(y) * size_t(screen.Width)]);
+    for (int y = 0; y < screen.Height; ++y) png_write_row(png, &screen.Pixels[size_t(y) * size_t(screen.Width)]);
   });
 }
 
@@ -83,16 +78,14 @@ int WritePng(const std::string& path, const IndexedScreen& screen) {
 static bool ReadRows(png_structp png, png_infop info, ScreenImage& image) {
   const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
   const bool rgb = type == PNG_COLOR_TYPE_RGB && depth == 8;
-  if ((!rgb && type != PNG_COLOR_TYPE_PALETTE) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-    return false;
+  if ((!rgb && type != PNG_COLOR_TYPE_PALETTE) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) return false;
   if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(png_get_image_width(png, info)) * 3) return false;
   image.Width = int(png_get_image_width(png, info));
   image.Height = int(png_get_image_height(png, info));
   image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
-  for (int y = 0; y < image.Height; ++y)
-    png_read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
+  for (int y = 0; y < image.Height; ++y) png_read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
   png_read_end(png, nullptr);
   return true;
 }

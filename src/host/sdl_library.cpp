@@ -17,11 +17,11 @@ int SdlLoad(std::string& reason) {
   SdlLibraryRecord loaded;
   loaded.Handle = handle;
   bool complete = true;
-#define VIEWER_SDL_FIND(name)                                                              \
-  loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(handle, "SDL_" #name));      \
-  if (!loaded.name && complete) {                                                          \
-    reason = std::string(SdlSoname) + " has no SDL_" #name;                                \
-    complete = false;                                                                      \
+#define VIEWER_SDL_FIND(name)                                                         \
+  loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(handle, "SDL_" #name)); \
+  if (!loaded.name && complete) {                                                     \
+    reason = std::string(SdlSoname) + " has no SDL_" #name;                           \
+    complete = false;                                                                 \
   }
   VIEWER_SDL_FUNCTIONS(VIEWER_SDL_FIND)
 #undef VIEWER_SDL_FIND

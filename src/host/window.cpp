@@ -21,7 +21,7 @@ constexpr uint64_t SignalLookMs = 50;      // a blocked wait looks at the signal
 // X may apply a resize only after SDL has reported it done, so a frame shown at once can land in
 // the old size. After each resize of its own the window shows its frame again a few times.
 constexpr uint64_t SettleFirstMs = 40;
-constexpr int SettleFrames = 3;            // at 40, 160 and 640 ms after the resize
+constexpr int SettleFrames = 3;   // at 40, 160 and 640 ms after the resize
 
 // ---- Title and size ----
 
@@ -60,8 +60,8 @@ static void TellScaleCut(int areaWidth, int areaHeight) {
   if (asked <= 0 || HostWindow.ScaleCutTold) return;
   if (WindowFitScale(HostWindow.ViewWidth, HostWindow.ViewHeight, areaWidth, areaHeight, asked) >= asked) return;
   HostWindow.ScaleCutTold = true;
-  std::fprintf(stderr, "viewer: --scale=%d does not fit the desktop (%d x %d); the window is made smaller\n",
-               asked, HostWindow.Usable.W, HostWindow.Usable.H);
+  std::fprintf(stderr, "viewer: --scale=%d does not fit the desktop (%d x %d); the window is made smaller\n", asked,
+               HostWindow.Usable.W, HostWindow.Usable.H);
 }
 
 static void StartSettling() {
@@ -78,8 +78,8 @@ static void FitWindow() {
   const WindowBorders& b = HostWindow.Borders;
   const int areaWidth = usable.W - b.Left - b.Right, areaHeight = usable.H - b.Top - b.Bottom;
   int width = 0, height = 0;
-  WindowSizeFor(HostWindow.ViewWidth, HostWindow.ViewHeight, areaWidth, areaHeight, HostWindow.Options.Scale,
-                width, height);
+  WindowSizeFor(HostWindow.ViewWidth, HostWindow.ViewHeight, areaWidth, areaHeight, HostWindow.Options.Scale, width,
+                height);
   TellScaleCut(areaWidth, areaHeight);
   int centreX = usable.X + usable.W / 2, centreY = usable.Y + usable.H / 2;
   if (HostWindow.Shown) {
@@ -127,10 +127,8 @@ static void LeaveFullscreen() {
 }
 
 static void ApplyFullscreen() {
-  if (HostWindow.Fullscreen)
-    EnterFullscreen();
-  else
-    LeaveFullscreen();
+  if (HostWindow.Fullscreen) EnterFullscreen();
+  else LeaveFullscreen();
   StartSettling();
   HostWindow.PresentDue = true;
 }
@@ -175,8 +173,8 @@ void WindowCheckScreen() {
   ScreenImage& fresh = HostWindow.Fresh;
   RenderScreen(fresh);
   if (fresh.Width <= 0 || fresh.Height <= 0) return;
-  const bool newMode = !HostWindow.Texture || fresh.Width != HostWindow.Image.Width ||
-                       fresh.Height != HostWindow.Image.Height;
+  const bool newMode =
+      !HostWindow.Texture || fresh.Width != HostWindow.Image.Width || fresh.Height != HostWindow.Image.Height;
   if (!newMode && fresh.Rgb == HostWindow.Image.Rgb) return;
   std::swap(HostWindow.Image, fresh);
   if (newMode) StartMode();
@@ -225,11 +223,8 @@ static void OnWindowEvent(const SDL_WindowEvent& event) {
       HostWindow.PresentDue = true;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_EXPOSED:
-      HostWindow.PresentDue = true;
-      break;
-    default:
-      break;
+    case SDL_WINDOWEVENT_EXPOSED: HostWindow.PresentDue = true; break;
+    default: break;
   }
 }
 

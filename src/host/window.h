@@ -16,14 +16,14 @@ constexpr int WindowKeyPress = 1;   // key holds the console's pair (or IsBreak)
 int WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key);
 
 struct WindowOptions {
-  int Scale = 0;               // 0: the largest whole scale that fits the desktop
+  int Scale = 0;   // 0: the largest whole scale that fits the desktop
   bool Fullscreen = false;
   bool SquarePixels = false;   // false: every mode at the 4:3 shape of its monitor
 };
 
 constexpr int WindowOpened = 0;
-constexpr int WindowNoDisplay = 1;    // no display named: a headless run, nothing to say
-constexpr int WindowFailed = -1;      // a display was named but could not be opened; see reason
+constexpr int WindowNoDisplay = 1;   // no display named: a headless run, nothing to say
+constexpr int WindowFailed = -1;     // a display was named but could not be opened; see reason
 
 // Opens the window (hidden until the first frame) on the display the environment names: the X11
 // display of DISPLAY, the Wayland one of WAYLAND_DISPLAY, or the SDL video driver of

@@ -17,37 +17,49 @@ struct NamedSdlKey {
 };
 
 static const NamedSdlKey NamedSdlKeys[] = {
-    {SDLK_SPACE, "Space", nullptr},      {SDLK_RETURN, "Enter", nullptr},
-    {SDLK_KP_ENTER, "Enter", nullptr},   {SDLK_ESCAPE, "Esc", nullptr},
-    {SDLK_BACKSPACE, "Backspace", nullptr}, {SDLK_TAB, "Tab", nullptr},
-    {SDLK_UP, "Up", nullptr},            {SDLK_DOWN, "Down", nullptr},
-    {SDLK_LEFT, "Left", nullptr},        {SDLK_RIGHT, "Right", nullptr},
-    {SDLK_HOME, "Home", "Ctrl-Home"},    {SDLK_END, "End", "Ctrl-End"},
-    {SDLK_PAGEUP, "PgUp", "Ctrl-PgUp"},  {SDLK_PAGEDOWN, "PgDn", "Ctrl-PgDn"},
-    {SDLK_INSERT, "Ins", nullptr},       {SDLK_DELETE, "Del", nullptr},
-    {SDLK_F1, "F1", nullptr},            {SDLK_F2, "F2", nullptr},
-    {SDLK_F3, "F3", nullptr},            {SDLK_F4, "F4", nullptr},
-    {SDLK_F5, "F5", nullptr},            {SDLK_F6, "F6", nullptr},
-    {SDLK_F7, "F7", nullptr},            {SDLK_F8, "F8", nullptr},
-    {SDLK_F9, "F9", nullptr},            {SDLK_F10, "F10", nullptr},
-    {SDLK_F11, "F11", nullptr},          {SDLK_F12, "F12", nullptr},
+    {SDLK_SPACE, "Space", nullptr},
+    {SDLK_RETURN, "Enter", nullptr},
+    {SDLK_KP_ENTER, "Enter", nullptr},
+    {SDLK_ESCAPE, "Esc", nullptr},
+    {SDLK_BACKSPACE, "Backspace", nullptr},
+    {SDLK_TAB, "Tab", nullptr},
+    {SDLK_UP, "Up", nullptr},
+    {SDLK_DOWN, "Down", nullptr},
+    {SDLK_LEFT, "Left", nullptr},
+    {SDLK_RIGHT, "Right", nullptr},
+    {SDLK_HOME, "Home", "Ctrl-Home"},
+    {SDLK_END, "End", "Ctrl-End"},
+    {SDLK_PAGEUP, "PgUp", "Ctrl-PgUp"},
+    {SDLK_PAGEDOWN, "PgDn", "Ctrl-PgDn"},
+    {SDLK_INSERT, "Ins", nullptr},
+    {SDLK_DELETE, "Del", nullptr},
+    {SDLK_F1, "F1", nullptr},
+    {SDLK_F2, "F2", nullptr},
+    {SDLK_F3, "F3", nullptr},
+    {SDLK_F4, "F4", nullptr},
+    {SDLK_F5, "F5", nullptr},
+    {SDLK_F6, "F6", nullptr},
+    {SDLK_F7, "F7", nullptr},
+    {SDLK_F8, "F8", nullptr},
+    {SDLK_F9, "F9", nullptr},
+    {SDLK_F10, "F10", nullptr},
+    {SDLK_F11, "F11", nullptr},
+    {SDLK_F12, "F12", nullptr},
 };
 
 // The keypad: a character with Num Lock on, a cursor key with it off.
 struct KeypadKey {
   int32_t Keycode;
   char Character;
-  const char* Name;       // with Num Lock off; null: nothing (the middle key)
+  const char* Name;   // with Num Lock off; null: nothing (the middle key)
   const char* CtrlName;
 };
 
 static const KeypadKey KeypadKeys[] = {
-    {SDLK_KP_0, '0', "Ins", nullptr},     {SDLK_KP_1, '1', "End", "Ctrl-End"},
-    {SDLK_KP_2, '2', "Down", nullptr},    {SDLK_KP_3, '3', "PgDn", "Ctrl-PgDn"},
-    {SDLK_KP_4, '4', "Left", nullptr},    {SDLK_KP_5, '5', nullptr, nullptr},
-    {SDLK_KP_6, '6', "Right", nullptr},   {SDLK_KP_7, '7', "Home", "Ctrl-Home"},
-    {SDLK_KP_8, '8', "Up", nullptr},      {SDLK_KP_9, '9', "PgUp", "Ctrl-PgUp"},
-    {SDLK_KP_PERIOD, '.', "Del", nullptr},
+    {SDLK_KP_0, '0', "Ins", nullptr},      {SDLK_KP_1, '1', "End", "Ctrl-End"},   {SDLK_KP_2, '2', "Down", nullptr},
+    {SDLK_KP_3, '3', "PgDn", "Ctrl-PgDn"}, {SDLK_KP_4, '4', "Left", nullptr},     {SDLK_KP_5, '5', nullptr, nullptr},
+    {SDLK_KP_6, '6', "Right", nullptr},    {SDLK_KP_7, '7', "Home", "Ctrl-Home"}, {SDLK_KP_8, '8', "Up", nullptr},
+    {SDLK_KP_9, '9', "PgUp", "Ctrl-PgUp"}, {SDLK_KP_PERIOD, '.', "Del", nullptr},
 };
 
 // Keypad operators give their character whatever Num Lock says.
@@ -55,7 +67,10 @@ static const struct {
   int32_t Keycode;
   char Character;
 } KeypadOperators[] = {
-    {SDLK_KP_PLUS, '+'}, {SDLK_KP_MINUS, '-'}, {SDLK_KP_MULTIPLY, '*'}, {SDLK_KP_DIVIDE, '/'},
+    {SDLK_KP_PLUS, '+'},
+    {SDLK_KP_MINUS, '-'},
+    {SDLK_KP_MULTIPLY, '*'},
+    {SDLK_KP_DIVIDE, '/'},
 };
 
 // The US layout's shifted characters of the keys that are not letters.

@@ -30,8 +30,8 @@ static void ShrinkToFit(int viewWidth, int viewHeight, int areaWidth, int areaHe
   height = std::max(height, 1);
 }
 
-void WindowSizeFor(int viewWidth, int viewHeight, int areaWidth, int areaHeight, int requested,
-                   int& width, int& height) {
+void WindowSizeFor(int viewWidth, int viewHeight, int areaWidth, int areaHeight, int requested, int& width,
+                   int& height) {
   const int scale = WindowFitScale(viewWidth, viewHeight, areaWidth, areaHeight, requested);
   if (scale >= 1) {
     width = viewWidth * scale;

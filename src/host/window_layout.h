@@ -19,8 +19,8 @@ int WindowFitScale(int viewWidth, int viewHeight, int areaWidth, int areaHeight,
 
 // The window's inner size for a view: the view at the fit scale, or when even scale 1 does not
 // fit, scaled down to the largest size of the same shape that does.
-void WindowSizeFor(int viewWidth, int viewHeight, int areaWidth, int areaHeight, int requested,
-                   int& width, int& height);
+void WindowSizeFor(int viewWidth, int viewHeight, int areaWidth, int areaHeight, int requested, int& width,
+                   int& height);
 
 // Where the view is drawn in an output of the given size, centred with black around it: at the
 // largest whole scale that fits when whole is set (full screen), else as large as the output

@@ -18,9 +18,7 @@ constexpr uint64_t EventLookMs = 10;   // while the program runs, events are tak
 constexpr uint64_t LookCostFactor = 4;
 constexpr uint64_t Forever = ~uint64_t(0);
 
-static bool ScriptActive() {
-  return Headless.KeyInBuffer || Headless.NextKey < Headless.Script.size();
-}
+static bool ScriptActive() { return Headless.KeyInBuffer || Headless.NextKey < Headless.Script.size(); }
 
 static void TraceLine(const char* line) { HostWindow.Inner.Trace(nullptr, line); }
 

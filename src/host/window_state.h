@@ -20,8 +20,8 @@ struct HostWindowRecord {
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Texture = nullptr;   // the mode's image at its own size
   WindowOptions Options;
-  bool Fullscreen = false;          // now: Alt+Enter toggles it
-  WindowRect WindowedRect;          // where the window was before it went full screen
+  bool Fullscreen = false;   // now: Alt+Enter toggles it
+  WindowRect WindowedRect;   // where the window was before it went full screen
   // the desktop: its usable area, the frame the window manager adds, one refresh in ms
   WindowRect Usable{0, 0, 640, 480};
   WindowBorders Borders;
@@ -30,34 +30,34 @@ struct HostWindowRecord {
   bool Shown = false;
   bool UserSized = false;
   int AskedWidth = 0, AskedHeight = 0;
-  bool ScaleCutTold = false;        // the one line saying --scale was cut to fit
-  int SettleLeft = 0;               // frames still to show again after the window's own resize
+  bool ScaleCutTold = false;   // the one line saying --scale was cut to fit
+  int SettleLeft = 0;          // frames still to show again after the window's own resize
   uint64_t SettleAtMs = 0, SettleGapMs = 0;
   // the screen: the image in the texture, a scratch one to compare, and whether a frame is due
   ScreenImage Image, Fresh;
   int ViewWidth = 0, ViewHeight = 0;
-  bool PresentDue = false;          // picture, window size or exposure changed since the last frame
-  bool CheckDue = true;             // the screen may have changed while it was not looked at
+  bool PresentDue = false;   // picture, window size or exposure changed since the last frame
+  bool CheckDue = true;      // the screen may have changed while it was not looked at
   uint64_t LastPresentMs = 0;
   uint64_t LastCheckMs = 0;
-  uint64_t CheckGapMs = 16;         // between looks at the screen while the program runs
+  uint64_t CheckGapMs = 16;   // between looks at the screen while the program runs
   uint64_t LastPumpMs = 0;
-  uint32_t SeenWaits = 0;           // the clock's wait count at the last look
+  uint32_t SeenWaits = 0;   // the clock's wait count at the last look
   std::string Title;
   // the mouse pointer hides over the window after a second without motion
   uint64_t LastMotionMs = 0;
   bool CursorHidden = false;
   // keys
-  bool BreakPressed = false;        // during the current wait
-  std::deque<TypedKey> Typed;       // keyboard keys in the buffer, for their trace names
-  bool SecondByteDue = false;       // an extended keyboard key gave 00h; its scan code comes next
-  FrontEnd Inner;                   // the headless hooks, for script keys, snapshots and the trace
+  bool BreakPressed = false;    // during the current wait
+  std::deque<TypedKey> Typed;   // keyboard keys in the buffer, for their trace names
+  bool SecondByteDue = false;   // an extended keyboard key gave 00h; its scan code comes next
+  FrontEnd Inner;               // the headless hooks, for script keys, snapshots and the trace
 };
 extern HostWindowRecord HostWindow;
 
 // window.cpp: the SDL window.
-void WindowCheckScreen();              // renders the PC's screen; a frame is due if it changed
-void WindowPresentIfDue();             // a due frame, unless one was shown less than a refresh ago
+void WindowCheckScreen();    // renders the PC's screen; a frame is due if it changed
+void WindowPresentIfDue();   // a due frame, unless one was shown less than a refresh ago
 void WindowToggleFullscreen();
 void WindowPumpEvents();
 void WindowWaitEvents(uint64_t limitMs);   // blocks for events up to limitMs, then looks after the window

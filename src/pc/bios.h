@@ -12,4 +12,4 @@ void Int10(Regs& regs);
 // The functions that take a table at ES:DX (AX=1002h palette registers, AX=1012h DAC block)
 // receive it as a program buffer.
 void Int10Block(Regs& regs, const uint8_t* block);
-uint32_t BiosCallCount();                 // every INT 10h call so far
+uint32_t BiosCallCount();   // every INT 10h call so far

@@ -5,8 +5,8 @@
 #include "pc/pc.h"
 
 void ClockReset(ClockKind kind);
-uint64_t ClockNowMs();          // milliseconds since power-on
-void ClockAdvance(uint64_t ms); // virtual clock only; no effect on the real one
+uint64_t ClockNowMs();            // milliseconds since power-on
+void ClockAdvance(uint64_t ms);   // virtual clock only; no effect on the real one
 // The program's millisecond busy wait. On the real clock it returns early once Ctrl-Break is
 // pressed, so the break is noticed at the program's next keyboard call.
 void WaitMs(uint16_t ms);

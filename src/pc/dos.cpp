@@ -177,8 +177,8 @@ int16_t DosDelete(const char* path) {
 
 // The matches of one search in host-name order: ordinary files, and directories when the
 // attributes ask for them (10h); dot-files count as hidden and are never listed.
-static void CollectMatches(const std::string& directory, const std::string& pattern,
-                           uint16_t attributes, std::vector<DosFindData>& matches) {
+static void CollectMatches(const std::string& directory, const std::string& pattern, uint16_t attributes,
+                           std::vector<DosFindData>& matches) {
   std::vector<DosName> entries;
   ListDirectory(directory, entries);
   for (const DosName& entry : entries) {

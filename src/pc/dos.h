@@ -28,30 +28,30 @@ bool DosBreakHookInstalled();
 
 // The disk transfer area of a directory search.
 struct DosFindData {
-  char Name[13] = {};       // 8.3 name in upper case, zero-terminated
+  char Name[13] = {};   // 8.3 name in upper case, zero-terminated
   uint8_t Attribute = 0;
   uint32_t Size = 0;
-  int32_t Search = -1;      // the PC's own search slot, -1 when no search is running
+  int32_t Search = -1;         // the PC's own search slot, -1 when no search is running
   uint32_t SearchSerial = 0;   // which search of that slot this area belongs to
 };
 
-int16_t DosOpen(const char* path, uint16_t& handle);            // 3Dh, read access, raw bytes
-int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);  // 3Fh
-int16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count);          // 40h (handle 2: standard error)
-int16_t DosClose(uint16_t handle);                               // 3Eh
-int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);  // 42h
-int16_t DosDelete(const char* path);                             // 41h
-int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& found);  // 4Eh
-int16_t DosFindNext(DosFindData& found);                         // 4Fh
-int16_t DosChangeDir(const char* path);                          // 3Bh
+int16_t DosOpen(const char* path, uint16_t& handle);                              // 3Dh, read access, raw bytes
+int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
+int16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count);            // 40h (handle 2: standard error)
+int16_t DosClose(uint16_t handle);                                                // 3Eh
+int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);   // 42h
+int16_t DosDelete(const char* path);                                                    // 41h
+int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& found);     // 4Eh
+int16_t DosFindNext(DosFindData& found);                                                // 4Fh
+int16_t DosChangeDir(const char* path);                                                 // 3Bh
 // The current directory in DOS form, "C:\HOME\PAT" style with drive, colon and backslash.
 int16_t DosCurrentDir(char* buffer, uint16_t size);
 
-uint8_t DosReadKey();           // 07h: one byte, waits, no echo; Ctrl-Break is noticed here
-bool DosKeyWaiting();           // 0Bh: a key is in the buffer; Ctrl-Break is noticed here
-uint8_t DosSwitchChar();        // 3700h
-uint32_t DosCalendarSeconds();  // seconds of the calendar clock
-FarAddress DosGetVector(uint8_t number);   // 35h
+uint8_t DosReadKey();                                    // 07h: one byte, waits, no echo; Ctrl-Break is noticed here
+bool DosKeyWaiting();                                    // 0Bh: a key is in the buffer; Ctrl-Break is noticed here
+uint8_t DosSwitchChar();                                 // 3700h
+uint32_t DosCalendarSeconds();                           // seconds of the calendar clock
+FarAddress DosGetVector(uint8_t number);                 // 35h
 void DosSetVector(uint8_t number, FarAddress address);   // 25h
 // 25h for INT 23h: the Ctrl-Break hook. Returning 0 ends the program at once with code 0.
 void DosSetBreakHook(int16_t (*hook)());
@@ -60,7 +60,7 @@ void DosSetBreakHook(int16_t (*hook)());
 // State of the DOS side (open files, searches, current directory, break hook) for tests.
 struct DosStats {
   int OpenFiles = 0;
-  int Searches = 0;          // searches started and not yet run to their end
+  int Searches = 0;   // searches started and not yet run to their end
   bool BreakHook = false;
 };
 DosStats DosQuery();

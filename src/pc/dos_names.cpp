@@ -125,8 +125,7 @@ bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entri
   std::sort(names.begin(), names.end());
   NameTable& table = DosNames.Tables[hostDirectory];
   NameNewEntries(table, names);
-  for (const std::string& name : names)
-    entries.push_back(DosName{name, name[0] == '.' ? "" : table.DosOf[name]});
+  for (const std::string& name : names) entries.push_back(DosName{name, name[0] == '.' ? "" : table.DosOf[name]});
   return true;
 }
 

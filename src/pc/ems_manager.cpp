@@ -37,10 +37,10 @@ struct EmsRecord {
   bool Present = false;
   uint16_t TotalPages = 0;
   uint16_t FreePages = 0;
-  EmsBlock Blocks[MaxHandles + 1];        // index = handle; 0 unused
-  uint8_t* Frame[PhysicalPages] = {};     // the logical page mapped there, or none
+  EmsBlock Blocks[MaxHandles + 1];      // index = handle; 0 unused
+  uint8_t* Frame[PhysicalPages] = {};   // the logical page mapped there, or none
   uint16_t FrameHandle[PhysicalPages] = {};
-  int FailCountdown[256] = {};            // per function: the call that is to fail, 0 none
+  int FailCountdown[256] = {};   // per function: the call that is to fail, 0 none
 };
 static EmsRecord EmsMemory;
 

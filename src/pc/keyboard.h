@@ -3,10 +3,10 @@
 #include <cstdint>
 
 void KeyboardReset();
-void KeyboardPush(uint8_t character, uint8_t scanCode);  // character 0: an extended key
+void KeyboardPush(uint8_t character, uint8_t scanCode);   // character 0: an extended key
 void KeyboardPressBreak();
 bool KeyboardHasKey();
-bool KeyboardTakeBreak();     // true once after each Break press
+bool KeyboardTakeBreak();   // true once after each Break press
 // Takes the next (character, scan) pair; false when empty.
 bool KeyboardPop(uint8_t& character, uint8_t& scanCode);
 int KeyboardCount();

@@ -70,9 +70,7 @@ uint16_t FarRead16(uint16_t segment, uint16_t offset) {
   return uint16_t(FarRead8(segment, offset) | FarRead8(segment, uint16_t(offset + 1)) << 8);
 }
 
-void FarWrite8(uint16_t segment, uint16_t offset, uint8_t value) {
-  WriteLinear(Linear(segment, offset), value);
-}
+void FarWrite8(uint16_t segment, uint16_t offset, uint8_t value) { WriteLinear(Linear(segment, offset), value); }
 
 void FarWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
   FarWrite8(segment, offset, uint8_t(value));

@@ -35,9 +35,7 @@ void MemoryReset();
 void MapRegion(const MemoryRegion& region);
 void UnmapRegion(uint32_t start);
 
-inline uint32_t Linear(uint16_t segment, uint16_t offset) {
-  return ((uint32_t(segment) << 4) + offset) & 0xFFFFF;
-}
+inline uint32_t Linear(uint16_t segment, uint16_t offset) { return ((uint32_t(segment) << 4) + offset) & 0xFFFFF; }
 
 uint8_t FarRead8(uint16_t segment, uint16_t offset);
 uint16_t FarRead16(uint16_t segment, uint16_t offset);

@@ -54,12 +54,10 @@ static const struct {
   CardKind Kind;
   const char* Name;
 } CardNames[] = {
-    {CardKind::Et4000, "et4000"},   {CardKind::Ati, "ati"},
-    {CardKind::Et3000, "et3000"},   {CardKind::Trident, "trident"},
-    {CardKind::Everex, "everex"},   {CardKind::EverexTrident, "everex-trident"},
-    {CardKind::Video7, "video7"},   {CardKind::Cirrus, "cirrus"},
-    {CardKind::Paradise, "paradise"}, {CardKind::Chips, "chips"},
-    {CardKind::AheadA, "ahead-a"},  {CardKind::AheadB, "ahead-b"},
+    {CardKind::Et4000, "et4000"},   {CardKind::Ati, "ati"},        {CardKind::Et3000, "et3000"},
+    {CardKind::Trident, "trident"}, {CardKind::Everex, "everex"},  {CardKind::EverexTrident, "everex-trident"},
+    {CardKind::Video7, "video7"},   {CardKind::Cirrus, "cirrus"},  {CardKind::Paradise, "paradise"},
+    {CardKind::Chips, "chips"},     {CardKind::AheadA, "ahead-a"}, {CardKind::AheadB, "ahead-b"},
     {CardKind::Oak, "oak"},         {CardKind::Vga, "vga"},
 };
 

@@ -5,8 +5,20 @@
 #include <string>
 
 enum class CardKind : uint8_t {
-  Et4000, Ati, Et3000, Trident, Everex, EverexTrident, Video7,
-  Cirrus, Paradise, Chips, AheadA, AheadB, Oak, Vga,
+  Et4000,
+  Ati,
+  Et3000,
+  Trident,
+  Everex,
+  EverexTrident,
+  Video7,
+  Cirrus,
+  Paradise,
+  Chips,
+  AheadA,
+  AheadB,
+  Oak,
+  Vga,
 };
 
 enum class ClockKind : uint8_t { Virtual, Real };
@@ -14,12 +26,12 @@ enum class ClockKind : uint8_t { Virtual, Real };
 struct PcConfig {
   CardKind Card = CardKind::Et4000;
   uint32_t VramKb = 1024;
-  uint32_t XmsKb = 4096;        // 0: no XMS driver
-  uint32_t EmsKb = 4096;        // 0: no EMS manager
+  uint32_t XmsKb = 4096;   // 0: no XMS driver
+  uint32_t EmsKb = 4096;   // 0: no EMS manager
   char SwitchChar = '-';
   ClockKind Clock = ClockKind::Virtual;
-  std::string StartDir;         // host directory that is current at power-on; empty: the process's own
-  std::string CommandLine;      // what the user typed, shown on the power-on prompt line
+  std::string StartDir;      // host directory that is current at power-on; empty: the process's own
+  std::string CommandLine;   // what the user typed, shown on the power-on prompt line
 };
 
 // What the PC asks of the front end that owns it. Every pointer may be null.

@@ -22,8 +22,8 @@ struct PortsRecord {
   // the table (1 MB, most of it never used) untouched.
   bool MappedRuns[256] = {};
   bool InterruptsEnabled = true;
-  uint64_t Accesses = 0;                // every byte access, decoded or not
-  std::vector<PortEvent>* Log = nullptr; // when set, every byte access is appended
+  uint64_t Accesses = 0;                   // every byte access, decoded or not
+  std::vector<PortEvent>* Log = nullptr;   // when set, every byte access is appended
 };
 extern PortsRecord Ports;
 

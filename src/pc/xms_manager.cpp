@@ -113,8 +113,8 @@ static void Free(Regs& regs) {
 
 // One side of a move: the block's bytes at offset, or the program buffer for handle 0. Null when
 // the handle is bad or the range leaves the block; error says which.
-static uint8_t* MoveSide(uint16_t handle, uint32_t offset, uint32_t length, uint8_t* buffer,
-                         uint8_t badHandle, uint8_t badOffset, uint8_t& error) {
+static uint8_t* MoveSide(uint16_t handle, uint32_t offset, uint32_t length, uint8_t* buffer, uint8_t badHandle,
+                         uint8_t badOffset, uint8_t& error) {
   if (handle == 0) {
     if (!buffer && length > 0) error = badOffset;
     return buffer;
@@ -137,19 +137,18 @@ static void Move(Regs& regs, const XmsMoveRecord* move) {
   if (!move) return Fail(regs, XmsBadSourceOffset);
   if (move->Length & 1) return Fail(regs, XmsBadLength);
   uint8_t error = 0;
-  uint8_t* source = MoveSide(move->SourceHandle, move->SourceOffset, move->Length, move->Buffer,
-                             XmsBadSourceHandle, XmsBadSourceOffset, error);
+  uint8_t* source = MoveSide(move->SourceHandle, move->SourceOffset, move->Length, move->Buffer, XmsBadSourceHandle,
+                             XmsBadSourceOffset, error);
   if (error) return Fail(regs, error);
-  uint8_t* destination = MoveSide(move->DestinationHandle, move->DestinationOffset, move->Length,
-                                  move->Buffer, XmsBadDestinationHandle, XmsBadDestinationOffset, error);
+  uint8_t* destination = MoveSide(move->DestinationHandle, move->DestinationOffset, move->Length, move->Buffer,
+                                  XmsBadDestinationHandle, XmsBadDestinationOffset, error);
   if (error) return Fail(regs, error);
   if (move->Length > 0 && source != destination) std::memmove(destination, source, move->Length);
   regs.AX = 1;
 }
 
 void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move) {
-  bool ours = XmsMemory.Present && entry.Segment == XmsEntryAddress.Segment &&
-              entry.Offset == XmsEntryAddress.Offset;
+  bool ours = XmsMemory.Present && entry.Segment == XmsEntryAddress.Segment && entry.Offset == XmsEntryAddress.Offset;
   if (!ours) return Fail(regs, XmsNotImplemented);
   uint8_t function = regs.AH();
   switch (function) {
@@ -158,7 +157,7 @@ void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move) {
       regs.BX = 0x0100;
       regs.DX = 0;
       return;
-    case 0x08: {  // largest free block and total free, in KB
+    case 0x08: {   // largest free block and total free, in KB
       if (InjectedFailure(function)) return Fail(regs, XmsDriverError);
       uint16_t free = uint16_t(XmsMemory.FreeKb > 0xFFFF ? 0xFFFF : XmsMemory.FreeKb);
       regs.AX = free;

@@ -35,7 +35,7 @@ void ExitReleasing(int16_t code) {
 void ExitRestoring(int16_t code, const char* message) {
   ReleaseStore();
   RestoreTextScreen(SavedScreen.Cells, SavedScreen.CursorColumn, SavedScreen.CursorRow);
-  if (message) WriteError(message);  // after the restore, so the screen does not cover it
+  if (message) WriteError(message);   // after the restore, so the screen does not cover it
   DosTerminate(uint8_t(code));
 }
 
@@ -43,5 +43,5 @@ int16_t BreakHandler() {
   ReleaseStore();
   SetTextMode3();
   RestoreTextScreen(SavedScreen.Cells, SavedScreen.CursorColumn, SavedScreen.CursorRow);
-  return 0;  // the hook then ends the program at once with code 0
+  return 0;   // the hook then ends the program at once with code 0
 }

@@ -29,7 +29,7 @@ static bool StartArgument(int16_t argc, char** argv) {
   const char* argument = OptionScanner.OptionIndex < argc ? argv[OptionScanner.OptionIndex] : nullptr;
   if (!argument || argument[0] != char(OptionScanner.SwitchCharacter)) return false;
   if (argument[1] == char(OptionScanner.SwitchCharacter)) {
-    ++OptionScanner.OptionIndex;  // a doubled switch character is consumed and ends the options
+    ++OptionScanner.OptionIndex;   // a doubled switch character is consumed and ends the options
     return false;
   }
   OptionScanner.Position = argument + 1;
@@ -54,7 +54,7 @@ int16_t GetOption(int16_t argc, char** argv, const char* options) {
   if (OptionScanner.OptionIndex >= argc) return EndOfOptions();
   if (!OptionScanner.Position && !StartArgument(argc, argv)) return EndOfOptions();
   char letter = *OptionScanner.Position++;
-  if (letter == 0) {  // the switch character alone
+  if (letter == 0) {   // the switch character alone
     ++OptionScanner.OptionIndex;
     return EndOfOptions();
   }
@@ -88,7 +88,7 @@ static int32_t LeadingNumber(const char* text) {
 
 static void ApplyMode(const char* argument) {
   Settings.AutoMode = 0;
-  if (argument[0] == ':') ++argument;  // only this option skips a ":"
+  if (argument[0] == ':') ++argument;   // only this option skips a ":"
   // clang-format off
   switch (argument[0]) {
     case '1': Settings.ModeOneLarger = 1; break;

@@ -6,9 +6,9 @@ constexpr const char* OptionString = "d:D:v:V:b:B:m:M:kKw:W:rReE";
 
 struct OptionScannerRecord {
   int16_t OptionIndex = 1;
-  const char* Position = nullptr;        // next character inside the current option argument
-  const char* OptionArgument = nullptr;  // argument of the letter just returned
-  int16_t SwitchCharacter = -1;          // -1: not yet obtained
+  const char* Position = nullptr;         // next character inside the current option argument
+  const char* OptionArgument = nullptr;   // argument of the letter just returned
+  int16_t SwitchCharacter = -1;           // -1: not yet obtained
 };
 extern OptionScannerRecord OptionScanner;
 

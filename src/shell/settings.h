@@ -4,7 +4,7 @@
 
 struct SettingsRecord {
   uint16_t SlideShow = 0;
-  uint16_t StoreKind = 2;          // 1 EMS, 2 XMS
+  uint16_t StoreKind = 2;   // 1 EMS, 2 XMS
   uint16_t DarkestBackground = 0;
   int16_t BackgroundIndex = 0;
   uint16_t BackgroundGiven = 0;

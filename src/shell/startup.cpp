@@ -59,8 +59,7 @@ struct StoreSizes {
 }
 
 static void SaveTextScreen() {
-  for (uint16_t cell = 0; cell < 2000; ++cell)
-    SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
+  for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
   SavedScreen.CursorColumn = CursorColumn();
   SavedScreen.CursorRow = CursorRow();
 }
@@ -106,7 +105,7 @@ void ProgramMain(int argc, char** argv) {
   if (!DetectChipset()) EndDirectly("SuperVGA not detected\n");
   ChipsetState.Code = ComputeChipsetCode();
   FillModeTable(ChipsetState.Code);
-  StoreSizes sizes = SizeStore();  // unused when the table is empty: the next check ends
+  StoreSizes sizes = SizeStore();   // unused when the table is empty: the next check ends
   ModeEntry entry;
   if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
   ReadOptions(argc, argv);

@@ -8,13 +8,13 @@ struct LineStoreRecord {
   // Where StoreRow sends the rows of the running decode: 0 to the screen (the first picture of a
   // play list, a preview), 1 into the store (every pre-load, shown later by Redisplay).
   uint16_t StoreActive = 0;
-  uint16_t EmsHandle = 0;          // the store's block, held from start-up to the exit (0: none)
+  uint16_t EmsHandle = 0;   // the store's block, held from start-up to the exit (0: none)
   uint16_t XmsHandle = 0;
-  FarAddress PageFrame;            // the EMS page frame and the physical page the rows go through
+  FarAddress PageFrame;   // the EMS page frame and the physical page the rows go through
   uint16_t FramePage = 0;
-  uint16_t NextRow = 0;            // rows handed over by the running decode
-  uint16_t EmsPage = 0;            // the logical EMS page mapped now
-  uint32_t XmsOffset = 0;          // where the next row goes in the XMS block
+  uint16_t NextRow = 0;     // rows handed over by the running decode
+  uint16_t EmsPage = 0;     // the logical EMS page mapped now
+  uint32_t XmsOffset = 0;   // where the next row goes in the XMS block
   // What the store and the screen hold: the number of the decode their picture came from (a
   // capture gives the store the screen's, a redisplay the screen the store's; 0: none yet), and
   // whether the picture on the screen was drawn with the 5:6 stretch.

@@ -33,7 +33,7 @@ int16_t XmsFree(uint16_t handle) {
   Regs regs;
   regs.AX = 0x0A00;
   regs.DX = handle;
-  XmsCall(XmsStore.XmsEntry, regs);  // a failed free is not reported
+  XmsCall(XmsStore.XmsEntry, regs);   // a failed free is not reported
   return 0;
 }
 

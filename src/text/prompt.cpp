@@ -32,7 +32,7 @@ struct BlockFreer {
   void* Block;
   ~BlockFreer() { std::free(Block); }
 };
-}  // namespace
+}   // namespace
 
 // One key: a character code, or the scan code times 256 for a key that arrives as 00h first.
 static uint16_t ReadPromptKey() {
@@ -105,9 +105,9 @@ static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, ui
 
 static int16_t ShowInfo(const ImageInfo& info) {
   char whole[256];   // the whole line: a name of 127 characters and the numbers fit
-  std::snprintf(whole, sizeof whole, " %s %dx%dx%d %ldK ", info.Name, int(info.ScreenWidth),
-                int(info.ScreenHeight), int(info.ColourCount), long(info.FileSize / 1024));
-  char text[128];    // the line shown: at most 127 characters
+  std::snprintf(whole, sizeof whole, " %s %dx%dx%d %ldK ", info.Name, int(info.ScreenWidth), int(info.ScreenHeight),
+                int(info.ColourCount), long(info.FileSize / 1024));
+  char text[128];   // the line shown: at most 127 characters
   size_t n = std::strlen(whole);
   if (n >= sizeof text) n = sizeof text - 1;
   std::memcpy(text, whole, n);

@@ -80,9 +80,11 @@ class BreakPositions : public testing::Test {
     EXPECT_EQ(0, DosQuery().OpenFiles);
     // The break handler frees the store before it sets the text mode; the end of the list under
     // -r sets the text mode first.
-    const std::vector<std::string> end = BrokeOff(result) ? std::vector<std::string>{session.Free, "mode 03h", "exit 0"}
-                                                          : std::vector<std::string>{"mode 03h", session.Free, "exit 0"};
-    const std::vector<std::string> last(result.Trace.end() - std::min<long>(3, long(result.Trace.size())), result.Trace.end());
+    const std::vector<std::string> end = BrokeOff(result)
+                                             ? std::vector<std::string>{session.Free, "mode 03h", "exit 0"}
+                                             : std::vector<std::string>{"mode 03h", session.Free, "exit 0"};
+    const std::vector<std::string> last(result.Trace.end() - std::min<long>(3, long(result.Trace.size())),
+                                        result.Trace.end());
     EXPECT_EQ(end, last);
     return result;
   }
@@ -129,4 +131,4 @@ TEST_F(BreakPositions, BreakAtEveryStatusCheckEndsCleanly) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -48,4 +48,4 @@ TEST(CommandLoop, EscDuringADecodeClosesTheFileAndEndsThroughTheRestart) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -159,12 +159,12 @@ TEST_F(DeleteCommand, CollectedEntryIsDeletedFromItsDirectoryAndMarkedInTheColle
 TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
   struct Case {
     const char* Name;
-    int Count;                     // a.gif, b.gif, c.gif: the first Count of them
+    int Count;   // a.gif, b.gif, c.gif: the first Count of them
     bool SecondDrop;
-    bool Recaptured;               // the dropped picture captured and shown again (S, mode step)
-    bool NextShown;                // then the pre-loaded picture shown (Space)
-    std::string Asked;             // the file the prompt names, and the one deleted on y
-    std::vector<std::string> Left; // the play list afterwards
+    bool Recaptured;                 // the dropped picture captured and shown again (S, mode step)
+    bool NextShown;                  // then the pre-loaded picture shown (Space)
+    std::string Asked;               // the file the prompt names, and the one deleted on y
+    std::vector<std::string> Left;   // the play list afterwards
   };
   const Case cases[] = {
       {"three pictures", 3, false, false, false, "a.gif", {"b.gif", "c.gif"}},
@@ -183,7 +183,7 @@ TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
     list[c.Count] = nullptr;
     FileList.PlayNames = list;
     FileList.PlayCount = int16_t(c.Count);
-    FileList.Current = 1;                  // a.gif on the screen, b.gif pre-loaded
+    FileList.Current = 1;   // a.gif on the screen, b.gif pre-loaded
     LineStore.ScreenPicture = 1;
     LineStore.StorePicture = 2;
     LineStore.Pictures = 2;
@@ -194,7 +194,7 @@ TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
     if (c.Recaptured) LineStore.StorePicture = LineStore.ScreenPicture;
     if (c.NextShown) {
       LineStore.ScreenPicture = LineStore.StorePicture;
-      StepIndex(1);                         // Advance steps on to the next pre-load
+      StepIndex(1);   // Advance steps on to the next pre-load
     }
     int16_t current = FileList.Current;
     EXPECT_EQ(0, Delete());
@@ -207,4 +207,4 @@ TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -35,9 +35,9 @@ TEST_F(Navigation, StepIndexMovesOneEntryAndWrapsBothWays) {
     int16_t Direction, Expected;
   };
   const Case cases[] = {
-      {3, 0, false, 1, 1},  {3, 2, false, 1, 0},  {3, 0, false, -1, 2}, {3, 2, false, -1, 1},
-      {3, 0, false, 5, 1},  {3, 2, false, -7, 1}, {3, 0, true, 1, 2},   {3, 2, true, 1, 1},
-      {3, 2, true, -1, 0},  {1, 0, false, 1, 0},  {1, 0, false, -1, 0}, {0, 0, false, 1, 0},
+      {3, 0, false, 1, 1}, {3, 2, false, 1, 0},  {3, 0, false, -1, 2}, {3, 2, false, -1, 1},
+      {3, 0, false, 5, 1}, {3, 2, false, -7, 1}, {3, 0, true, 1, 2},   {3, 2, true, 1, 1},
+      {3, 2, true, -1, 0}, {1, 0, false, 1, 0},  {1, 0, false, -1, 0}, {0, 0, false, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("count " + std::to_string(c.Count) + " current " + std::to_string(c.Current) +
@@ -163,4 +163,4 @@ TEST_F(Navigation, SliceIsATenthOfTheDelayLeftAfterThePreload) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -210,4 +210,4 @@ TEST(BankSwitching, EveryRoutineMakesTheWindowShowItsBank) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -7,10 +7,10 @@
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "files/file_list.h"
-#include "pc/memory.h"
-#include "pc/screen.h"
 #include "gif/image_info.h"
+#include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/screen.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/harness.h"
@@ -88,8 +88,8 @@ TEST_F(ModeTest, ChoiceBySizeAndOneLarger) {
     uint16_t Auto, OneLarger;
     uint16_t Mode;
   } cases[] = {
-      {640, 480, 1, 0, 0x101}, {641, 100, 1, 0, 0x103}, {800, 600, 1, 0, 0x103},
-      {801, 10, 1, 0, 0x105},  {10, 601, 1, 0, 0x105},  {320, 200, 0, 1, 0x103},
+      {640, 480, 1, 0, 0x101},  {641, 100, 1, 0, 0x103},  {800, 600, 1, 0, 0x103},
+      {801, 10, 1, 0, 0x105},   {10, 601, 1, 0, 0x105},   {320, 200, 0, 1, 0x103},
       {1024, 768, 0, 1, 0x105}, {2000, 2000, 0, 0, 0x12}, {60000, 1, 1, 0, 0x105},
   };
   for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST(ModeSetting, SetModeForPictureTranslatesAndResetsTheBank) {
     uint16_t Width, Height;
     const char* Trace;
   } cases[] = {
-      {CardKind::Et4000, 640, 480, "mode 2Eh"}, {CardKind::Et4000, 800, 600, "mode 30h"},
+      {CardKind::Et4000, 640, 480, "mode 2Eh"},  {CardKind::Et4000, 800, 600, "mode 30h"},
       {CardKind::Et4000, 1024, 768, "mode 38h"}, {CardKind::Ati, 640, 480, "mode 62h"},
       {CardKind::Ati, 700, 500, "mode 63h"},
   };
@@ -202,8 +202,8 @@ TEST(TextScreen, RestorePutsCellsBackAndTheCursorOneRowAbove) {
 TEST(TextScreen, ClearingCoversThePickerGeometryOrExactly2000Cells) {
   struct Case {
     int16_t Cols, Rows;
-    bool Exact;          // ClearTextScreen80x25
-    uint32_t Cleared;    // cells set to 0700h
+    bool Exact;         // ClearTextScreen80x25
+    uint32_t Cleared;   // cells set to 0700h
   } cases[] = {{80, 25, false, 2000}, {132, 25, false, 3300}, {132, 44, true, 2000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Cleared);
@@ -234,4 +234,4 @@ TEST(TextScreen, ScreenOffBlanksTheDisplayUntilScreenOn) {
   });
 }
 
-}  // namespace
+}   // namespace

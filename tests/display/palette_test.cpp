@@ -36,8 +36,8 @@ class PaletteTest : public testing::Test {
     Settings.AutoMode = 0;
   }
   // A picture as the reader leaves it: its colour table after whatever earlier files left.
-  static void Picture(const char* name, const std::vector<Colour>& colours, int16_t background,
-                      uint16_t width = 64, uint16_t height = 8) {
+  static void Picture(const char* name, const std::vector<Colour>& colours, int16_t background, uint16_t width = 64,
+                      uint16_t height = 8) {
     std::strncpy(CurrentInfo.Name, name, sizeof CurrentInfo.Name - 1);
     CurrentInfo.FileSize = int32_t(1000 + colours.size());
     CurrentInfo.ScreenWidth = width;
@@ -99,7 +99,7 @@ TEST_F(PaletteTest, BackgroundChoice) {
     const char* Name;
     uint16_t Darkest, Given;
     int16_t Index;
-    int Colours;             // table size: the four colours above, then mid grey up to this count
+    int Colours;   // table size: the four colours above, then mid grey up to this count
     int16_t FileBackground;
     int16_t Background, Count;
     Colour Entry0;
@@ -246,8 +246,8 @@ void Capture() {
 TEST_F(PaletteTest, PreparingTheShownPictureAgainGivesTheScreenItsOwnPalette) {
   const uint16_t w = 64, h = 8;
   // A four-colour picture after a file whose larger table left entries 4-7 behind, one of them black.
-  std::vector<Colour> colours = {{200, 0, 0}, {0, 200, 0}, {40, 40, 40}, {0, 0, 200},
-                                 {90, 90, 90}, {0, 0, 0},  {30, 30, 30}, {250, 0, 250}};
+  std::vector<Colour> colours = {{200, 0, 0},  {0, 200, 0}, {40, 40, 40}, {0, 0, 200},
+                                 {90, 90, 90}, {0, 0, 0},   {30, 30, 30}, {250, 0, 250}};
   Picture("FOUR.GIF", colours, 1, w, h);
   CurrentInfo.ColourCount = 4;
   Settings.DarkestBackground = 1;
@@ -273,7 +273,7 @@ TEST_F(PaletteTest, PreparingTheShownPictureAgainGivesTheScreenItsOwnPalette) {
 
 TEST_F(PaletteTest, PictureMovedBetweenSixteenAndTwoHundredFiftySixColoursKeepsItsColours) {
   const uint16_t w = 64, h = 8;
-  std::vector<Colour> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+  std::vector<Colour> colours = {{255, 0, 0},   {0, 255, 0},     {0, 0, 255},     {255, 255, 0},
                                  {0, 255, 255}, {255, 255, 255}, {128, 128, 128}, {0, 0, 0}};
   struct Case {
     uint16_t From, To;
@@ -304,4 +304,4 @@ TEST_F(PaletteTest, PictureMovedBetweenSixteenAndTwoHundredFiftySixColoursKeepsI
   }
 }
 
-}  // namespace
+}   // namespace

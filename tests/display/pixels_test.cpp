@@ -65,9 +65,9 @@ TEST(Rows, ReadRowGivesBackWhatWriteRowDrewInEveryMode) {
     uint16_t Width, Height;   // the picture
     uint8_t Mask;             // the bits a pixel keeps on this layout
   } cases[] = {
-      {0x10, CardKind::Et4000, 640, 350, 0x0F},  {0x12, CardKind::Et4000, 640, 480, 0x0F},
-      {0x13, CardKind::Et4000, 300, 180, 0xFF},  {0x100, CardKind::Ati, 600, 400, 0xFF},
-      {0x101, CardKind::Et4000, 500, 300, 0xFF}, {0x103, CardKind::Et4000, 800, 600, 0xFF},
+      {0x10, CardKind::Et4000, 640, 350, 0x0F},   {0x12, CardKind::Et4000, 640, 480, 0x0F},
+      {0x13, CardKind::Et4000, 300, 180, 0xFF},   {0x100, CardKind::Ati, 600, 400, 0xFF},
+      {0x101, CardKind::Et4000, 500, 300, 0xFF},  {0x103, CardKind::Et4000, 800, 600, 0xFF},
       {0x105, CardKind::Et4000, 1000, 700, 0xFF},
   };
   for (const Case& c : cases) {
@@ -91,8 +91,8 @@ TEST(Rows, BankedRowsSwitchBankOnceAtTheCrossing) {
   struct Case {
     uint16_t Mode, Width, Height;
     int16_t Row;
-    uint32_t Start;     // linear address of the row's first pixel
-    int Crossing;       // first pixel in the next bank
+    uint32_t Start;   // linear address of the row's first pixel
+    int Crossing;     // first pixel in the next bank
   } cases[] = {{0x101, 640, 480, 102, 65280, 256}, {0x103, 800, 600, 81, 64800, 736}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);
@@ -146,7 +146,7 @@ TEST(Rows, CentredRowsLandAtTheirOffsets) {
   WriteRow(100, 150, row.data());   // screen row 200: outside
   EXPECT_EQ(0, FarRead8(0xA000, uint16_t(199 * 320 + 110 + 320)));
 
-  ShowMode(0x101, 321, 200);        // OffsetX 159, OffsetY 140
+  ShowMode(0x101, 321, 200);   // OffsetX 159, OffsetY 140
   std::vector<uint8_t> wide = Pattern(321, 4);
   WriteRow(321, 0, wide.data());
   EXPECT_EQ(wide[0], VideoByte(140 * 640 + 159));
@@ -176,8 +176,8 @@ TEST(Pixels, PutPixelClipsAndGetPixelReadsWhatWasPut) {
   PutPixel(800, 10, 0x55);   // x = ModeWidth
   PutPixel(10, -1, 0x55);
   PutPixel(-1, 10, 0x55);
-  EXPECT_EQ(0, GetPixel(0, 11));     // where x = 800 would have gone
-  EXPECT_EQ(0, GetPixel(799, 9));    // where x = -1 would have gone
+  EXPECT_EQ(0, GetPixel(0, 11));    // where x = 800 would have gone
+  EXPECT_EQ(0, GetPixel(799, 9));   // where x = -1 would have gone
 }
 
 // Single pixels in the 16-colour modes go through the planes: the byte's other seven pixels keep
@@ -231,4 +231,4 @@ TEST(Pixels, SavedAndRestoredAreaLeavesThePlanarPictureAsItWas) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -17,9 +17,9 @@ TEST_P(HostProcess, HelpListsHostOptionsProgramOptionsAndKeys) {
   run.HostArgs = {"--help"};
   ViewerResult result = RunViewer(run);
   EXPECT_EQ(result.ExitCode, 0);
-  for (const char* word : {"--card=NAME", "--vram=KB", "--xms=KB", "--ems=KB", "--switchar=C",
-                           "--headless", "--keys=SCRIPT", "--keys-file=FILE", "--snapshots=DIR",
-                           "--trace=FILE", "--scale=N", "--fullscreen", "-k", "-w N", "Ctrl-D", "Backspace"}) {
+  for (const char* word : {"--card=NAME", "--vram=KB", "--xms=KB", "--ems=KB", "--switchar=C", "--headless",
+                           "--keys=SCRIPT", "--keys-file=FILE", "--snapshots=DIR", "--trace=FILE", "--scale=N",
+                           "--fullscreen", "-k", "-w N", "Ctrl-D", "Backspace"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(result.Stdout.find(word), std::string::npos);
   }
@@ -51,7 +51,7 @@ TEST_P(HostProcess, UsageErrorsNameTheOptionExit64AndStartNothing) {
     EXPECT_EQ(result.ExitCode, 64);
     EXPECT_NE(result.Stderr.find(c.Expected), std::string::npos) << result.Stderr;
     EXPECT_EQ(std::count(result.Stderr.begin(), result.Stderr.end(), '\n'), 1) << result.Stderr;
-    EXPECT_TRUE(result.Trace.empty());                       // the program never started
+    EXPECT_TRUE(result.Trace.empty());   // the program never started
     EXPECT_FALSE(FileExists(result.SnapshotDir + "/final.png"));
   }
 }
@@ -153,7 +153,8 @@ TEST(SameScreen, FindsTheFirstDifferingPixelAndADifferentSize) {
   testing::AssertionResult different = SameScreen(b, a);
   ASSERT_FALSE(different);
   std::string message = different.message();
-  EXPECT_EQ("2 pixels differ; the first at x=1 y=1 is (0,7,7), expected (7,7,7)", message.substr(0, message.find('\n')));
+  EXPECT_EQ("2 pixels differ; the first at x=1 y=1 is (0,7,7), expected (7,7,7)",
+            message.substr(0, message.find('\n')));
   // both screens are left as PNG files in a folder named after this test, at the paths given
   size_t actualAt = message.find("actual:   "), expectedAt = message.find("expected: ");
   ASSERT_NE(std::string::npos, actualAt);
@@ -171,4 +172,4 @@ TEST(SameScreen, FindsTheFirstDifferingPixelAndADifferentSize) {
   EXPECT_FALSE(SameScreen(narrow, a));
 }
 
-}  // namespace
+}   // namespace

@@ -107,10 +107,8 @@ TEST_P(Picker, TwentyNamesInOneSortedColumn) {
     const char* Played;
   };
   const Case cases[] = {
-      {"Enter", "P001.gif"},
-      {"Right Enter", "P001.gif"},
-      {"PgDn Enter", "P020.gif"},
-      {"Right PgDn Right Enter", "P020.gif"},
+      {"Enter", "P001.gif"},           {"Right Enter", "P001.gif"},
+      {"PgDn Enter", "P020.gif"},      {"Right PgDn Right Enter", "P020.gif"},
       {"Down Down Enter", "P003.gif"},
   };
   for (const Case& c : cases) {
@@ -255,7 +253,8 @@ TEST_P(Picker, FindDeleteAndTheDeletedMark) {
   ViewerResult result = RunViewer(RunIn(disk, {"-d", "pics"}, "F s Ctrl-D y Ctrl-Home F ? Enter Ctrl-D n Esc"));
   EXPECT_EQ(0, result.ExitCode);
   EXPECT_FALSE(FileExists(disk.Path() + "/pics/SKY.gif"));
-  for (const char* kept : {"APPLE", "BERRY", "SUN"}) EXPECT_TRUE(FileExists(disk.Path() + "/pics/" + kept + ".gif")) << kept;
+  for (const char* kept : {"APPLE", "BERRY", "SUN"})
+    EXPECT_TRUE(FileExists(disk.Path() + "/pics/" + kept + ".gif")) << kept;
   EXPECT_EQ((std::vector<std::string>{"delete PICS\\SKY.GIF"}), TraceLines(result.Trace, "delete "));
   // a snapshot before each key read: 0004 before y, 0005 before Ctrl-Home, 0010 in the second run
   EXPECT_EQ(" Delete PICS\\SKY.GIF?", TextOf(result, "0004")[0]) << "the prompt over the picker";
@@ -325,4 +324,4 @@ TEST_P(Picker, PreviewInformationAndEnd) {
 
 INSTANTIATE_FOR_BOTH_VIEWERS(Picker);
 
-}  // namespace
+}   // namespace

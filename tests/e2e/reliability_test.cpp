@@ -173,4 +173,4 @@ TEST_P(Reliability, ASlideShowWhoseNextKeyWaitsForABlockStillEnds) {
 
 INSTANTIATE_FOR_BOTH_VIEWERS(Reliability);
 
-}  // namespace
+}   // namespace

@@ -42,8 +42,11 @@ TEST_P(StartupExit, EachEndsWithItsMessageAndLeavesTheScreenAsItWas) {
       {"no XMS driver", {"--xms=none"}, {}, "XMS memory not detected.  Try using the /me switch.\n", false},
       {"too little XMS", {"--xms=512"}, {}, "can't allocate enough XMS memory\ntry using the /me switch.\n", false},
       {"EMS manager refuses", {"--ems=256"}, {"-me"}, "unable to allocate 48 16K pages of EMS memory\n", true},
-      {"slash as switch character", {"--switchar=/", "--card=ati"}, {"/vx"},
-       "video card does not support mode 105\n", false},
+      {"slash as switch character",
+       {"--switchar=/", "--card=ati"},
+       {"/vx"},
+       "video card does not support mode 105\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -109,4 +112,4 @@ TEST_P(BreakAfterStartup, EndsWithCodeZeroTheTextScreenBackAndTheBlockFreedOnce)
 
 INSTANTIATE_FOR_BOTH_VIEWERS(BreakAfterStartup);
 
-}  // namespace
+}   // namespace

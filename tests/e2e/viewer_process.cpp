@@ -2,17 +2,17 @@
 // until exit.
 #include "e2e/viewer_process.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <poll.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 std::vector<std::string> ViewerBinaries() { return {VIEWER_BINARY, VIEWER186_BINARY}; }
 
@@ -33,8 +33,7 @@ static std::vector<std::string> CommandLine(const ViewerRun& run, const ViewerRe
   return args;
 }
 
-[[noreturn]] static void StartChild(const ViewerRun& run, const std::vector<std::string>& args,
-                                    int out, int err) {
+[[noreturn]] static void StartChild(const ViewerRun& run, const std::vector<std::string>& args, int out, int err) {
   dup2(out, 1);
   dup2(err, 2);
   if (!run.WorkDir.empty() && chdir(run.WorkDir.c_str()) != 0) _exit(126);
@@ -105,4 +104,3 @@ bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
-

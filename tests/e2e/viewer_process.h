@@ -24,12 +24,12 @@ struct ViewerRun {
 };
 
 struct ViewerResult {
-  int ExitCode = -1;                   // -1 when the process did not exit normally
+  int ExitCode = -1;   // -1 when the process did not exit normally
   std::string Stdout;
   std::string Stderr;
-  std::vector<std::string> Trace;      // the trace file's lines
-  std::string SnapshotDir;             // holds 0001.png ... and final.png
-  std::shared_ptr<TempDir> Outputs;    // owns the trace file and SnapshotDir
+  std::vector<std::string> Trace;     // the trace file's lines
+  std::string SnapshotDir;            // holds 0001.png ... and final.png
+  std::shared_ptr<TempDir> Outputs;   // owns the trace file and SnapshotDir
 };
 
 // Runs the binary and waits for it (a run that hangs is killed after two minutes).
@@ -37,7 +37,6 @@ ViewerResult RunViewer(const ViewerRun& run);
 // The file's bytes, empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 bool FileExists(const std::string& path);
-
 
 // The two executables: viewer and viewer186. Every end-to-end case runs for both:
 //   class MyCase : public ViewerBinaryTest {};

@@ -58,7 +58,8 @@ ScreenImage Expected(const Fixture& f, int modeW, int modeH, int background = 0,
   image.Rgb.resize(size_t(modeW) * size_t(modeH) * 3);
   auto put = [&](int x, int y, int index) {
     if (x < 0 || y < 0 || x >= modeW || y >= modeH) return;
-    for (int c = 0; c < 3; ++c) image.Rgb[(size_t(y) * size_t(modeW) + size_t(x)) * 3 + size_t(c)] = Shown(f.Palette[size_t(index * 3 + c)]);
+    for (int c = 0; c < 3; ++c)
+      image.Rgb[(size_t(y) * size_t(modeW) + size_t(x)) * 3 + size_t(c)] = Shown(f.Palette[size_t(index * 3 + c)]);
   };
   for (int y = 0; y < modeH; ++y)
     for (int x = 0; x < modeW; ++x) put(x, y, background);
@@ -169,7 +170,7 @@ TEST_P(Viewer, StepsThroughThePicturesFromTheStore) {
   };
   for (size_t i = 0; i < std::size(steps); ++i)
     EXPECT_SCREEN(Expected(*steps[i].Picture, steps[i].W, steps[i].H), Snapshot(result, SnapshotName(int(i + 1))),
-                 steps[i].After);
+                  steps[i].After);
   for (int n = 1; n <= 3; ++n) EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(result, "Space", n))) << "Space #" << n;
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh", "mode 2Eh", "mode 2Eh", "mode 30h"}),
             ShownModes(result));
@@ -223,8 +224,7 @@ TEST_P(Viewer, ModeStepsCaptureSmallPicturesAndDecodeLargeOnesAgain) {
   // A in 640 x 480; - captures it into 320 x 200, - and - step on to the 16-colour modes, a
   // fourth - finds no mode; Space shows B in its own mode again.
   ViewerResult down = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "- - - - Space"));
-  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 13h", "mode 12h", "mode 10h", "mode 30h"}),
-            ShownModes(down));
+  EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 13h", "mode 12h", "mode 10h", "mode 30h"}), ShownModes(down));
   EXPECT_SCREEN(Expected(p.A, 320, 200), Snapshot(down, "0002"), "A captured into 320 x 200");
   EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(down, "-", 1)));
   // A is read for the first screen and as the picture after B; the captures read no file
@@ -250,14 +250,26 @@ TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
       {"key after half a second: still A", "@wait:500 q", {"mode 2Eh"}, &p.A, 640, 480},
       {"key after 1.5 s: B", "@wait:1500 q", {"mode 2Eh", "mode 30h"}, &p.B, 800, 600},
       {"key after 2.5 s: C", "@wait:2500 q", {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
-      {"Space pauses, Space resumes at once", "@wait:1500 Space Space @wait:200 q",
-       {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
-      {"another key pauses, one Space resumes", "@wait:1500 q Space @wait:200 y",
-       {"mode 2Eh", "mode 30h", "mode 2Eh"}, &p.C, 640, 480},
+      {"Space pauses, Space resumes at once",
+       "@wait:1500 Space Space @wait:200 q",
+       {"mode 2Eh", "mode 30h", "mode 2Eh"},
+       &p.C,
+       640,
+       480},
+      {"another key pauses, one Space resumes",
+       "@wait:1500 q Space @wait:200 y",
+       {"mode 2Eh", "mode 30h", "mode 2Eh"},
+       &p.C,
+       640,
+       480},
       // status checks: 3 in A's decode, 32 in B's pre-load, 10 slices, then the one right after
       // B's redisplay: the show pauses before stepping on, so the resume shows B again
-      {"a key right after a redisplay", "@poll:46 q Space @wait:200 y",
-       {"mode 2Eh", "mode 30h", "mode 30h"}, &p.B, 800, 600},
+      {"a key right after a redisplay",
+       "@poll:46 q Space @wait:200 y",
+       {"mode 2Eh", "mode 30h", "mode 30h"},
+       &p.B,
+       800,
+       600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -311,16 +323,18 @@ TEST_P(Viewer, DeleteAsksAndDeletesOnlyTheShownFileOnY) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Answer);
     Pictures p;
-    ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, std::string("Space Ctrl-D ") + c.Answer + " Space Space Space"));
+    ViewerResult result = RunViewer(
+        RunIn(p, {"a.gif", "b.gif", "c.gif"}, std::string("Space Ctrl-D ") + c.Answer + " Space Space Space"));
     EXPECT_EQ(0, result.ExitCode);
     EXPECT_EQ(!c.Deleted, p.Disk.Exists("b.gif"));
     EXPECT_TRUE(p.Disk.Exists("a.gif"));
     EXPECT_TRUE(p.Disk.Exists("c.gif"));
-    EXPECT_EQ(c.Deleted ? std::vector<std::string>{"delete b.gif"} : std::vector<std::string>{}, TraceLines(result.Trace, "delete "));
+    EXPECT_EQ(c.Deleted ? std::vector<std::string>{"delete b.gif"} : std::vector<std::string>{},
+              TraceLines(result.Trace, "delete "));
     EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0004"), "B again after the prompt");
     // the list keeps its three entries; a deleted B is skipped when its turn comes
     EXPECT_SCREEN(c.Deleted ? Expected(p.C, 640, 480) : Expected(p.B, 800, 600), LastShown(result),
-                 "after C and A, B or what follows it");
+                  "after C and A, B or what follows it");
   }
 }
 
@@ -387,7 +401,8 @@ TEST_P(Viewer, KeysDuringADecodeActAsTheKeyTablesSay) {
 TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
   Pictures p;
   p.Disk.Write("broken.gif", std::string("GIF89a\x10\x00\x10\x00\xF0\x00\x00", 13));
-  ViewerResult mixed = RunViewer(RunIn(p, {"missing.gif", "a.gif", "broken.gif", "nothing.gif", "c.gif"}, "Space Space"));
+  ViewerResult mixed =
+      RunViewer(RunIn(p, {"missing.gif", "a.gif", "broken.gif", "nothing.gif", "c.gif"}, "Space Space"));
   EXPECT_EQ(0, mixed.ExitCode);
   EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(mixed, "0001"), "A, after a missing file");
   EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(mixed, "0002"), "C, past a broken and a missing file");
@@ -478,11 +493,20 @@ TEST_P(Viewer, ImageDataFromOtherEncodersShowJustThePicture) {
     int ExtraPixels;
   };
   const Case cases[] = {
-      {.Name = "no clear code first, code size 4", .Interlaced = false, .MinCodeSize = 0, .FirstClear = false,
+      {.Name = "no clear code first, code size 4",
+       .Interlaced = false,
+       .MinCodeSize = 0,
+       .FirstClear = false,
        .ExtraPixels = 0},
-      {.Name = "no clear code first, interlaced, code size 8", .Interlaced = true, .MinCodeSize = 8,
-       .FirstClear = false, .ExtraPixels = 0},
-      {.Name = "more rows than the picture", .Interlaced = false, .MinCodeSize = 0, .FirstClear = true,
+      {.Name = "no clear code first, interlaced, code size 8",
+       .Interlaced = true,
+       .MinCodeSize = 8,
+       .FirstClear = false,
+       .ExtraPixels = 0},
+      {.Name = "more rows than the picture",
+       .Interlaced = false,
+       .MinCodeSize = 0,
+       .FirstClear = true,
        .ExtraPixels = 12 * 200 + 20},
   };
   for (const Case& c : cases) {
@@ -566,12 +590,12 @@ TEST_P(Viewer, StretchToggledTwiceKeepsThePictureWhole) {
     EXPECT_EQ(0, result.ExitCode);
     for (size_t i = 0; i < c.Screens.size(); ++i) {
       const Shown& want = c.Screens[i];
-      EXPECT_SCREEN(Expected(*want.Picture, want.W, want.H, 0, want.Stretch), Snapshot(result, SnapshotName(int(i + 1))),
-                   "screen " + std::to_string(i + 1));
+      EXPECT_SCREEN(Expected(*want.Picture, want.W, want.H, 0, want.Stretch),
+                    Snapshot(result, SnapshotName(int(i + 1))), "screen " + std::to_string(i + 1));
     }
   }
 }
 
 INSTANTIATE_FOR_BOTH_VIEWERS(Viewer);
 
-}  // namespace
+}   // namespace

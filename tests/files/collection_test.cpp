@@ -72,7 +72,8 @@ class Collection : public testing::Test {
   std::vector<uint8_t> Gif = MakeGif(4, 2, std::vector<uint8_t>(8, 1), 2);
 
   // Builds the collection of `list` from the disk's folder "start".
-  HarnessResult Build(const char* list, const std::function<void()>& after = [] {}) {
+  HarnessResult Build(
+      const char* list, const std::function<void()>& after = [] {}) {
     HarnessOptions options;
     options.Config.StartDir = Disk.Path() + "/start";
     return RunBody(options, [&] {
@@ -123,7 +124,8 @@ TEST_F(Collection, WithoutAListTheCurrentDirectoryIsTheOneEntryInDosForm) {
 // Long host names come as their aliases, and each entry opens its own host file.
 TEST_F(Collection, LongNamesAreListedByTheirAliasesAndOpenTheirOwnFiles) {
   for (int i = 1; i <= 12; ++i)
-    Disk.Write("start/pics/holiday picture " + std::to_string(i) + ".gif", MakeGif(i, 1, std::vector<uint8_t>(size_t(i), 1), 2));
+    Disk.Write("start/pics/holiday picture " + std::to_string(i) + ".gif",
+               MakeGif(i, 1, std::vector<uint8_t>(size_t(i), 1), 2));
   std::vector<std::string> names;
   std::set<int> widths;
   Build("pics", [&] {
@@ -166,4 +168,4 @@ TEST_F(Collection, NoFileInAnyDirectoryEndsWithNoFilesFound) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -159,4 +159,4 @@ TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
   EXPECT_EQ(1, TraceCount(run.Trace, "open gone.gif fail"));
 }
 
-}  // namespace
+}   // namespace

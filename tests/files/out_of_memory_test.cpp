@@ -74,4 +74,4 @@ TEST(CollectionOutOfMemory, ABlockTheBuildCannotGetEndsWithOutOfMemory) {
 #endif
 }
 
-}  // namespace
+}   // namespace

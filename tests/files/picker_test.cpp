@@ -32,7 +32,8 @@ class PickerRun : public testing::Test {
 
   // One run of the picker on the folder "pics" with the keys; then `after`, before anything
   // else draws on the screen.
-  HarnessResult Run(const std::string& keys, const std::function<void()>& after = [] {}) {
+  HarnessResult Run(
+      const std::string& keys, const std::function<void()>& after = [] {}) {
     HarnessOptions options;
     options.Config.StartDir = Disk.Path();
     options.Keys = keys;
@@ -115,17 +116,10 @@ TEST_F(PickerRun, SettingKeysActOnThePicturesPlayedNext) {
     uint16_t Mode, AutoMode, OneLarger, Darkest, SlideShow;
   };
   const Case cases[] = {
-      {"Enter", 0x101, 1, 0, 0, 0},
-      {"+ Enter", 0x103, 0, 0, 0, 0},
-      {"z Z Enter", 0x105, 0, 0, 0, 0},
-      {"x Enter", 0x13, 0, 0, 0, 0},
-      {"- X Enter", 0x12, 0, 0, 0, 0},
-      {"1 Enter", 0x101, 1, 1, 0, 0},
-      {"1 1 Enter", 0x101, 0, 0, 0, 0},
-      {"1 a Enter", 0x101, 0, 0, 0, 0},
-      {"A Enter", 0x101, 0, 0, 0, 0},
-      {"d Enter", 0x101, 1, 0, 1, 0},
-      {"D D K Enter", 0x101, 1, 0, 0, 1},
+      {"Enter", 0x101, 1, 0, 0, 0},     {"+ Enter", 0x103, 0, 0, 0, 0},     {"z Z Enter", 0x105, 0, 0, 0, 0},
+      {"x Enter", 0x13, 0, 0, 0, 0},    {"- X Enter", 0x12, 0, 0, 0, 0},    {"1 Enter", 0x101, 1, 1, 0, 0},
+      {"1 1 Enter", 0x101, 0, 0, 0, 0}, {"1 a Enter", 0x101, 0, 0, 0, 0},   {"A Enter", 0x101, 0, 0, 0, 0},
+      {"d Enter", 0x101, 1, 0, 1, 0},   {"D D K Enter", 0x101, 1, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Keys);
@@ -160,4 +154,4 @@ TEST_F(PickerRun, EscEndsInTheStartingDirectoryOnTheScreenOfTheStart) {
   EXPECT_EQ(SavedScreen.CursorColumn, CursorColumn());
 }
 
-}  // namespace
+}   // namespace

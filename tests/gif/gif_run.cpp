@@ -74,7 +74,7 @@ bool FirstImage(GifFileType* file, RowList& rows) {
   }
 }
 
-}  // namespace
+}   // namespace
 
 RowList GiflibRows(const std::vector<uint8_t>& bytes, bool& error) {
   GiflibMemory memory{&bytes};

@@ -18,7 +18,7 @@ struct GifRun {
 // The recording sink's state: every row handed over, and when to stop.
 struct RecordedRows {
   RowList Rows;
-  int StopAtRow = 0;          // 1-based row on which the sink returns StopValue; 0: never
+  int StopAtRow = 0;   // 1-based row on which the sink returns StopValue; 0: never
   int16_t StopValue = -1;
   int Calls = 0;
 };

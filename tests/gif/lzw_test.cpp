@@ -15,9 +15,17 @@ namespace {
 std::vector<uint8_t> Framed(int width, const std::vector<uint8_t>& data) {
   return GifBytes()
       .Text("GIF89a")
-      .U16(width).U16(1)                                  // logical screen width x 1
-      .U8(0).U8(0).U8(0)                                  // no global table, background, aspect
-      .U8(0x2C).U16(0).U16(0).U16(width).U16(1).U8(0)     // image descriptor, no local table
+      .U16(width)
+      .U16(1)   // logical screen width x 1
+      .U8(0)
+      .U8(0)
+      .U8(0)   // no global table, background, aspect
+      .U8(0x2C)
+      .U16(0)
+      .U16(0)
+      .U16(width)
+      .U16(1)
+      .U8(0)   // image descriptor, no local table
       .Raw(data)
       .Take();
 }
@@ -131,7 +139,12 @@ TEST(LzwDecode, SinkStopIsReturnedAtOnce) {
     EXPECT_EQ(Recorded.Rows, RowList(all.begin(), all.begin() + c.StopAt));
   }
   // 25 pixels in rows of 10: the stop on the partial row is the result.
-  const GifRun run = ShowBytes(Framed(10, GifBytes().U8(2).Blocks(PackCodes(2, {4, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 5})).Take()), 3);
+  const GifRun run = ShowBytes(Framed(10, GifBytes()
+                                              .U8(2)
+                                              .Blocks(PackCodes(2, {4, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1,
+                                                                    2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 5}))
+                                              .Take()),
+                               3);
   EXPECT_EQ(run.Result, -1);
   ASSERT_EQ(run.Rows.size(), 3u);
   EXPECT_EQ(run.Rows[2].size(), 5u);
@@ -213,14 +226,16 @@ TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
     const int count = 1 + static_cast<int>(next(i % 4 == 0 ? 6000 : 300));
     for (int k = 0; k < count; ++k) {
       const uint32_t pick = next(100);
-      int code = pick < 3 ? (1 << m) : pick < 6 ? static_cast<int>(next(4096))
-                                                : static_cast<int>(next(static_cast<uint32_t>(nextFree + 1)));
+      int code = pick < 3   ? (1 << m)
+                 : pick < 6 ? static_cast<int>(next(4096))
+                            : static_cast<int>(next(static_cast<uint32_t>(nextFree + 1)));
       if (code == (1 << m) + 1) code = 0;
       codes.push_back(code);
       nextFree = code == (1 << m) ? (1 << m) + 2 : std::min(nextFree + 1, 4096);
     }
     if (next(2)) codes.push_back((1 << m) + 1);
-    std::vector<uint8_t> data = GifBytes().U8(m).Blocks(PackCodes(m, codes), 1 + static_cast<int>(next(255)), next(2) != 0).Take();
+    std::vector<uint8_t> data =
+        GifBytes().U8(m).Blocks(PackCodes(m, codes), 1 + static_cast<int>(next(255)), next(2) != 0).Take();
     if (next(3) == 0) data.resize(1 + next(static_cast<uint32_t>(data.size())));
     if (next(5) == 0 && data.size() > 1) data[1 + next(static_cast<uint32_t>(data.size() - 1))] = 0;
     const int width = 1 + static_cast<int>(next(i % 3 == 0 ? 2048 : 40));
@@ -232,4 +247,4 @@ TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
   }
 }
 
-}  // namespace
+}   // namespace

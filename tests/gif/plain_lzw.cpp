@@ -50,7 +50,7 @@ struct Plain {
   }
 };
 
-}  // namespace
+}   // namespace
 
 PlainRun PlainLzwDecode(const std::vector<uint8_t>& data, int rowLength, int stopAtRow) {
   PlainRun run;

@@ -7,7 +7,7 @@
 
 struct PlainRun {
   int16_t Result = 0;
-  std::vector<std::vector<uint8_t>> Rows;  // each as long as its sink call's count
+  std::vector<std::vector<uint8_t>> Rows;   // each as long as its sink call's count
 };
 
 // Decodes data that start at the code-size byte and go on to the end of the file; the sink

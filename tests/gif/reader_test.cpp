@@ -24,8 +24,8 @@ TEST(ReadGif, SignatureIsComparedExactly) {
     const char* Signature;
     int16_t Result;
   };
-  for (const Case c : {Case{"GIF87a", 0}, Case{"GIF89a", 0}, Case{"GIF88a", 1}, Case{"gif89a", 1},
-                       Case{"GIF89A", 1}, Case{"GIF87b", 1}}) {
+  for (const Case c : {Case{"GIF87a", 0}, Case{"GIF89a", 0}, Case{"GIF88a", 1}, Case{"gif89a", 1}, Case{"GIF89A", 1},
+                       Case{"GIF87b", 1}}) {
     SCOPED_TRACE(c.Signature);
     std::vector<uint8_t> bytes = SmallGif();
     std::memcpy(bytes.data(), c.Signature, 6);
@@ -73,7 +73,7 @@ TEST(ReadGif, FileCutAtEveryOffset) {
     if (cut < dataAt + 2) {
       EXPECT_TRUE(run.Rows.empty());
     }
-    if (cut >= whole.size() - 1) {  // the trailer is not needed
+    if (cut >= whole.size() - 1) {   // the trailer is not needed
       EXPECT_EQ(run.Rows, RowsOf(p.Pixels, 9));
     }
   }
@@ -270,4 +270,4 @@ TEST(ReadGif, FileIsClosedWhenTheDecodeUnwinds) {
   EXPECT_EQ(GifReader.Handle, -1);
 }
 
-}  // namespace
+}   // namespace

@@ -36,8 +36,9 @@ TEST(HeadlessKeys, ScriptArrivesInOrderAsConsoleBytesAndEveryKeyIsTraced) {
     for (;;) bytes.push_back(DosReadKey());
   });
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'y', 0x20, 0x00, 0x48, 0x00, 0x86, 0x04, 0x00, 0x53, '+'}));
-  EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key y", "key Space", "key Up", "key F12", "key Ctrl-D",
-                                                        "key Del", "key +", "key Break"}));
+  EXPECT_EQ(TraceLines(result.Trace, "key "),
+            (std::vector<std::string>{"key y", "key Space", "key Up", "key F12", "key Ctrl-D", "key Del", "key +",
+                                      "key Break"}));
   // the script ran out: Break at the next blocking read ends the run unflushed
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(result.Flushed);
@@ -48,9 +49,9 @@ TEST(HeadlessKeys, ScriptArrivesInOrderAsConsoleBytesAndEveryKeyIsTraced) {
 TEST(HeadlessKeys, AKeyIsTracedWhenItsFirstByteIsTaken) {
   std::vector<std::string> seen;
   HarnessResult result = RunBody(WithKeys("Left x"), [&] {
-    DosReadKey();                        // 00h of Left
+    DosReadKey();   // 00h of Left
     seen.push_back(Headless.TraceLines->back());
-    DosReadKey();                        // its scan code
+    DosReadKey();   // its scan code
     DosReadKey();
     for (;;) DosReadKey();
   });
@@ -64,10 +65,8 @@ TEST(HeadlessKeys, WaitKeysArriveTheirTimeAfterThePreviousKeyWasRead) {
   std::vector<Read> reads;
   RunBody(WithKeys("@wait:250 a @wait:1000 b"), [&] {
     while (reads.size() < 2) {
-      if (DosKeyWaiting())
-        reads.push_back({DosReadKey(), ClockNowMs()});
-      else
-        WaitMs(7);
+      if (DosKeyWaiting()) reads.push_back({DosReadKey(), ClockNowMs()});
+      else WaitMs(7);
     }
     DosReadKey();   // the script is used up: Break ends the run
   });
@@ -79,7 +78,7 @@ TEST(HeadlessKeys, ABlockingReadMovesTheClockToAWaitKeysDueTime) {
   std::vector<Read> reads;
   RunBody(WithKeys("@wait:500 a @wait:300 b c"), [&] {
     reads.push_back({DosReadKey(), ClockNowMs()});   // blocks at 0: the clock moves to 500
-    WaitMs(1000);                                     // b is already due when the read blocks
+    WaitMs(1000);                                    // b is already due when the read blocks
     reads.push_back({DosReadKey(), ClockNowMs()});
     reads.push_back({DosReadKey(), ClockNowMs()});   // an untimed key takes no time
   });
@@ -232,11 +231,14 @@ TEST(HeadlessTrace, EachLineIsInTheFileAsSoonAsItIsWritten) {
   ASSERT_NE(Headless.TraceFile, nullptr);
   std::string seen;
   bool flushed = true;
-  RunHeadless(PcConfig{}, [&] {
-    PcTrace("first");
-    seen = dir.Read("trace.txt");
-    DosTerminate(0);
-  }, flushed);
+  RunHeadless(
+      PcConfig{},
+      [&] {
+        PcTrace("first");
+        seen = dir.Read("trace.txt");
+        DosTerminate(0);
+      },
+      flushed);
   std::fclose(Headless.TraceFile);
   Headless.TraceFile = nullptr;
   EXPECT_EQ(seen, "first\n");
@@ -248,11 +250,11 @@ TEST(HeadlessSnapshots, OneAtEachBlockingReadAndAFinalOne) {
   HarnessOptions options = WithKeys("a @poll:1 b c");
   options.SnapshotDir = dir.Path();
   HarnessResult result = RunBody(options, [&] {
-    DosReadKey();           // blocks: 0001
-    DosKeyWaiting();        // b arrives here, no snapshot
+    DosReadKey();      // blocks: 0001
+    DosKeyWaiting();   // b arrives here, no snapshot
     DosReadKey();
-    DosReadKey();           // blocks: 0002
-    DosReadKey();           // blocks with the script used up: 0003, then Break
+    DosReadKey();   // blocks: 0002
+    DosReadKey();   // blocks with the script used up: 0003, then Break
   });
   EXPECT_EQ(result.Snapshots, 3);
   for (const char* name : {"0001", "0002", "0003", "final"}) {
@@ -297,4 +299,4 @@ TEST(Harness, ABodyThatReturnsGivesExitCodeMinusOne) {
   EXPECT_EQ(TraceCount(result.Trace, "exit 0"), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -2,12 +2,12 @@
 // display that is named but cannot be opened is said in one line before the run goes headless.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "host/host_main.h"
 #include "shell/startup.h"
@@ -102,4 +102,4 @@ TEST(HostMain, ARecordingThatCannotBeWrittenIsAUsageError) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
-}  // namespace
+}   // namespace

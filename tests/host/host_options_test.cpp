@@ -144,4 +144,4 @@ TEST(ParseHostOptions, KeysFileSkipsCommentLines) {
   EXPECT_EQ(Parse({"--keys-file=" + dir.Path() + "/bad.txt"}).Result, HostUsageError);
 }
 
-}  // namespace
+}   // namespace

@@ -44,7 +44,8 @@ std::vector<Rows> ReadmeKeyTables() {
       continue;
     }
     size_t middle = line.find(" | ");
-    tables.back().emplace_back(Trim(line.substr(1, middle - 1)), Trim(line.substr(middle + 3, line.size() - middle - 5)));
+    tables.back().emplace_back(Trim(line.substr(1, middle - 1)),
+                               Trim(line.substr(middle + 3, line.size() - middle - 5)));
   }
   return tables;
 }
@@ -65,4 +66,4 @@ TEST(KeyHelp, TheReadmeListsTheKeysOfTheHelpText) {
   for (const KeyHelp& key : PickerKeyHelp()) EXPECT_NE(std::string::npos, help.find(key.Keys)) << key.Keys;
 }
 
-}  // namespace
+}   // namespace

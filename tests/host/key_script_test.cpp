@@ -12,18 +12,38 @@ TEST(ParseKeyScript, TokensBecomeTheBytesTheConsoleDelivers) {
     const char* Name;
   };
   const Case cases[] = {
-      {"y", 'y', 0x15, "y"},          {"Y", 'Y', 0x15, "Y"},        {"+", '+', 0x0D, "+"},
-      {"1", '1', 0x02, "1"},          {"Z", 'Z', 0x2C, "Z"},        {"#", '#', 0x04, "#"},
-      {"Space", 0x20, 0x39, "Space"}, {"enter", 0x0D, 0x1C, "Enter"}, {"ESC", 0x1B, 0x01, "Esc"},
-      {"Backspace", 0x08, 0x0E, "Backspace"}, {"tab", 0x09, 0x0F, "Tab"},
-      {"ctrl-d", 0x04, 0x20, "Ctrl-D"}, {"Ctrl-A", 0x01, 0x1E, "Ctrl-A"}, {"ctrl-z", 0x1A, 0x2C, "Ctrl-Z"},
-      {"Up", 0, 0x48, "Up"},          {"down", 0, 0x50, "Down"},    {"Left", 0, 0x4B, "Left"},
-      {"Right", 0, 0x4D, "Right"},    {"Home", 0, 0x47, "Home"},    {"End", 0, 0x4F, "End"},
-      {"PgUp", 0, 0x49, "PgUp"},      {"pgdn", 0, 0x51, "PgDn"},    {"Ins", 0, 0x52, "Ins"},
-      {"Del", 0, 0x53, "Del"},        {"Ctrl-Home", 0, 0x77, "Ctrl-Home"},
-      {"Ctrl-End", 0, 0x75, "Ctrl-End"}, {"CTRL-PGUP", 0, 0x84, "Ctrl-PgUp"},
-      {"Ctrl-PgDn", 0, 0x76, "Ctrl-PgDn"}, {"F1", 0, 0x3B, "F1"},  {"f10", 0, 0x44, "F10"},
-      {"F11", 0, 0x85, "F11"},        {"F12", 0, 0x86, "F12"},
+      {"y", 'y', 0x15, "y"},
+      {"Y", 'Y', 0x15, "Y"},
+      {"+", '+', 0x0D, "+"},
+      {"1", '1', 0x02, "1"},
+      {"Z", 'Z', 0x2C, "Z"},
+      {"#", '#', 0x04, "#"},
+      {"Space", 0x20, 0x39, "Space"},
+      {"enter", 0x0D, 0x1C, "Enter"},
+      {"ESC", 0x1B, 0x01, "Esc"},
+      {"Backspace", 0x08, 0x0E, "Backspace"},
+      {"tab", 0x09, 0x0F, "Tab"},
+      {"ctrl-d", 0x04, 0x20, "Ctrl-D"},
+      {"Ctrl-A", 0x01, 0x1E, "Ctrl-A"},
+      {"ctrl-z", 0x1A, 0x2C, "Ctrl-Z"},
+      {"Up", 0, 0x48, "Up"},
+      {"down", 0, 0x50, "Down"},
+      {"Left", 0, 0x4B, "Left"},
+      {"Right", 0, 0x4D, "Right"},
+      {"Home", 0, 0x47, "Home"},
+      {"End", 0, 0x4F, "End"},
+      {"PgUp", 0, 0x49, "PgUp"},
+      {"pgdn", 0, 0x51, "PgDn"},
+      {"Ins", 0, 0x52, "Ins"},
+      {"Del", 0, 0x53, "Del"},
+      {"Ctrl-Home", 0, 0x77, "Ctrl-Home"},
+      {"Ctrl-End", 0, 0x75, "Ctrl-End"},
+      {"CTRL-PGUP", 0, 0x84, "Ctrl-PgUp"},
+      {"Ctrl-PgDn", 0, 0x76, "Ctrl-PgDn"},
+      {"F1", 0, 0x3B, "F1"},
+      {"f10", 0, 0x44, "F10"},
+      {"F11", 0, 0x85, "F11"},
+      {"F12", 0, 0x86, "F12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Token);
@@ -61,11 +81,18 @@ TEST(ParseKeyScript, BadScriptsAreRefusedWithTheTokenNamed) {
     const char* Reason;
   };
   const Case cases[] = {
-      {"a Foo", "'Foo'"},          {"yy", "'yy'"},             {"F13", "'F13'"},
-      {"@wait:", "'@wait:'"},      {"@wait:1s x", "'@wait:1s'"}, {"@poll:0 x", "'@poll:0'"},
-      {"@later:5 x", "'@later:5'"}, {"@wait:99999999999 x", "'@wait:99999999999'"},
-      {"@wait:5 @poll:2 x", "two timings"}, {"x @wait:5", "no key after it"},
-      {"Ctrl-1", "'Ctrl-1'"},      {"Ctrl-AB", "'Ctrl-AB'"},
+      {"a Foo", "'Foo'"},
+      {"yy", "'yy'"},
+      {"F13", "'F13'"},
+      {"@wait:", "'@wait:'"},
+      {"@wait:1s x", "'@wait:1s'"},
+      {"@poll:0 x", "'@poll:0'"},
+      {"@later:5 x", "'@later:5'"},
+      {"@wait:99999999999 x", "'@wait:99999999999'"},
+      {"@wait:5 @poll:2 x", "two timings"},
+      {"x @wait:5", "no key after it"},
+      {"Ctrl-1", "'Ctrl-1'"},
+      {"Ctrl-AB", "'Ctrl-AB'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Script);
@@ -87,4 +114,4 @@ TEST(StripScriptComments, DropsCommentLinesAndKeepsTheRest) {
   EXPECT_EQ(names, (std::vector<std::string>{"Down", "Space", "Enter", "#", "k"}));
 }
 
-}  // namespace
+}   // namespace

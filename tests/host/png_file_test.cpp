@@ -3,9 +3,9 @@
 // files that are not such images fail.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <cstdint>
 #include <functional>
-#include <png.h>
 #include <random>
 #include <vector>
 
@@ -88,8 +88,8 @@ const ScreenCase Screens[] = {
     {"640x480 16 colours, own palette registers", CardKind::Vga,
      [] {
        SetMode(0x12);
-       uint8_t registers[17] = {0x3F, 0x01, 0x02, 0x2A, 0x04, 0x05, 0x14, 0x07,
-                                0x38, 0x39, 0x3A, 0x15, 0x3C, 0x3D, 0x3E, 0x00, 0x00};
+       uint8_t registers[17] = {0x3F, 0x01, 0x02, 0x2A, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                0x39, 0x3A, 0x15, 0x3C, 0x3D, 0x3E, 0x00, 0x00};
        Regs regs;
        regs.AX = 0x1002;
        Int10Block(regs, registers);
@@ -181,7 +181,7 @@ TEST(PngFile, WritingAndReadingFailCleanly) {
   EXPECT_EQ(WritePng(dir.Path() + "/empty.png", image), PngFailed);   // nothing to show
   image.Width = 2;
   image.Height = 2;
-  image.Rgb.assign(11, 0);                                           // one byte short
+  image.Rgb.assign(11, 0);   // one byte short
   EXPECT_EQ(WritePng(dir.Path() + "/short.png", image), PngFailed);
   image.Rgb.assign(12, 0);
   EXPECT_EQ(WritePng(dir.Path() + "/no/such/dir/a.png", image), PngFailed);
@@ -191,9 +191,9 @@ TEST(PngFile, WritingAndReadingFailCleanly) {
   screen.Width = 2;
   screen.Height = 2;
   screen.Colours = 16;
-  screen.Pixels = {0, 15, 16, 1};                                    // 16 is past the palette
+  screen.Pixels = {0, 15, 16, 1};   // 16 is past the palette
   EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngFailed);
-  screen.Pixels = {0, 15, 2};                                        // one pixel short
+  screen.Pixels = {0, 15, 2};   // one pixel short
   EXPECT_EQ(WritePng(dir.Path() + "/short.png", screen), PngFailed);
 
   ScreenImage back;
@@ -203,4 +203,4 @@ TEST(PngFile, WritingAndReadingFailCleanly) {
   EXPECT_EQ(back.Width, 0);
 }
 
-}  // namespace
+}   // namespace

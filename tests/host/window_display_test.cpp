@@ -7,15 +7,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "host/png_file.h"
 #include "support/gif_fixtures.h"
@@ -80,8 +80,8 @@ class VirtualScreen {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_.Pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
-                        ":0", -1, true);
+    server_.Pid =
+        Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"}, ":0", -1, true);
     close(fds[1]);
     char number[16] = {};
     ssize_t n = read(fds[0], number, sizeof number - 1);   // written once the server is ready
@@ -141,8 +141,7 @@ class VirtualScreen {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(x_, w, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success &&
-        data)
+    if (XGetWindowProperty(x_, w, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success && data)
       title.assign(reinterpret_cast<char*>(data), items);
     if (data) XFree(data);
     return title;
@@ -210,8 +209,8 @@ class VirtualScreen {
     unsigned char* data = nullptr;
     pid_t pid = 0;
     Atom atom = XInternAtom(x_, "_NET_WM_PID", False);
-    if (XGetWindowProperty(x_, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-            Success && data && items == 1)
+    if (XGetWindowProperty(x_, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+        data && items == 1)
       pid = pid_t(*reinterpret_cast<unsigned long*>(data));
     if (data) XFree(data);
     return pid;
@@ -325,11 +324,11 @@ TEST_P(WindowOnXvfb, AScaleTooLargeForTheScreenIsCutToFitWithOneLine) {
   ASSERT_NE(w, 0u);
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
-  EXPECT_EQ(width, 640);    // 320 x 200 at 4:3 is 640 x 480 at scale 1, the largest that fits
+  EXPECT_EQ(width, 640);   // 320 x 200 at 4:3 is 640 x 480 at scale 1, the largest that fits
   EXPECT_EQ(height, 480);
   viewer.Kill();
-  EXPECT_EQ(Lines(errors),
-            (std::vector<std::string>{"viewer: --scale=16 does not fit the desktop (800 x 600); the window is made smaller"}));
+  EXPECT_EQ(Lines(errors), (std::vector<std::string>{
+                               "viewer: --scale=16 does not fit the desktop (800 x 600); the window is made smaller"}));
 }
 
 TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBlackBars) {
@@ -380,17 +379,16 @@ TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
     const Window w = screen.AwaitWindow(viewer.Pid);
     ASSERT_NE(w, 0u);
     // the second picture is loaded ahead: the show is in its delay
-    for (auto end = Clock::now() + Patience; Clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+    for (auto end = Clock::now() + Patience; Clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
       const std::vector<std::string> lines = Lines(trace);
       if (std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("open ", 0) == 0; }) >= 2)
         break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto asked = Clock::now();
-    if (how == 0)
-      screen.Close(w);
-    else
-      kill(viewer.Pid, how);
+    if (how == 0) screen.Close(w);
+    else kill(viewer.Pid, how);
     const int status = viewer.Wait();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
     std::printf("%s: ended %lld ms later\n", how == 0 ? "window closed" : strsignal(how), static_cast<long long>(ms));
@@ -470,4 +468,4 @@ INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, 
                            return info.param == VIEWER186_BINARY ? std::string("viewer186") : std::string("viewer");
                          });
 
-}  // namespace
+}   // namespace

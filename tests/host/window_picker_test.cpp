@@ -40,11 +40,14 @@ TEST(WindowPicker, KeysFromTheKeyboardPickPlayAndEnd) {
   PcConfig config;
   config.StartDir = disk.Path();
   bool flushed = false;
-  int code = RunWindow(config, [] {
-    char name[] = "VIEWER";
-    char* argv[] = {name, nullptr};
-    ProgramMain(1, argv);
-  }, flushed);
+  int code = RunWindow(
+      config,
+      [] {
+        char name[] = "VIEWER";
+        char* argv[] = {name, nullptr};
+        ProgramMain(1, argv);
+      },
+      flushed);
   EXPECT_EQ(0, code);
   EXPECT_TRUE(flushed) << "ended by the picker's Esc, not by a break";
   std::vector<std::string> keys, opened;
@@ -60,4 +63,4 @@ TEST(WindowPicker, KeysFromTheKeyboardPickPlayAndEnd) {
   Headless.ErrorText = nullptr;
 }
 
-}  // namespace
+}   // namespace

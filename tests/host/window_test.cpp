@@ -2,13 +2,13 @@
 // offscreen video driver (no display needed) where script keys come first, then typed keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "host/headless.h"
 #include "host/key_record.h"
@@ -85,8 +85,8 @@ TEST(WindowKeys, KeyCodesAndModifiersBecomeTheConsolePairs) {
 }
 
 TEST(WindowKeys, CtrlBreakAndCtrlCPressBreak) {
-  for (const auto& [keycode, modifiers] : {std::pair<int32_t, uint16_t>{SDLK_PAUSE, KMOD_LCTRL},
-                                           {SDLK_PAUSE, KMOD_RCTRL}, {'c', KMOD_LCTRL}}) {
+  for (const auto& [keycode, modifiers] :
+       {std::pair<int32_t, uint16_t>{SDLK_PAUSE, KMOD_LCTRL}, {SDLK_PAUSE, KMOD_RCTRL}, {'c', KMOD_LCTRL}}) {
     SCOPED_TRACE(keycode);
     ScriptKey key;
     ASSERT_EQ(WindowKeyFor(keycode, modifiers, key), WindowKeyPress);
@@ -102,11 +102,11 @@ TEST(WindowKeys, KeysTheConsoleDoesNotDeliverGiveNothing) {
     const char* What;
   };
   const Case cases[] = {
-      {SDLK_PAUSE, 0, "Pause without Ctrl"},  {'x', KMOD_LALT, "Alt-X"},
-      {SDLK_F4, KMOD_LALT, "Alt-F4"},         {'a', KMOD_LGUI, "a with the desktop key"},
-      {SDLK_UP, KMOD_LCTRL, "Ctrl-Up"},       {'1', KMOD_LCTRL, "Ctrl-1"},
+      {SDLK_PAUSE, 0, "Pause without Ctrl"},    {'x', KMOD_LALT, "Alt-X"},
+      {SDLK_F4, KMOD_LALT, "Alt-F4"},           {'a', KMOD_LGUI, "a with the desktop key"},
+      {SDLK_UP, KMOD_LCTRL, "Ctrl-Up"},         {'1', KMOD_LCTRL, "Ctrl-1"},
       {SDLK_KP_5, 0, "keypad 5, Num Lock off"}, {SDLK_LSHIFT, KMOD_LSHIFT, "Shift alone"},
-      {SDLK_CAPSLOCK, 0, "Caps Lock"},        {SDLK_LCTRL, KMOD_LCTRL, "Ctrl alone"},
+      {SDLK_CAPSLOCK, 0, "Caps Lock"},          {SDLK_LCTRL, KMOD_LCTRL, "Ctrl alone"},
       {SDLK_PRINTSCREEN, 0, "Print Screen"},
   };
   for (const Case& c : cases) {
@@ -123,9 +123,9 @@ TEST(WindowLayout, ModesAreShownAtTheMonitorsShapeOrWithSquarePixels) {
     int ViewWidth, ViewHeight;
   };
   const Case cases[] = {
-      {320, 200, false, 640, 480},   {640, 350, false, 640, 480},   {640, 400, false, 640, 480},
-      {640, 480, false, 640, 480},   {800, 600, false, 800, 600},   {1024, 768, false, 1024, 768},
-      {1056, 400, false, 1056, 792}, {320, 200, true, 640, 400},    {640, 350, true, 640, 350},
+      {320, 200, false, 640, 480},   {640, 350, false, 640, 480}, {640, 400, false, 640, 480},
+      {640, 480, false, 640, 480},   {800, 600, false, 800, 600}, {1024, 768, false, 1024, 768},
+      {1056, 400, false, 1056, 792}, {320, 200, true, 640, 400},  {640, 350, true, 640, 350},
       {1024, 768, true, 1024, 768},
   };
   for (const Case& c : cases) {
@@ -143,15 +143,15 @@ TEST(WindowLayout, TheWindowIsTheLargestWholeScaleThatFitsElseShrunkToFit) {
     int Scale, Width, Height;
   };
   const Case cases[] = {
-      {640, 480, 1920, 1050, 0, 2, 1280, 960},    // the height decides
-      {640, 480, 1280, 960, 0, 2, 1280, 960},     // an exact fit
+      {640, 480, 1920, 1050, 0, 2, 1280, 960},   // the height decides
+      {640, 480, 1280, 960, 0, 2, 1280, 960},    // an exact fit
       {640, 480, 3840, 2100, 0, 4, 2560, 1920},
       {640, 480, 1920, 1050, 1, 1, 640, 480},     // asked for and fits
       {640, 480, 1920, 1050, 16, 2, 1280, 960},   // asked for too much: cut to what fits
       {1024, 768, 1920, 1050, 0, 1, 1024, 768},
-      {1024, 768, 800, 600, 0, 0, 800, 600},      // even scale 1 is too big: shrunk, same shape
+      {1024, 768, 800, 600, 0, 0, 800, 600},   // even scale 1 is too big: shrunk, same shape
       {1024, 768, 800, 570, 3, 0, 760, 570},
-      {640, 400, 600, 800, 0, 0, 600, 375},       // the width decides the shrink
+      {640, 400, 600, 800, 0, 0, 600, 375},   // the width decides the shrink
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ViewWidth << "x" << c.ViewHeight << " on " << c.AreaWidth << "x"
@@ -171,12 +171,12 @@ TEST(WindowLayout, ThePictureIsCentredWithBlackAroundIt) {
     WindowRect Rect;
   };
   const Case cases[] = {
-      {640, 480, 1920, 1080, true, {320, 60, 1280, 960}},   // full screen: whole scale 2
-      {640, 480, 1920, 1080, false, {240, 0, 1440, 1080}},  // a window: as large as it allows
-      {1024, 768, 800, 600, true, {0, 0, 800, 600}},        // even 1 too big: shrunk
+      {640, 480, 1920, 1080, true, {320, 60, 1280, 960}},    // full screen: whole scale 2
+      {640, 480, 1920, 1080, false, {240, 0, 1440, 1080}},   // a window: as large as it allows
+      {1024, 768, 800, 600, true, {0, 0, 800, 600}},         // even 1 too big: shrunk
       {640, 480, 640, 480, true, {0, 0, 640, 480}},
-      {640, 480, 1000, 480, false, {180, 0, 640, 480}},     // a wide window: bars left and right
-      {640, 480, 640, 800, false, {0, 160, 640, 480}},      // a tall one: bars above and below
+      {640, 480, 1000, 480, false, {180, 0, 640, 480}},   // a wide window: bars left and right
+      {640, 480, 640, 800, false, {0, 160, 640, 480}},    // a tall one: bars above and below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ViewWidth << "x" << c.ViewHeight << " in " << c.OutputWidth << "x"
@@ -186,16 +186,16 @@ TEST(WindowLayout, ThePictureIsCentredWithBlackAroundIt) {
 }
 
 TEST(WindowLayout, TheWindowStaysOnTheUsableDesktopFrameIncluded) {
-  const WindowRect usable{0, 30, 800, 570};      // a panel above
-  const WindowBorders frame{20, 2, 2, 2};        // title bar and edges
+  const WindowRect usable{0, 30, 800, 570};   // a panel above
+  const WindowBorders frame{20, 2, 2, 2};     // title bar and edges
   struct Case {
     int CentreX, CentreY, Width, Height, X, Y;
   };
   const Case cases[] = {
-      {400, 315, 640, 480, 80, 75},      // centred, fits
-      {100, 100, 640, 480, 2, 50},       // moved to the top-left: pulled back on screen
-      {790, 590, 640, 480, 158, 118},    // to the bottom-right
-      {400, 315, 800, 600, 2, 50},       // larger than the desktop: the title stays visible
+      {400, 315, 640, 480, 80, 75},     // centred, fits
+      {100, 100, 640, 480, 2, 50},      // moved to the top-left: pulled back on screen
+      {790, 590, 640, 480, 158, 118},   // to the bottom-right
+      {400, 315, 800, 600, 2, 50},      // larger than the desktop: the title stays visible
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "centre " << c.CentreX << "," << c.CentreY << " size " << c.Width << "x"
@@ -275,7 +275,7 @@ TEST_F(WindowRun, ScriptKeysComeFirstThenTypedKeysAndClosingPressesBreak) {
   UseScript("y @wait:20 z");
   std::vector<uint8_t> bytes;
   int code = Run([&] {
-    Type('q');                       // typed while the script has keys: not delivered
+    Type('q');   // typed while the script has keys: not delivered
     bytes.push_back(DosReadKey());
     bytes.push_back(DosReadKey());
     Type(SDLK_UP);
@@ -285,17 +285,18 @@ TEST_F(WindowRun, ScriptKeysComeFirstThenTypedKeysAndClosingPressesBreak) {
     for (;;) bytes.push_back(DosReadKey());
   });
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(Flushed);             // the break end
+  EXPECT_FALSE(Flushed);   // the break end
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'y', 'z', 0x00, 0x48, 'X'}));
   EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key y", "key z", "key Up", "key X", "key Break", "exit 0"}));
-  EXPECT_EQ(Headless.Snapshots, 4);  // y, z, the wait for typed keys, the wait ended by closing
+  EXPECT_EQ(Headless.Snapshots, 4);   // y, z, the wait for typed keys, the wait ended by closing
 }
 
 TEST_F(WindowRun, KeysTypedDuringStatusChecksAreSeenAndCtrlBreakEnds) {
   std::vector<uint8_t> bytes;
   int code = Run([&] {
     Type(SDLK_F12);
-    while (!DosKeyWaiting()) {}
+    while (!DosKeyWaiting()) {
+    }
     bytes.push_back(DosReadKey());
     bytes.push_back(DosReadKey());
     Type(SDLK_PAUSE, KMOD_LCTRL);
@@ -304,7 +305,7 @@ TEST_F(WindowRun, KeysTypedDuringStatusChecksAreSeenAndCtrlBreakEnds) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x86}));
   EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key F12", "key Break", "exit 0"}));
-  EXPECT_EQ(Headless.Snapshots, 0);  // the program never blocked
+  EXPECT_EQ(Headless.Snapshots, 0);   // the program never blocked
 }
 
 TEST_F(WindowRun, SnapshotsAreWrittenAsInHeadlessRuns) {
@@ -358,10 +359,8 @@ class Typist {
         continue;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));   // a person takes a moment
-      if (i < keys_.size())
-        WindowRun::Type(keys_[i].first, keys_[i].second);
-      else
-        WindowRun::Close();
+      if (i < keys_.size()) WindowRun::Type(keys_[i].first, keys_[i].second);
+      else WindowRun::Close();
       ++i;
     }
   }
@@ -385,8 +384,8 @@ TEST_F(WindowRun, ARecordedRunReplayedHeadlessGivesTheSameTrace) {
   for (std::string& arg : args) argv.push_back(arg.data());
   int code = 0;
   {
-    Typist typist(shots, {{'i', 0}, {SDLK_SPACE, 0}, {SDLK_BACKSPACE, 0}, {'d', KMOD_LCTRL}, {'n', 0},
-                  {'a', KMOD_RCTRL}});
+    Typist typist(shots,
+                  {{'i', 0}, {SDLK_SPACE, 0}, {SDLK_BACKSPACE, 0}, {'d', KMOD_LCTRL}, {'n', 0}, {'a', KMOD_RCTRL}});
     code = Run([&] {
       ResetProgram();
       ProgramMain(int(argv.size()), argv.data());
@@ -406,4 +405,4 @@ TEST_F(WindowRun, ARecordedRunReplayedHeadlessGivesTheSameTrace) {
   EXPECT_EQ(result.ExitCode, code);
 }
 
-}  // namespace
+}   // namespace

@@ -60,13 +60,13 @@ TEST(Clock, ARealWaitEndsAtTheStepWhereBreakIsPressedAndLeavesTheBreakForDos) {
   PcReset(real, front);
   IdleCalls = 0;
   const uint32_t waits = ClockWaitCount();
-  WaitMs(60000);                        // a minute, were it not for the Break
+  WaitMs(60000);   // a minute, were it not for the Break
   EXPECT_EQ(IdleCalls, 1);
   EXPECT_EQ(ClockWaitCount(), waits + 1);
-  EXPECT_TRUE(KeyboardTakeBreak());     // still there for the program's next keyboard call
+  EXPECT_TRUE(KeyboardTakeBreak());   // still there for the program's next keyboard call
   KeyboardPressBreak();
-  WaitMs(60000);                        // pressed before the wait: it does not start
+  WaitMs(60000);   // pressed before the wait: it does not start
   EXPECT_EQ(IdleCalls, 1);
 }
 
-}  // namespace
+}   // namespace

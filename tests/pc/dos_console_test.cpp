@@ -76,8 +76,8 @@ TEST_F(DosConsole, ExtendedKeyGivesZeroThenItsScanCode) {
   std::vector<uint8_t> read;
   for (int i = 0; i < 4; ++i) read.push_back(DosReadKey());
   EXPECT_EQ(read, (std::vector<uint8_t>{0x00, 0x48, 'a', 0x0D}));
-  EXPECT_EQ(Front.Taken, read);   // the front end hears of every byte
-  EXPECT_EQ(Front.NextStep, 2u);  // asked again only when the buffer ran dry
+  EXPECT_EQ(Front.Taken, read);    // the front end hears of every byte
+  EXPECT_EQ(Front.NextStep, 2u);   // asked again only when the buffer ran dry
 }
 
 TEST_F(DosConsole, StatusCheckLetsTheFrontEndAddKeysAndSeesTheScanCodeStillToCome) {
@@ -116,15 +116,30 @@ TEST_F(DosConsole, BreakEndsTheProgramAtOnceUnflushedWithCodeZero) {
     int HookRunsWanted;
   } cases[] = {
       {.Name = "hook, break during a key wait",
-       .FrontEnd = true, .InstallHook = true, .AtStatusCheck = false, .HookRunsWanted = 1},
+       .FrontEnd = true,
+       .InstallHook = true,
+       .AtStatusCheck = false,
+       .HookRunsWanted = 1},
       {.Name = "hook, break at a status check",
-       .FrontEnd = true, .InstallHook = true, .AtStatusCheck = true, .HookRunsWanted = 1},
+       .FrontEnd = true,
+       .InstallHook = true,
+       .AtStatusCheck = true,
+       .HookRunsWanted = 1},
       {.Name = "no hook yet, break during a key wait",
-       .FrontEnd = true, .InstallHook = false, .AtStatusCheck = false, .HookRunsWanted = 0},
+       .FrontEnd = true,
+       .InstallHook = false,
+       .AtStatusCheck = false,
+       .HookRunsWanted = 0},
       {.Name = "hook, no front end: the wait cannot hang",
-       .FrontEnd = false, .InstallHook = true, .AtStatusCheck = false, .HookRunsWanted = 1},
+       .FrontEnd = false,
+       .InstallHook = true,
+       .AtStatusCheck = false,
+       .HookRunsWanted = 1},
       {.Name = "no hook, no front end",
-       .FrontEnd = false, .InstallHook = false, .AtStatusCheck = false, .HookRunsWanted = 0},
+       .FrontEnd = false,
+       .InstallHook = false,
+       .AtStatusCheck = false,
+       .HookRunsWanted = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -210,4 +225,4 @@ TEST_F(DosConsole, VirtualCalendarMovesOnlyWithVirtualTime) {
   EXPECT_EQ(DosCalendarSeconds(), start);   // every run starts at the same moment
 }
 
-}  // namespace
+}   // namespace

@@ -13,9 +13,7 @@
 
 namespace {
 
-void CollectTrace(void* context, const char* line) {
-  static_cast<std::vector<std::string>*>(context)->push_back(line);
-}
+void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
 
 class DosFiles : public ::testing::Test {
  protected:
@@ -51,8 +49,7 @@ class DosFiles : public ::testing::Test {
   static std::vector<std::string> FindAll(const std::string& pattern) {
     std::vector<std::string> names;
     DosFindData found;
-    for (int16_t result = DosFindFirst(pattern.c_str(), 0, found); result == DosOk;
-         result = DosFindNext(found))
+    for (int16_t result = DosFindFirst(pattern.c_str(), 0, found); result == DosOk; result = DosFindNext(found))
       names.push_back(found.Name);
     return names;
   }
@@ -95,8 +92,8 @@ TEST_F(DosFiles, PathsInEveryFormReachTheFileWhateverTheCase) {
       {"D:\\SUNSET.GIF", "<fail>"},                // only drive C exists
       {"MISSING.GIF", "<fail>"},
       {"NODIR\\SUNSET.GIF", "<fail>"},
-      {"SUNSET.GIF\\BEACH.GIF", "<fail>"},         // a file is no directory
-      {"PICS", "<fail>"},                          // a directory is no file
+      {"SUNSET.GIF\\BEACH.GIF", "<fail>"},   // a file is no directory
+      {"PICS", "<fail>"},                    // a directory is no file
       {"PICS\\", "<fail>"},
       {"*.GIF", "<fail>"},
   };
@@ -157,7 +154,7 @@ TEST_F(DosFiles, HostNamesBecomeEightThreeNames) {
       {"a.b.gif", "AB~1.GIF"},               // several dots: the last one starts the extension
       {"my pic.jpeg", "MYPIC~1.JPE"},        // space dropped, extension cut to 3
       {"readme_first", "README~1"},
-      {"plus+sign.gif", "PLUS_S~1.GIF"},     // characters DOS refuses become "_"
+      {"plus+sign.gif", "PLUS_S~1.GIF"},   // characters DOS refuses become "_"
       {"name.", "NAME~1"},
   };
   for (const Case& c : cases) {
@@ -192,8 +189,7 @@ TEST_F(DosFiles, SearchReturnsOrdinaryFilesOnlyInHostOrder) {
   std::vector<std::pair<std::string, uint32_t>> seen;
   for (int16_t result = DosFindFirst("*.GIF", 0, found); result == DosOk; result = DosFindNext(found))
     seen.emplace_back(found.Name, found.Size);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>{
-                      {"A.GIF", 1}, {"B.GIF", 2}, {"C.GIF", 3}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>{{"A.GIF", 1}, {"B.GIF", 2}, {"C.GIF", 3}}));
   EXPECT_EQ(DosFindNext(found), DosNoMoreFiles);
   EXPECT_EQ(DosQuery().Searches, 0);
 }
@@ -213,7 +209,7 @@ TEST_F(DosFiles, WildcardPatternsMatchAsDosDoes) {
       {"*", {"A.GIF", "AB.GIF", "NOTES.TXT", "README"}},
       {"*.*", {"A.GIF", "AB.GIF", "NOTES.TXT", "README"}},
       {"README", {"README"}},
-      {"NOTES", {}},                     // no dot: no extension
+      {"NOTES", {}},   // no dot: no extension
       {"N*.T?T", {"NOTES.TXT"}},
       {"PICS\\*.GIF", {"SUB.GIF"}},
       {"C:pics/*.GIF", {"SUB.GIF"}},
@@ -255,7 +251,7 @@ TEST_F(DosFiles, SearchesOfSeparateAreasDoNotDisturbEachOther) {
   EXPECT_EQ(DosFindNext(first), DosNoMoreFiles);
   ASSERT_EQ(DosFindFirst("TWO\\*.GIF", 0, second), DosOk);   // may take the slot first had
   EXPECT_STREQ(second.Name, "X.GIF");
-  ASSERT_EQ(DosFindFirst("ONE\\*.GIF", 0, first), DosOk);    // first's area starts anew
+  ASSERT_EQ(DosFindFirst("ONE\\*.GIF", 0, first), DosOk);   // first's area starts anew
   EXPECT_STREQ(first.Name, "A.GIF");
   ASSERT_EQ(DosFindNext(second), DosOk);
   EXPECT_STREQ(second.Name, "Y.GIF");
@@ -282,14 +278,10 @@ TEST_F(DosFiles, CurrentDirectoryIsInDosFormAndLeadsBackToItself) {
     int16_t Result;
     const char* Ends;   // what the current directory then ends with
   } cases[] = {
-      {"sub", DosOk, "\\PICS\\SUB"},
-      {"..", DosOk, "\\PICS"},
-      {"SUB\\", DosOk, "\\PICS\\SUB"},
-      {"c:..\\..\\pics/sub\\..", DosOk, "\\PICS"},
-      {"NOSUCH", DosPathNotFound, "\\PICS"},
-      {"SUB\\A.GIF", DosPathNotFound, "\\PICS"},
-      {"D:\\", DosPathNotFound, "\\PICS"},
-      {"", DosPathNotFound, "\\PICS"},
+      {"sub", DosOk, "\\PICS\\SUB"},         {"..", DosOk, "\\PICS"},
+      {"SUB\\", DosOk, "\\PICS\\SUB"},       {"c:..\\..\\pics/sub\\..", DosOk, "\\PICS"},
+      {"NOSUCH", DosPathNotFound, "\\PICS"}, {"SUB\\A.GIF", DosPathNotFound, "\\PICS"},
+      {"D:\\", DosPathNotFound, "\\PICS"},   {"", DosPathNotFound, "\\PICS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -400,8 +392,8 @@ TEST_F(DosFiles, DeleteRemovesOnlyFilesAndTracesThePathAsGiven) {
   DosOpen("keep\\K.GIF", handle);
   DosClose(handle);
   DosOpen("NONE.GIF", handle);
-  EXPECT_EQ(Trace, (std::vector<std::string>{"delete C:OLD.GIF", "delete OLD.GIF", "delete KEEP",
-                                             "open keep\\K.GIF ok", "open NONE.GIF fail"}));
+  EXPECT_EQ(Trace, (std::vector<std::string>{"delete C:OLD.GIF", "delete OLD.GIF", "delete KEEP", "open keep\\K.GIF ok",
+                                             "open NONE.GIF fail"}));
 }
 
 void CollectError(void* context, const char* text, size_t length) {
@@ -441,4 +433,4 @@ TEST_F(DosFiles, EmsDeviceNameSitsAtTheVectorSegmentOnlyWhenEmsIsThere) {
   }
 }
 
-}  // namespace
+}   // namespace

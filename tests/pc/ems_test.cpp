@@ -12,9 +12,7 @@
 
 namespace {
 
-void CollectTrace(void* context, const char* line) {
-  static_cast<std::vector<std::string>*>(context)->push_back(line);
-}
+void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
 
 class Ems : public ::testing::Test {
  protected:
@@ -125,9 +123,8 @@ TEST_F(Ems, FunctionsAnswerWithStatusInAH) {
   EXPECT_EQ(Call(0x45, 0, handle).AH(), 0);
   EXPECT_EQ(Call(0x45, 0, handle).AH(), 0x83);   // freed once only
   EXPECT_EQ(Call(0x44, 0, handle, 0).AH(), 0x83);
-  EXPECT_EQ(Trace, (std::vector<std::string>{"ems alloc 3 -> 1", "ems alloc 2 -> fail",
-                                             "ems alloc 5 -> fail", "ems alloc 0 -> fail",
-                                             "ems free 1"}));
+  EXPECT_EQ(Trace, (std::vector<std::string>{"ems alloc 3 -> 1", "ems alloc 2 -> fail", "ems alloc 5 -> fail",
+                                             "ems alloc 0 -> fail", "ems free 1"}));
 }
 
 TEST_F(Ems, FreedPagesCanBeAllocatedAgainAndLeaveTheFrame) {
@@ -188,4 +185,4 @@ TEST_F(Ems, WithoutAManagerNothingAnswers) {
   EXPECT_FALSE(EmsAnyAllocated());
 }
 
-}  // namespace
+}   // namespace

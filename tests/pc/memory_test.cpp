@@ -47,7 +47,7 @@ TEST(Memory, ResetZeroesWhatWasWritten) {
   MemoryReset();
   std::vector<uint8_t> block(0x2345, 0xA7);
   FarWriteBlock(0x1000, 0x0FF0, block.data(), uint32_t(block.size()));   // crosses 4 KB pages
-  FarWrite16(0x9FFF, 0x000E, 0xBEEF);                                      // the last two bytes
+  FarWrite16(0x9FFF, 0x000E, 0xBEEF);                                    // the last two bytes
   FarWrite8(0x0000, 0x0000, 0x11);
   MemoryReset();
   std::vector<uint8_t> all(ConventionalSize);
@@ -95,4 +95,4 @@ TEST(Ports, ResetForgetsEveryMappedPort) {
   }
 }
 
-}  // namespace
+}   // namespace

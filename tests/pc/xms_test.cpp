@@ -11,9 +11,7 @@
 
 namespace {
 
-void CollectTrace(void* context, const char* line) {
-  static_cast<std::vector<std::string>*>(context)->push_back(line);
-}
+void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
 
 class Xms : public ::testing::Test {
  protected:
@@ -93,8 +91,8 @@ TEST_F(Xms, MovedRowLandsAtItsOffsetAndReadsBackUnchanged) {
   EXPECT_EQ(Move(true, handle, 322, 644, row.data()).AX, 1);
   std::vector<uint8_t> back(324, 0xEE);
   EXPECT_EQ(Move(false, handle, 324, 642, back.data()).AX, 1);
-  EXPECT_EQ(back[0], 0);     // byte 642: untouched
-  EXPECT_EQ(back[1], 0);     // byte 643
+  EXPECT_EQ(back[0], 0);   // byte 642: untouched
+  EXPECT_EQ(back[1], 0);   // byte 643
   EXPECT_EQ(std::vector<uint8_t>(back.begin() + 2, back.end()), row);
   std::vector<uint8_t> after(2, 0xEE);
   EXPECT_EQ(Move(false, handle, 2, 966, after.data()).AX, 1);
@@ -161,9 +159,8 @@ TEST_F(Xms, AllocationCountsTheFreeKilobytesAndHandlesComeBack) {
   EXPECT_EQ(Call(0x0A, 1).AX, 1);
   EXPECT_EQ(Call(0x0A, b).AX, 1);
   EXPECT_FALSE(XmsAnyAllocated());
-  EXPECT_EQ(Trace, (std::vector<std::string>{"xms alloc 768 -> 1", "xms alloc 233 -> fail",
-                                             "xms alloc 232 -> 2", "xms free 1",
-                                             "xms alloc 768 -> 1", "xms free 1", "xms free 2"}));
+  EXPECT_EQ(Trace, (std::vector<std::string>{"xms alloc 768 -> 1", "xms alloc 233 -> fail", "xms alloc 232 -> 2",
+                                             "xms free 1", "xms alloc 768 -> 1", "xms free 1", "xms free 2"}));
 }
 
 TEST_F(Xms, InjectedFailureHitsOnlyTheNthCallOfThatFunction) {
@@ -184,4 +181,4 @@ TEST_F(Xms, InjectedFailureHitsOnlyTheNthCallOfThatFunction) {
   EXPECT_FALSE(XmsAnyAllocated());
 }
 
-}  // namespace
+}   // namespace

@@ -60,11 +60,30 @@ TEST(Exits, EveryExitFreesTheBlockOnceAndRestoresWhereItShould) {
     const char* Stderr;
     bool Restored;
   } cases[] = {
-      {"releasing, XMS", StoreXms, [] { ReleaseStore(); ExitReleasing(2); }, 2, "", false},
-      {"releasing, EMS", StoreEms, [] { ReleaseStore(); ExitReleasing(0); }, 0, "", false},
+      {"releasing, XMS", StoreXms,
+       [] {
+         ReleaseStore();
+         ExitReleasing(2);
+       },
+       2, "", false},
+      {"releasing, EMS", StoreEms,
+       [] {
+         ReleaseStore();
+         ExitReleasing(0);
+       },
+       0, "", false},
       {"restoring with a message", StoreXms,
-       [] { SetTextMode3(); ExitRestoring(2, "unable to map EMS page\n"); }, 2, "unable to map EMS page\n", true},
-      {"restoring, EMS", StoreEms, [] { SetTextMode3(); ExitRestoring(0); }, 0, "", true},
+       [] {
+         SetTextMode3();
+         ExitRestoring(2, "unable to map EMS page\n");
+       },
+       2, "unable to map EMS page\n", true},
+      {"restoring, EMS", StoreEms,
+       [] {
+         SetTextMode3();
+         ExitRestoring(0);
+       },
+       0, "", true},
   };
   const std::vector<std::string> start = PowerOnText();
   for (const Case& c : cases) {
@@ -157,4 +176,4 @@ TEST(BreakHandler, SecondReleaseAfterTheBreakFreesNothingMore) {
   EXPECT_EQ(1, Frees(result));
 }
 
-}  // namespace
+}   // namespace

@@ -32,7 +32,7 @@ struct Outcome {
 
 struct Case {
   const char* Name;
-  std::vector<std::string> Args;    // '%' stands for the switch character
+  std::vector<std::string> Args;   // '%' stands for the switch character
   Outcome Expected;
 };
 
@@ -101,42 +101,74 @@ void ExpectOutcome(const Outcome& want, const Outcome& got, char switchChar) {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"no arguments", {}, Outcome{}},
-      {"two letters in one argument", {"%kr"},
-       With([](Outcome& o) { o.SlideShow = 1; o.QuitAtEndRestore = 1; })},
-      {"letter with its argument attached, then a file", {"%kw100", "a.gif"},
-       With([](Outcome& o) { o.SlideShow = 1; o.DelayMs = 1000; o.Files = {"a.gif"}; })},
+      {"two letters in one argument", {"%kr"}, With([](Outcome& o) {
+         o.SlideShow = 1;
+         o.QuitAtEndRestore = 1;
+       })},
+      {"letter with its argument attached, then a file", {"%kw100", "a.gif"}, With([](Outcome& o) {
+         o.SlideShow = 1;
+         o.DelayMs = 1000;
+         o.Files = {"a.gif"};
+       })},
       {"delay with a separator", {"%w:250"}, With([](Outcome& o) { o.DelayMs = 2500; })},
       {"delay in the next argument", {"%w", "250"}, With([](Outcome& o) { o.DelayMs = 2500; })},
       {"delay without a number", {"%wxy"}, Outcome{}},
-      {"delay as the last argument is missing and ignored", {"%k", "%w"},
-       With([](Outcome& o) { o.SlideShow = 1; })},
-      {"delay multiplied in 32 bits", {"%w400000000"},
-       With([](Outcome& o) { o.DelayMs = int32_t(uint32_t(4000000000u)); })},
-      {"mode after a colon", {"%v:x"}, With([](Outcome& o) { o.AutoMode = 0; o.ModeNumber = 0x105; })},
-      {"mode attached", {"%vx"}, With([](Outcome& o) { o.AutoMode = 0; o.ModeNumber = 0x105; })},
-      {"mode in the next argument", {"%v", "x"},
-       With([](Outcome& o) { o.AutoMode = 0; o.ModeNumber = 0x105; })},
-      {"mode letters in upper case", {"%VM"}, With([](Outcome& o) { o.AutoMode = 0; o.ModeNumber = 0x12; })},
+      {"delay as the last argument is missing and ignored", {"%k", "%w"}, With([](Outcome& o) { o.SlideShow = 1; })},
+      {"delay multiplied in 32 bits", {"%w400000000"}, With([](Outcome& o) {
+         o.DelayMs = int32_t(uint32_t(4000000000u));
+       })},
+      {"mode after a colon", {"%v:x"}, With([](Outcome& o) {
+         o.AutoMode = 0;
+         o.ModeNumber = 0x105;
+       })},
+      {"mode attached", {"%vx"}, With([](Outcome& o) {
+         o.AutoMode = 0;
+         o.ModeNumber = 0x105;
+       })},
+      {"mode in the next argument", {"%v", "x"}, With([](Outcome& o) {
+         o.AutoMode = 0;
+         o.ModeNumber = 0x105;
+       })},
+      {"mode letters in upper case", {"%VM"}, With([](Outcome& o) {
+         o.AutoMode = 0;
+         o.ModeNumber = 0x12;
+       })},
       {"mode letter outside the table keeps 101h", {"%vq"}, With([](Outcome& o) { o.AutoMode = 0; })},
-      {"mode one larger", {"%v1"}, With([](Outcome& o) { o.AutoMode = 0; o.ModeOneLarger = 1; })},
-      {"background index", {"%b7"}, With([](Outcome& o) { o.BackgroundGiven = 1; o.BackgroundIndex = 7; })},
-      {"background index keeps its low 16 bits", {"%b70000"},
-       With([](Outcome& o) { o.BackgroundGiven = 1; o.BackgroundIndex = int16_t(70000 & 0xFFFF); })},
+      {"mode one larger", {"%v1"}, With([](Outcome& o) {
+         o.AutoMode = 0;
+         o.ModeOneLarger = 1;
+       })},
+      {"background index", {"%b7"}, With([](Outcome& o) {
+         o.BackgroundGiven = 1;
+         o.BackgroundIndex = 7;
+       })},
+      {"background index keeps its low 16 bits", {"%b70000"}, With([](Outcome& o) {
+         o.BackgroundGiven = 1;
+         o.BackgroundIndex = int16_t(70000 & 0xFFFF);
+       })},
       {"darkest background", {"%bd"}, With([](Outcome& o) { o.DarkestBackground = 1; })},
       {"background after a colon is ignored", {"%b:7"}, Outcome{}},
       {"EMS store", {"%me"}, With([](Outcome& o) { o.StoreKind = 1; })},
       {"store after a colon is ignored", {"%m:e"}, Outcome{}},
       {"keep at the end", {"%E"}, With([](Outcome& o) { o.QuitAtEndKeep = 1; })},
-      {"doubled switch character ends the options and is consumed", {"%%", "%k"},
-       With([](Outcome& o) { o.Files = {"%k"}; })},
-      {"switch character alone ends the options and is consumed", {"%", "%k"},
-       With([](Outcome& o) { o.Files = {"%k"}; })},
-      {"a file name ends the options", {"a.gif", "%k"}, With([](Outcome& o) { o.Files = {"a.gif", "%k"}; })},
-      {"an unknown letter is ignored and scanning goes on", {"%q", "%k", "a.gif"},
-       With([](Outcome& o) { o.SlideShow = 1; o.Files = {"a.gif"}; })},
+      {"doubled switch character ends the options and is consumed", {"%%", "%k"}, With([](Outcome& o) {
+         o.Files = {"%k"};
+       })},
+      {"switch character alone ends the options and is consumed", {"%", "%k"}, With([](Outcome& o) {
+         o.Files = {"%k"};
+       })},
+      {"a file name ends the options", {"a.gif", "%k"}, With([](Outcome& o) {
+         o.Files = {"a.gif", "%k"};
+       })},
+      {"an unknown letter is ignored and scanning goes on", {"%q", "%k", "a.gif"}, With([](Outcome& o) {
+         o.SlideShow = 1;
+         o.Files = {"a.gif"};
+       })},
       {"a colon as a letter is ignored", {"%:", "%r"}, With([](Outcome& o) { o.QuitAtEndRestore = 1; })},
-      {"an unknown letter inside a group", {"%kqr"},
-       With([](Outcome& o) { o.SlideShow = 1; o.QuitAtEndRestore = 1; })},
+      {"an unknown letter inside a group", {"%kqr"}, With([](Outcome& o) {
+         o.SlideShow = 1;
+         o.QuitAtEndRestore = 1;
+       })},
       {"s is not an option", {"%s", "%k"}, With([](Outcome& o) { o.SlideShow = 1; })},
   };
   return cases;
@@ -185,4 +217,4 @@ TEST(OptionScanner, ArgumentOfTheLetterIsReportedAndClearedAfterward) {
   EXPECT_EQ(4, OptionScanner.OptionIndex);
 }
 
-}  // namespace
+}   // namespace

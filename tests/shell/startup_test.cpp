@@ -42,16 +42,41 @@ TEST(Startup, EveryStartupExitHasItsMessageCodeTwoAndTheScreenAsItWas) {
       {"no SuperVGA", CardKind::Vga, 4096, 4096, {}, "SuperVGA not detected\n", nullptr},
       {"card without modes", CardKind::Trident, 4096, 4096, {}, "video card does not support mode 101\n", nullptr},
       {"Cirrus Logic card", CardKind::Cirrus, 4096, 4096, {}, "video card does not support mode 101\n", nullptr},
-      {"mode of the option missing", CardKind::Ati, 4096, 4096, {"-vx"},
-       "video card does not support mode 105\n", nullptr},
-      {"no EMS manager", CardKind::Et4000, 4096, 0, {"-me"},
-       "EMS memory not detected.  Try using the /mx switch.\n", nullptr},
-      {"no XMS driver", CardKind::Et4000, 0, 4096, {}, "XMS memory not detected.  Try using the /me switch.\n",
+      {"mode of the option missing",
+       CardKind::Ati,
+       4096,
+       4096,
+       {"-vx"},
+       "video card does not support mode 105\n",
        nullptr},
-      {"too little XMS", CardKind::Et4000, 512, 4096, {"a.gif"},
-       "can't allocate enough XMS memory\ntry using the /me switch.\n", "xms alloc 768 -> fail"},
-      {"too little XMS for the ATI modes", CardKind::Ati, 256, 4096, {},
-       "can't allocate enough XMS memory\ntry using the /me switch.\n", "xms alloc 469 -> fail"},
+      {"no EMS manager",
+       CardKind::Et4000,
+       4096,
+       0,
+       {"-me"},
+       "EMS memory not detected.  Try using the /mx switch.\n",
+       nullptr},
+      {"no XMS driver",
+       CardKind::Et4000,
+       0,
+       4096,
+       {},
+       "XMS memory not detected.  Try using the /me switch.\n",
+       nullptr},
+      {"too little XMS",
+       CardKind::Et4000,
+       512,
+       4096,
+       {"a.gif"},
+       "can't allocate enough XMS memory\ntry using the /me switch.\n",
+       "xms alloc 768 -> fail"},
+      {"too little XMS for the ATI modes",
+       CardKind::Ati,
+       256,
+       4096,
+       {},
+       "can't allocate enough XMS memory\ntry using the /me switch.\n",
+       "xms alloc 469 -> fail"},
   };
   for (const StartupCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -114,9 +139,9 @@ TEST(Startup, BreakAfterStartupRestoresTheScreenWithTheCursorOneRowUp) {
   options.Keys = "Break";
   uint16_t row = 0, column = 0;
   std::vector<std::string> start = RunBody(options, [&] {
-    row = CursorRow();
-    column = CursorColumn();
-  }).Text;
+                                     row = CursorRow();
+                                     column = CursorColumn();
+                                   }).Text;
   ASSERT_GT(row, 0);
   HarnessResult result = RunProgram(options);
   EXPECT_EQ(0, result.ExitCode);
@@ -129,4 +154,4 @@ TEST(Startup, BreakAfterStartupRestoresTheScreenWithTheCursorOneRowUp) {
   EXPECT_EQ(1, TraceCount(result.Trace, "xms alloc 768 -> 1"));
 }
 
-}  // namespace
+}   // namespace

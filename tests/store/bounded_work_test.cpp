@@ -18,7 +18,7 @@
 
 namespace {
 size_t BytesAllocated = 0;   // by operator new in this process, since it started
-}  // namespace
+}   // namespace
 
 // Out of line, so the compiler never sees the malloc behind a new it pairs with a delete.
 __attribute__((noinline)) void* operator new(size_t size) {
@@ -63,10 +63,10 @@ Measured RunOn(uint16_t screenWidth, uint16_t screenHeight, bool interlaced, boo
 TEST(BoundedWork, HugeLogicalScreensAllocateNoMoreThanSmallOnes) {
   struct Case {
     const char* Name;
-    uint16_t Width, Height;     // the huge screen
+    uint16_t Width, Height;   // the huge screen
     uint16_t PeerWidth, PeerHeight;
     bool Interlaced;
-    bool Readable;              // the reader takes the picture
+    bool Readable;   // the reader takes the picture
   } cases[] = {
       {"65535 x 65535", 65535, 65535, 2049, 8, false, false},
       {"2048 x 65535", 2048, 65535, 2048, 8, false, true},
@@ -78,7 +78,8 @@ TEST(BoundedWork, HugeLogicalScreensAllocateNoMoreThanSmallOnes) {
       const Measured huge = RunOn(c.Width, c.Height, c.Interlaced, ems);
       const Measured peer = RunOn(c.PeerWidth, c.PeerHeight, c.Interlaced, ems);
       ASSERT_GT(peer.Bytes, 0u) << "operator new was not counted";
-      EXPECT_LE(huge.Bytes, peer.Bytes + 4096) << "allocated " << huge.Bytes << " bytes, the small screen " << peer.Bytes;
+      EXPECT_LE(huge.Bytes, peer.Bytes + 4096)
+          << "allocated " << huge.Bytes << " bytes, the small screen " << peer.Bytes;
       EXPECT_EQ(0, huge.Result.ExitCode);
       EXPECT_EQ("", huge.Result.Stderr);
       EXPECT_TRUE(huge.Result.TextMode);
@@ -90,4 +91,4 @@ TEST(BoundedWork, HugeLogicalScreensAllocateNoMoreThanSmallOnes) {
   }
 }
 
-}  // namespace
+}   // namespace

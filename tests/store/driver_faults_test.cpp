@@ -37,7 +37,7 @@ struct FaultRun {
 // Runs A.GIF B.GIF with the keys: A is drawn, B decoded into the store, Space redisplays B and
 // decodes A into the store, `+` captures the screen into the store and redisplays it.
 FaultRun RunWithFault(const TempDir& disk, bool ems, const std::string& keys, void (*fail)(uint8_t, int),
-             uint8_t function, int nth, const std::string& snapshots = "") {
+                      uint8_t function, int nth, const std::string& snapshots = "") {
   HarnessOptions options;
   options.Config.StartDir = disk.Path();
   options.Args = {ems ? "-me" : "-mx", "A.GIF", "B.GIF"};
@@ -162,4 +162,4 @@ TEST(DriverFaults, EveryKindOfXmsMoveFailingLeavesARowOutAndTheRunGoesOn) {
   }
 }
 
-}  // namespace
+}   // namespace

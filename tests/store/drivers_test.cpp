@@ -161,4 +161,4 @@ TEST(XmsStore, MovesLandWhereTheyAreSentAndComeBackUnchanged) {
   EXPECT_EQ(1, XmsToBuffer(uint16_t(handle + 1), 2, 0, back.data()));
 }
 
-}  // namespace
+}   // namespace

@@ -112,13 +112,25 @@ TEST_F(RowSink, DecodingIndexesLandOnTheirInterlacedAndStretchedLines) {
   };
   const std::vector<Case> cases = {
       {.Name = "interlaced height 1", .Height = 1, .Interlaced = true, .Stretch = false, .Lines = {{0}}},
-      {.Name = "interlaced height 5", .Height = 5, .Interlaced = true, .Stretch = false,
+      {.Name = "interlaced height 5",
+       .Height = 5,
+       .Interlaced = true,
+       .Stretch = false,
        .Lines = {{0}, {4}, {2}, {1}, {3}}},
-      {.Name = "interlaced height 16", .Height = 16, .Interlaced = true, .Stretch = false,
+      {.Name = "interlaced height 16",
+       .Height = 16,
+       .Interlaced = true,
+       .Stretch = false,
        .Lines = {{0}, {8}, {4}, {12}, {2}, {6}, {10}, {14}, {1}, {3}, {5}, {7}, {9}, {11}, {13}, {15}}},
-      {.Name = "stretch, ten rows", .Height = 10, .Interlaced = false, .Stretch = true,
+      {.Name = "stretch, ten rows",
+       .Height = 10,
+       .Interlaced = false,
+       .Stretch = true,
        .Lines = {{0}, {1}, {2}, {3}, {4, 5}, {6}, {7}, {8}, {9}, {10, 11}}},
-      {.Name = "interlaced and stretched, height 16", .Height = 16, .Interlaced = true, .Stretch = true,
+      {.Name = "interlaced and stretched, height 16",
+       .Height = 16,
+       .Interlaced = true,
+       .Stretch = true,
        .Lines = {{0}, {9}, {4, 5}, {14}, {2}, {7}, {12}, {16, 17}}},
   };
   for (const Case& c : cases) {
@@ -238,7 +250,8 @@ TEST_F(RowSink, RowsPastThePictureHeightAreNotTaken) {
     } else {
       EXPECT_EQ(lastPixels, EmsBytes(1, 3 * 1024, 100));
       for (int j = 20; j < 48; ++j)
-        EXPECT_EQ(std::vector<uint8_t>(320, 0), EmsBytes(uint16_t(j / 16), uint16_t(j % 16 * 1024), 320)) << "row " << j;
+        EXPECT_EQ(std::vector<uint8_t>(320, 0), EmsBytes(uint16_t(j / 16), uint16_t(j % 16 * 1024), 320))
+            << "row " << j;
     }
   }
 }
@@ -254,7 +267,8 @@ TEST_F(RowSink, XmsRowsOfOddWidthAreMovedEvenAndDrawnCutToTheMode) {
     Row expected = PictureRow(j, 321);
     std::vector<uint8_t> stored = XmsRow(uint32_t(322 * j), 322);
     EXPECT_EQ(std::vector<uint8_t>(expected.Bytes.begin(), expected.Bytes.begin() + 321),
-              std::vector<uint8_t>(stored.begin(), stored.begin() + 321)) << "row " << j;
+              std::vector<uint8_t>(stored.begin(), stored.begin() + 321))
+        << "row " << j;
     EXPECT_EQ(0, stored[321]) << "fill byte of row " << j;
   }
   ShowMode(0x13, 321, 200);
@@ -279,7 +293,8 @@ TEST_F(RowSink, XmsRowsWiderThanEveryModeAreCutToTheWidestMode) {
   for (int j : {1, 767}) {
     Row expected = PictureRow(j, 1280);
     EXPECT_EQ(std::vector<uint8_t>(expected.Bytes.begin(), expected.Bytes.begin() + 1024),
-              XmsRow(uint32_t(1024 * j), 1024)) << "row " << j;
+              XmsRow(uint32_t(1024 * j), 1024))
+        << "row " << j;
   }
 }
 
@@ -298,7 +313,8 @@ TEST_F(RowSink, EmsKeepsSixteenRowsToAPageAndTheFirst1024BytesOfARow) {
   for (Where w : {Where{0, 0, 0}, Where{15, 0, 15 * 1024}, Where{16, 1, 0}, Where{33, 2, 1024}}) {
     Row expected = PictureRow(w.Row, 1280);
     EXPECT_EQ(std::vector<uint8_t>(expected.Bytes.begin(), expected.Bytes.begin() + 1024),
-              EmsBytes(w.Page, w.Offset, 1024)) << "row " << w.Row;
+              EmsBytes(w.Page, w.Offset, 1024))
+        << "row " << w.Row;
   }
   Row after = PictureRow(1, 1280);   // the slot after row 0 holds row 1, not the rest of row 0
   EXPECT_EQ(after.Bytes[0], EmsBytes(0, 1024, 1)[0]);
@@ -307,9 +323,9 @@ TEST_F(RowSink, EmsKeepsSixteenRowsToAPageAndTheFirst1024BytesOfARow) {
 TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
   struct Case {
     const char* Name;
-    uint16_t Store;          // 0: to the screen
-    int16_t FirstResult;     // StoreRow's answer for row 0
-    uint16_t RowsTaken;      // NextRow when the decode stops at the key
+    uint16_t Store;        // 0: to the screen
+    int16_t FirstResult;   // StoreRow's answer for row 0
+    uint16_t RowsTaken;    // NextRow when the decode stops at the key
   };
   const std::vector<Case> cases = {
       {"to the screen", 0, -1, 0},
@@ -330,7 +346,7 @@ TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
       KeyboardPush(0x04, 0x20);   // Ctrl-D: the only entry, so the check says stop
       KeyboardPush('n', 0x31);    // the answer to the delete prompt
     } else {
-      KeyboardPush('r', 0x13);    // R stops a pre-load
+      KeyboardPush('r', 0x13);   // R stops a pre-load
     }
     int16_t result = 0;
     int rows = 0;
@@ -392,15 +408,30 @@ TEST_F(RowSink, CaptureReadsTheScreenAsItWasDrawnAndTheRedisplayKeepsEveryRow) {
   };
   const Case cases[] = {
       {.Name = "stretched screen shown unstretched",
-       .DrawnFromStore = false, .DrawnStretched = true, .StretchAtCapture = true, .StretchAtRedisplay = false},
+       .DrawnFromStore = false,
+       .DrawnStretched = true,
+       .StretchAtCapture = true,
+       .StretchAtRedisplay = false},
       {.Name = "stretched redisplay shown unstretched",
-       .DrawnFromStore = true, .DrawnStretched = true, .StretchAtCapture = true, .StretchAtRedisplay = false},
+       .DrawnFromStore = true,
+       .DrawnStretched = true,
+       .StretchAtCapture = true,
+       .StretchAtRedisplay = false},
       {.Name = "unstretched screen, stretch switched on since, shown unstretched",
-       .DrawnFromStore = false, .DrawnStretched = false, .StretchAtCapture = true, .StretchAtRedisplay = false},
+       .DrawnFromStore = false,
+       .DrawnStretched = false,
+       .StretchAtCapture = true,
+       .StretchAtRedisplay = false},
       {.Name = "unstretched redisplay, stretch switched on since, shown stretched",
-       .DrawnFromStore = true, .DrawnStretched = false, .StretchAtCapture = true, .StretchAtRedisplay = true},
+       .DrawnFromStore = true,
+       .DrawnStretched = false,
+       .StretchAtCapture = true,
+       .StretchAtRedisplay = true},
       {.Name = "stretched screen, stretch off since, shown stretched",
-       .DrawnFromStore = false, .DrawnStretched = true, .StretchAtCapture = false, .StretchAtRedisplay = true},
+       .DrawnFromStore = false,
+       .DrawnStretched = true,
+       .StretchAtCapture = false,
+       .StretchAtRedisplay = true},
   };
   for (const Case& c : cases) {
     for (uint16_t kind : {StoreXms, StoreEms}) {
@@ -435,4 +466,4 @@ TEST_F(RowSink, CaptureReadsTheScreenAsItWasDrawnAndTheRedisplayKeepsEveryRow) {
   }
 }
 
-}  // namespace
+}   // namespace

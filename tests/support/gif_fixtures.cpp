@@ -14,10 +14,10 @@ GifImage ImageOf(int w, int h, const std::vector<uint8_t>& pixels, const GifOpti
   return image;
 }
 
-}  // namespace
+}   // namespace
 
-std::vector<uint8_t> MakeGif(int w, int h, const std::vector<uint8_t>& pixels,
-                             const std::vector<uint8_t>& palette, GifOptions options) {
+std::vector<uint8_t> MakeGif(int w, int h, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette,
+                             GifOptions options) {
   GifStream stream;
   stream.Version89a = options.Version89a;
   stream.ScreenWidth = options.ScreenWidth;
@@ -43,8 +43,7 @@ std::vector<uint8_t> MakeGif(int w, int h, const std::vector<uint8_t>& pixels,
   return EncodeGif(stream);
 }
 
-std::vector<uint8_t> MakeGif(int w, int h, const std::vector<uint8_t>& pixels, int colours,
-                             GifOptions options) {
+std::vector<uint8_t> MakeGif(int w, int h, const std::vector<uint8_t>& pixels, int colours, GifOptions options) {
   return MakeGif(w, h, pixels, RampPalette(colours), options);
 }
 

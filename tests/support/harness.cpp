@@ -2,8 +2,8 @@
 // what the run left behind.
 #include "support/harness.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "host/headless.h"
 #include "host/key_script.h"
@@ -25,10 +25,13 @@ HarnessResult RunBody(const HarnessOptions& options, const std::function<void()>
   PcConfig config = options.Config;
   config.CommandLine = "viewer";
   for (const std::string& arg : options.Args) config.CommandLine += " " + arg;
-  result.ExitCode = RunHeadless(config, [&] {
-    ResetProgram();
-    body();
-  }, result.Flushed);
+  result.ExitCode = RunHeadless(
+      config,
+      [&] {
+        ResetProgram();
+        body();
+      },
+      result.Flushed);
   if (Headless.SnapshotFailed) ADD_FAILURE() << "a snapshot could not be written to " << options.SnapshotDir;
   RenderScreen(result.Screen);
   result.TextMode = RenderText(result.Text);
@@ -46,4 +49,3 @@ HarnessResult RunProgram(const HarnessOptions& options) {
   argv.push_back(nullptr);
   return RunBody(options, [&] { ProgramMain(int(args.size()), argv.data()); });
 }
-

@@ -16,11 +16,11 @@ struct HarnessOptions {
 };
 
 struct HarnessResult {
-  int ExitCode = -1;               // -1: the body returned by itself
-  bool Flushed = true;             // false when the break hook ended the run
+  int ExitCode = -1;     // -1: the body returned by itself
+  bool Flushed = true;   // false when the break hook ended the run
   std::string Stderr;
-  std::vector<std::string> Trace;  // PC trace lines and `key NAME` lines, in order
-  ScreenImage Screen;              // the screen when the run ended
+  std::vector<std::string> Trace;   // PC trace lines and `key NAME` lines, in order
+  ScreenImage Screen;               // the screen when the run ended
   bool TextMode = false;
   std::vector<std::string> Text;   // the text rows, in a text mode
   int Snapshots = 0;               // blocking reads with an empty buffer (one snapshot each)

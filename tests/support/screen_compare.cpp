@@ -34,7 +34,8 @@ static std::string WriteBoth(const ScreenImage& actual, const ScreenImage& expec
 
 static std::string RgbAt(const ScreenImage& image, size_t pixel) {
   char text[32];
-  std::snprintf(text, sizeof text, "(%u,%u,%u)", image.Rgb[pixel * 3], image.Rgb[pixel * 3 + 1], image.Rgb[pixel * 3 + 2]);
+  std::snprintf(text, sizeof text, "(%u,%u,%u)", image.Rgb[pixel * 3], image.Rgb[pixel * 3 + 1],
+                image.Rgb[pixel * 3 + 2]);
   return text;
 }
 

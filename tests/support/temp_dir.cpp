@@ -31,9 +31,7 @@ std::string TempDir::Write(const std::string& relative, const std::vector<unsign
   return Write(relative, std::string(bytes.begin(), bytes.end()));
 }
 
-bool TempDir::Exists(const std::string& relative) const {
-  return fs::exists(fs::path(path_) / relative);
-}
+bool TempDir::Exists(const std::string& relative) const { return fs::exists(fs::path(path_) / relative); }
 
 std::string TempDir::Read(const std::string& relative) const {
   std::ifstream in(fs::path(path_) / relative, std::ios::binary);

@@ -200,4 +200,4 @@ TEST_F(PromptTest, InformationLineGivesNameSizeColoursAndWholeKilobytes) {
   EXPECT_NE('N', shown[127]);
 }
 
-}  // namespace
+}   // namespace

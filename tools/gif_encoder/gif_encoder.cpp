@@ -40,8 +40,11 @@ struct CodeWriter {
   bool AfterClear = true;   // the first code after a clear (or the start) adds no entry
 
   explicit CodeWriter(int minCodeSize)
-      : Min(minCodeSize), Clear(1 << minCodeSize), Width(minCodeSize + 1),
-        Top(1 << (minCodeSize + 1)), NextFree((1 << minCodeSize) + 2) {}
+      : Min(minCodeSize),
+        Clear(1 << minCodeSize),
+        Width(minCodeSize + 1),
+        Top(1 << (minCodeSize + 1)),
+        NextFree((1 << minCodeSize) + 2) {}
 
   void Emit(int code) {
     Bits.Put(code, Width);
@@ -153,7 +156,7 @@ void PutImage(std::vector<uint8_t>& out, const GifImage& image) {
   out.insert(out.end(), blocks.begin(), blocks.end());
 }
 
-}  // namespace
+}   // namespace
 
 GifExtension CommentExtension(const std::string& text) {
   return GifExtension{0xFE, std::vector<uint8_t>(text.begin(), text.end()), 255};
@@ -183,8 +186,7 @@ GifExtension GraphicControlExtension(uint16_t delay, int transparent) {
 
 std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& input, const GifImage& options) {
   const int minCodeSize = MinCodeSizeOf(options);
-  std::vector<uint8_t> pixels =
-      options.Interlaced ? InterlaceOrder(input, options.Width, options.Height) : input;
+  std::vector<uint8_t> pixels = options.Interlaced ? InterlaceOrder(input, options.Width, options.Height) : input;
   CodeWriter w(minCodeSize);
   StringTable table;
   const int clear = 1 << minCodeSize;
@@ -241,8 +243,7 @@ std::vector<uint8_t> SubBlocks(const std::vector<uint8_t>& data, int size, bool 
   for (size_t at = 0; at < data.size(); at += static_cast<size_t>(size)) {
     size_t n = std::min(data.size() - at, static_cast<size_t>(size));
     out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at),
-               data.begin() + static_cast<ptrdiff_t>(at + n));
+    out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at), data.begin() + static_cast<ptrdiff_t>(at + n));
   }
   if (terminator) out.push_back(0);
   return out;
@@ -279,8 +280,7 @@ std::vector<uint8_t> EncodeGif(const GifStream& stream) {
   const GifImage* first = stream.Images.empty() ? nullptr : &stream.Images.front();
   PutU16(out, stream.ScreenWidth ? stream.ScreenWidth : (first ? first->Width : 0));
   PutU16(out, stream.ScreenHeight ? stream.ScreenHeight : (first ? first->Height : 0));
-  int bits = stream.GlobalSizeBits >= 0 ? stream.GlobalSizeBits
-                                        : SizeBits(stream.GlobalTable.size() / 3);
+  int bits = stream.GlobalSizeBits >= 0 ? stream.GlobalSizeBits : SizeBits(stream.GlobalTable.size() / 3);
   uint8_t packed = 0x70;   // colour resolution 8 bits
   if (!stream.GlobalTable.empty()) packed |= static_cast<uint8_t>(0x80 | (bits & 7));
   out.push_back(packed);

@@ -19,8 +19,8 @@ GifExtension GraphicControlExtension(uint16_t delay, int transparent = -1);
 
 // How the table may be reset while the image data are written.
 enum class GifClearMode : uint8_t {
-  WhenFull,    // a clear code when the table reaches 4096 entries
-  NeverClear,  // the table fills to 4095 and codes go on at 12 bits without a clear code
+  WhenFull,     // a clear code when the table reaches 4096 entries
+  NeverClear,   // the table fills to 4095 and codes go on at 12 bits without a clear code
 };
 
 // One image of a stream. Pixels are Width x Height indexes in display order, top row first.
@@ -30,11 +30,11 @@ struct GifImage {
   uint16_t Width = 0;
   uint16_t Height = 0;
   std::vector<uint8_t> Pixels;
-  bool Interlaced = false;            // rows are written in the four-pass order
-  std::vector<uint8_t> LocalTable;    // red, green, blue triples; empty: none
-  int MinCodeSize = 0;                // 1 to 11; 0: the smallest for the colours used, at least 2
-  int CodeSizeByte = -1;              // the byte written as the code size; -1: MinCodeSize
-  int SubBlockSize = 255;             // payload bytes per data sub-block, 1 to 255
+  bool Interlaced = false;           // rows are written in the four-pass order
+  std::vector<uint8_t> LocalTable;   // red, green, blue triples; empty: none
+  int MinCodeSize = 0;               // 1 to 11; 0: the smallest for the colours used, at least 2
+  int CodeSizeByte = -1;             // the byte written as the code size; -1: MinCodeSize
+  int SubBlockSize = 255;            // payload bytes per data sub-block, 1 to 255
   GifClearMode ClearMode = GifClearMode::WhenFull;
   int LeadingClears = 1;              // clear codes before the first pixel (0: none)
   bool FirstClear = true;             // false: the data begin with a pixel code, the later clear

@@ -29,7 +29,7 @@ uint32_t NextRandom(uint32_t& state) {
   return state >> 8;
 }
 
-}  // namespace
+}   // namespace
 
 Picture PhotoPicture(int width, int height, int colours) {
   Picture p{width, height, colours, std::vector<uint8_t>(static_cast<size_t>(width) * height),
@@ -41,8 +41,7 @@ Picture PhotoPicture(int width, int height, int colours) {
     double v = static_cast<double>(y) / height;
     for (int x = 0; x < width; ++x) {
       double u = static_cast<double>(x) / width;
-      double light = 0.45 + 0.25 * std::sin(3.1 * u + 1.3 * std::sin(2.2 * v)) +
-                     0.2 * std::cos(4.3 * v - 2.0 * u) +
+      double light = 0.45 + 0.25 * std::sin(3.1 * u + 1.3 * std::sin(2.2 * v)) + 0.2 * std::cos(4.3 * v - 2.0 * u) +
                      0.12 * std::sin(17.0 * std::hypot(u - 0.62, v - 0.4));
       double grain = (static_cast<double>(NextRandom(seed) & 1023) / 1023.0 - 0.5) * 8.0;
       double want = std::clamp(light, 0.0, 1.0) * (colours - 1) + error[x + 1] + grain;

@@ -25,24 +25,17 @@ Picture Plasma(int w, int h, int c) { return PlasmaPicture(w, h, c); }
 Picture Drawing(int w, int h, int c) { return DrawingPicture(w, h, c); }
 
 constexpr Sample Samples[] = {
-    {"photo320.gif", Photo, 320, 200, 256, false},
-    {"draw320.gif", Drawing, 320, 200, 16, false},
-    {"photo640.gif", Photo, 640, 480, 256, false},
-    {"draw640.gif", Drawing, 640, 480, 32, false},
-    {"photo800.gif", Photo, 800, 600, 256, false},
-    {"draw800.gif", Drawing, 800, 600, 64, false},
-    {"photo1k.gif", Photo, 1024, 768, 256, false},
-    {"draw1k.gif", Drawing, 1024, 768, 16, false},
-    {"colour16.gif", Plasma, 640, 480, 16, false},
-    {"interlac.gif", Plasma, 640, 480, 256, true},
+    {"photo320.gif", Photo, 320, 200, 256, false}, {"draw320.gif", Drawing, 320, 200, 16, false},
+    {"photo640.gif", Photo, 640, 480, 256, false}, {"draw640.gif", Drawing, 640, 480, 32, false},
+    {"photo800.gif", Photo, 800, 600, 256, false}, {"draw800.gif", Drawing, 800, 600, 64, false},
+    {"photo1k.gif", Photo, 1024, 768, 256, false}, {"draw1k.gif", Drawing, 1024, 768, 16, false},
+    {"colour16.gif", Plasma, 640, 480, 16, false}, {"interlac.gif", Plasma, 640, 480, 256, true},
 };
 
 // The pictures the decode and store benchmarks read.
 constexpr Sample BenchPictures[] = {
-    {"bphoto.gif", Photo, 1600, 1200, 256, false},
-    {"bplasma.gif", Plasma, 1024, 768, 256, false},
-    {"b320.gif", Photo, 320, 200, 256, false},
-    {"b640x16.gif", Photo, 640, 480, 16, false},
+    {"bphoto.gif", Photo, 1600, 1200, 256, false},  {"bplasma.gif", Plasma, 1024, 768, 256, false},
+    {"b320.gif", Photo, 320, 200, 256, false},      {"b640x16.gif", Photo, 640, 480, 16, false},
     {"bflat16.gif", Drawing, 1024, 768, 16, false},
 };
 
@@ -79,7 +72,7 @@ int WriteSet(std::span<const Sample> set, const std::string& folder) {
   return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return WriteSet(Samples, argv[2]);

@@ -18,9 +18,8 @@ uint8_t MemorySizeCode() {
 }
 
 static const ChipsetModel* const Models[] = {
-    &Et4000Model,   &AtiModel,    &Et3000Model, &TridentModel, &EverexModel,
-    &EverexTridentModel, &Video7Model, &CirrusModel, &ParadiseModel, &ChipsModel,
-    &AheadAModel,   &AheadBModel, &OakModel,    &VgaModel,
+    &Et4000Model, &AtiModel,      &Et3000Model, &TridentModel, &EverexModel, &EverexTridentModel, &Video7Model,
+    &CirrusModel, &ParadiseModel, &ChipsModel,  &AheadAModel,  &AheadBModel, &OakModel,           &VgaModel,
 };
 
 const ChipsetModel* ModelOf(CardKind kind) {

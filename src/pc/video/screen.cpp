@@ -53,8 +53,8 @@ static void RenderPlanar(IndexedScreen& screen) {
   uint32_t bytes = uint32_t(screen.Width / 8) * uint32_t(screen.Height);
   for (uint32_t offset = 0; offset < bytes; ++offset, out += 8) {
     uint32_t at = offset * 4;
-    uint64_t eight = spread[VramAt(at)] | spread[VramAt(at + 1)] << 1 | spread[VramAt(at + 2)] << 2 |
-                     spread[VramAt(at + 3)] << 3;
+    uint64_t eight =
+        spread[VramAt(at)] | spread[VramAt(at + 1)] << 1 | spread[VramAt(at + 2)] << 2 | spread[VramAt(at + 3)] << 3;
     std::memcpy(out, &eight, 8);   // little-endian: pixel i is byte i
   }
 }

@@ -14,11 +14,11 @@ enum class ModeKind : uint8_t { Text, Planar, Chained };
 struct ModeInfo {
   uint8_t Number = 0;
   ModeKind Kind = ModeKind::Text;
-  uint16_t Width = 0;      // pixels on the screen
+  uint16_t Width = 0;   // pixels on the screen
   uint16_t Height = 0;
-  uint8_t Columns = 0;     // text cells per row (graphics modes: the BIOS's column count)
+  uint8_t Columns = 0;   // text cells per row (graphics modes: the BIOS's column count)
   uint8_t Rows = 0;
-  uint8_t CellHeight = 0;  // text modes: scan lines per character
+  uint8_t CellHeight = 0;   // text modes: scan lines per character
 };
 
 // A chipset family: what it adds to the plain VGA. Null entries add nothing. Extension indexes
@@ -28,18 +28,18 @@ struct ModeInfo {
 // registers. Every handler may be absent: the card then has no such registers.
 struct ChipsetModel {
   CardKind Kind = CardKind::Vga;
-  uint8_t Signature[2] = {};                           // video BIOS bytes at C000:0040
-  void (*Reset)() = nullptr;                           // power-on state; maps the model's own ports
-  uint8_t (*ReadSeq)(uint8_t index) = nullptr;         // extended sequencer indexes
+  uint8_t Signature[2] = {};                     // video BIOS bytes at C000:0040
+  void (*Reset)() = nullptr;                     // power-on state; maps the model's own ports
+  uint8_t (*ReadSeq)(uint8_t index) = nullptr;   // extended sequencer indexes
   void (*WriteSeq)(uint8_t index, uint8_t value) = nullptr;
-  uint8_t (*ReadGfx)(uint8_t index) = nullptr;         // extended graphics controller indexes
+  uint8_t (*ReadGfx)(uint8_t index) = nullptr;   // extended graphics controller indexes
   void (*WriteGfx)(uint8_t index, uint8_t value) = nullptr;
-  uint8_t (*ReadCrtc)(uint8_t index) = nullptr;        // extended CRTC indexes
+  uint8_t (*ReadCrtc)(uint8_t index) = nullptr;   // extended CRTC indexes
   void (*WriteCrtc)(uint8_t index, uint8_t value) = nullptr;
-  void (*Decode)() = nullptr;                          // turns the bank registers into the window bases
-  bool (*Bios)(Regs& regs) = nullptr;                  // the chipset's own INT 10h functions; true if answered
-  void (*ModeSet)(const ModeInfo& mode) = nullptr;     // after the BIOS set the standard registers
-  const ModeInfo* Modes = nullptr;                     // the chipset's own BIOS modes
+  void (*Decode)() = nullptr;                        // turns the bank registers into the window bases
+  bool (*Bios)(Regs& regs) = nullptr;                // the chipset's own INT 10h functions; true if answered
+  void (*ModeSet)(const ModeInfo& mode) = nullptr;   // after the BIOS set the standard registers
+  const ModeInfo* Modes = nullptr;                   // the chipset's own BIOS modes
   int ModeCount = 0;
 };
 
@@ -60,10 +60,10 @@ struct VgaRecord {
   uint8_t GfxIndex = 0, Gfx[GfxCount] = {};
   uint8_t CrtcIndex = 0, Crtc[CrtcCount] = {};
   uint8_t AttrIndex = 0, Attr[AttrCount] = {};
-  bool AttrData = false;          // 3C0h flip-flop: the next write is data
-  uint8_t Misc = 0x67;            // 3C2h write, 3CCh read
+  bool AttrData = false;   // 3C0h flip-flop: the next write is data
+  uint8_t Misc = 0x67;     // 3C2h write, 3CCh read
   uint8_t Feature = 0;
-  uint8_t StatusToggle = 0;       // input status 1 alternates retrace and display
+  uint8_t StatusToggle = 0;   // input status 1 alternates retrace and display
 
   // The DAC: 6-bit components, its index registers and the read-write state.
   uint8_t Dac[256][3] = {};

@@ -125,8 +125,8 @@ static void VideoWriteBlock(uint32_t linear, const uint8_t* source, uint32_t cou
       std::memcpy(&Vga.Vram[at], source, count);
       return;
     }
-  } else if (!Chained() && !OddEven() && (Vga.Gfx[5] & 3) == 0 && (Vga.Gfx[1] & 0x0F) == 0 &&
-             Vga.Gfx[3] == 0 && Vga.Gfx[8] == 0xFF) {
+  } else if (!Chained() && !OddEven() && (Vga.Gfx[5] & 3) == 0 && (Vga.Gfx[1] & 0x0F) == 0 && Vga.Gfx[3] == 0 &&
+             Vga.Gfx[8] == 0xFF) {
     uint32_t at = (Vga.WriteBase + offset) * 4;
     if (at + count * 4 <= Vga.Vram.size()) {
       for (int plane = 0; plane < 4; ++plane) {
@@ -161,10 +161,8 @@ static void RomReadBlock(uint32_t linear, uint8_t* destination, uint32_t count) 
 }
 
 void VgaWindowsReset() {
-  MapRegion(MemoryRegion{WindowA, WindowA + 0x10000, VideoRead, VideoWrite, VideoReadBlock,
-                         VideoWriteBlock});
-  MapRegion(MemoryRegion{WindowText, WindowText + 0x8000, VideoRead, VideoWrite, VideoReadBlock,
-                         VideoWriteBlock});
+  MapRegion(MemoryRegion{WindowA, WindowA + 0x10000, VideoRead, VideoWrite, VideoReadBlock, VideoWriteBlock});
+  MapRegion(MemoryRegion{WindowText, WindowText + 0x8000, VideoRead, VideoWrite, VideoReadBlock, VideoWriteBlock});
   MapRegion(MemoryRegion{0xC0000, 0xC0000 + sizeof Vga.Rom, RomRead, nullptr, RomReadBlock, nullptr});
 }
 

@@ -6,12 +6,9 @@
 #include "pc/video/vga.h"
 
 static constexpr ModeInfo StandardModes[] = {
-    {0x03, ModeKind::Text, 640, 400, 80, 25, 16},
-    {0x1C, ModeKind::Text, 1056, 400, 132, 25, 16},
-    {0x1D, ModeKind::Text, 1056, 352, 132, 44, 8},
-    {0x10, ModeKind::Planar, 640, 350, 80, 25, 14},
-    {0x12, ModeKind::Planar, 640, 480, 80, 30, 16},
-    {0x13, ModeKind::Chained, 320, 200, 40, 25, 8},
+    {0x03, ModeKind::Text, 640, 400, 80, 25, 16},   {0x1C, ModeKind::Text, 1056, 400, 132, 25, 16},
+    {0x1D, ModeKind::Text, 1056, 352, 132, 44, 8},  {0x10, ModeKind::Planar, 640, 350, 80, 25, 14},
+    {0x12, ModeKind::Planar, 640, 480, 80, 30, 16}, {0x13, ModeKind::Chained, 320, 200, 40, 25, 8},
 };
 
 // Palette registers of the text and 16-colour modes: the 16 text colours in the EGA set.
@@ -65,8 +62,7 @@ static void ProgramChained() {
 
 // The DAC and palette registers a mode set loads.
 static void LoadDefaultPalettes(const ModeInfo& mode) {
-  for (int i = 0; i < 16; ++i)
-    Vga.Attr[i] = mode.Kind == ModeKind::Chained ? uint8_t(i) : TextPalette[i];
+  for (int i = 0; i < 16; ++i) Vga.Attr[i] = mode.Kind == ModeKind::Chained ? uint8_t(i) : TextPalette[i];
   Vga.Attr[0x11] = 0;
   Vga.Attr[0x12] = 0x0F;
   Vga.Attr[0x13] = 0;

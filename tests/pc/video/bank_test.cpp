@@ -7,9 +7,7 @@
 
 namespace {
 
-void ReadModifyWriteMisc(uint8_t bit5) {
-  PortOut8(0x3C2, uint8_t((PortIn8(0x3CC) & ~0x20) | (bit5 ? 0x20 : 0)));
-}
+void ReadModifyWriteMisc(uint8_t bit5) { PortOut8(0x3C2, uint8_t((PortIn8(0x3CC) & ~0x20) | (bit5 ? 0x20 : 0))); }
 
 void Et3000Bank(int b) { PortOut8(0x3CD, uint8_t(0x40 | (b & 7) << 3 | (b & 7))); }
 
@@ -157,4 +155,4 @@ TEST(BankRegisters, OakBankWritesReachTheSegmentRegisterOnlyAfterAModeSet) {
   EXPECT_EQ(Vga.Vram[5 * 0x10000 + 2], 0x99);
 }
 
-}  // namespace
+}   // namespace

@@ -18,8 +18,8 @@ struct ModeCase {
 };
 
 const ModeCase StandardModes[] = {
-    {0x03, 640, 400, 80},  {0x1C, 1056, 400, 132}, {0x1D, 1056, 352, 132},
-    {0x10, 640, 350, 80},  {0x12, 640, 480, 80},   {0x13, 320, 200, 40},
+    {0x03, 640, 400, 80}, {0x1C, 1056, 400, 132}, {0x1D, 1056, 352, 132},
+    {0x10, 640, 350, 80}, {0x12, 640, 480, 80},   {0x13, 320, 200, 40},
 };
 
 void ExpectModeSet(const ModeCase& m) {
@@ -53,12 +53,11 @@ TEST(VideoBios, EveryCardSetsTheStandardModes) {
 
 TEST(VideoBios, Et4000AndAtiSetTheirOwnSuperVgaModes) {
   PowerOn(CardKind::Et4000);
-  for (const ModeCase& m : {ModeCase{0x2E, 640, 480, 80}, ModeCase{0x30, 800, 600, 100},
-                            ModeCase{0x38, 1024, 768, 128}})
+  for (const ModeCase& m :
+       {ModeCase{0x2E, 640, 480, 80}, ModeCase{0x30, 800, 600, 100}, ModeCase{0x38, 1024, 768, 128}})
     ExpectModeSet(m);
   PowerOn(CardKind::Ati);
-  for (const ModeCase& m : {ModeCase{0x61, 640, 400, 80}, ModeCase{0x62, 640, 480, 80},
-                            ModeCase{0x63, 800, 600, 100}})
+  for (const ModeCase& m : {ModeCase{0x61, 640, 400, 80}, ModeCase{0x62, 640, 480, 80}, ModeCase{0x63, 800, 600, 100}})
     ExpectModeSet(m);
 }
 
@@ -69,13 +68,12 @@ TEST(VideoBios, ModesTheCardLacksChangeNothingAndAreNotTraced) {
     uint8_t Mode;
   };
   const Case cases[] = {
-      {CardKind::Et4000, 1024, 0x61}, {CardKind::Ati, 1024, 0x2E}, {CardKind::Ati, 1024, 0x38},
+      {CardKind::Et4000, 1024, 0x61},  {CardKind::Ati, 1024, 0x2E}, {CardKind::Ati, 1024, 0x38},
       {CardKind::Trident, 1024, 0x2E}, {CardKind::Vga, 1024, 0x62}, {CardKind::Et4000, 512, 0x38},
-      {CardKind::Ati, 256, 0x63},     {CardKind::Vga, 1024, 0x7F},
+      {CardKind::Ati, 256, 0x63},      {CardKind::Vga, 1024, 0x7F},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << CardName(c.Card) << " " << c.VramKb << " KB mode " << std::hex
-                                    << int(c.Mode));
+    SCOPED_TRACE(testing::Message() << CardName(c.Card) << " " << c.VramKb << " KB mode " << std::hex << int(c.Mode));
     PowerOn(c.Card, c.VramKb);
     FarWrite8(0xB800, 0x0000, 'Q');
     SetMode(c.Mode);
@@ -334,4 +332,4 @@ TEST(VideoBios, LongCommandLineWrapsAndTheCursorGoesBelowIt) {
   EXPECT_EQ(regs.DH(), 2);
 }
 
-}  // namespace
+}   // namespace

@@ -27,9 +27,7 @@ inline void PowerOn(CardKind card, uint32_t vramKb = 1024) {
 }
 
 // An indexed write is one word OUT: index low, value high.
-inline void WriteIndexed(uint16_t port, uint8_t index, uint8_t value) {
-  PortOut16(port, uint16_t(index | value << 8));
-}
+inline void WriteIndexed(uint16_t port, uint8_t index, uint8_t value) { PortOut16(port, uint16_t(index | value << 8)); }
 
 inline uint8_t ReadIndexed(uint16_t port, uint8_t index) {
   PortOut8(port, index);
@@ -66,7 +64,7 @@ inline void PrintTo(const Rgb& rgb, std::ostream* out) {
 
 // Every card the PC can be built with.
 inline const std::vector<CardKind> AllCards = {
-    CardKind::Et4000, CardKind::Ati,    CardKind::Et3000,   CardKind::Trident, CardKind::Everex,
+    CardKind::Et4000,        CardKind::Ati,    CardKind::Et3000, CardKind::Trident,  CardKind::Everex,
     CardKind::EverexTrident, CardKind::Video7, CardKind::Cirrus, CardKind::Paradise, CardKind::Chips,
-    CardKind::AheadA, CardKind::AheadB, CardKind::Oak,      CardKind::Vga,
+    CardKind::AheadA,        CardKind::AheadB, CardKind::Oak,    CardKind::Vga,
 };

@@ -18,12 +18,12 @@ Regs CallBios(uint16_t ax) {
 
 // The accesses the chipset detection makes, each giving the value it decides on.
 uint16_t AtiSignature() { return FarRead16(0xC000, 0x0040); }   // "31" on an ATI card
-uint16_t AtiConfiguration() {                                    // 1CEh index BBh, bit 5: 512 KB or more
+uint16_t AtiConfiguration() {                                   // 1CEh index BBh, bit 5: 512 KB or more
   PortOut8(0x1CE, 0xBB);
   return PortIn8(0x1CF);
 }
-uint16_t EverexQuery() { return CallBios(0x7000).AL(); }           // 70h from an Everex BIOS
-uint16_t EverexBoard() { return CallBios(0x7000).DX & 0xFFF0; }    // 6780h: the Trident-based board
+uint16_t EverexQuery() { return CallBios(0x7000).AL(); }          // 70h from an Everex BIOS
+uint16_t EverexBoard() { return CallBios(0x7000).DX & 0xFFF0; }   // 6780h: the Trident-based board
 uint16_t EverexMemory() { return CallBios(0x7000).CH() & 0xC0; }
 uint16_t TridentVersion() { return ReadIndexed(0x3C4, 0x0B); }     // 02h to 0Fh on a Trident
 uint16_t Video7Query() { return CallBios(0x6F00).BX; }             // "V7"
@@ -39,7 +39,7 @@ uint16_t ParadiseBank() {   // GR 09h holds a value once GR 0Fh = 05h unlocks it
   WriteIndexed(0x3CE, 0x09, 0x03);
   return ReadIndexed(0x3CE, 0x09);
 }
-uint16_t ChipsQuery() { return CallBios(0x5F00).AL(); }            // 5Fh from a Chips BIOS
+uint16_t ChipsQuery() { return CallBios(0x5F00).AL(); }   // 5Fh from a Chips BIOS
 uint16_t ChipsMemory() { return CallBios(0x5F00).BH(); }
 uint16_t Et4000Crtc33() {   // CRTC 33h bits 0-3 read back what was written
   WriteIndexed(0x3D4, 0x33, 0x0A);
@@ -53,17 +53,17 @@ uint16_t AheadRevision() {   // GR 0Fh = 20h, then 3CFh: 20h Ahead A, 21h Ahead 
   WriteIndexed(0x3CE, 0x0F, 0x20);
   return PortIn8(0x3CF);
 }
-uint16_t OakId() { return PortIn8(0x3DE) & 0xE0; }                 // 60h on an Oak
+uint16_t OakId() { return PortIn8(0x3DE) & 0xE0; }   // 60h on an Oak
 uint16_t OakMemory() {
   PortOut8(0x3DE, 0x0D);
   return PortIn8(0x3DF) & 0x80;
 }
 
 using Access = uint16_t (*)();
-const Access Accesses[] = {AtiSignature, EverexQuery, EverexBoard, TridentVersion, Video7Query, CirrusId,
-                           ParadiseBank, ChipsQuery, Et4000Crtc33, TsengSegment, AheadRevision, OakId};
-const char* const AccessNames[] = {"ATI signature", "Everex query", "Everex board", "Trident version",
-                                   "Video7 query", "Cirrus id", "Paradise bank", "Chips query",
+const Access Accesses[] = {AtiSignature, EverexQuery, EverexBoard,  TridentVersion, Video7Query,   CirrusId,
+                           ParadiseBank, ChipsQuery,  Et4000Crtc33, TsengSegment,   AheadRevision, OakId};
+const char* const AccessNames[] = {"ATI signature",   "Everex query",  "Everex board",   "Trident version",
+                                   "Video7 query",    "Cirrus id",     "Paradise bank",  "Chips query",
                                    "ET4000 CRTC 33h", "Tseng segment", "Ahead revision", "Oak id"};
 
 // What every card answers to every access, each on a fresh PC with 1 MB: a card answers its own
@@ -110,8 +110,8 @@ TEST(ChipsetProbes, MemoryAnswersFollowTheVideoMemorySize) {
     uint16_t At256Kb, At1Mb;
   };
   const Case cases[] = {
-      {CardKind::Ati, AtiConfiguration, 0x00, 0x20},   {CardKind::Everex, EverexMemory, 0x00, 0x80},
-      {CardKind::Video7, Video7Memory, 0x01, 0x04},    {CardKind::Chips, ChipsMemory, 0x00, 0x02},
+      {CardKind::Ati, AtiConfiguration, 0x00, 0x20}, {CardKind::Everex, EverexMemory, 0x00, 0x80},
+      {CardKind::Video7, Video7Memory, 0x01, 0x04},  {CardKind::Chips, ChipsMemory, 0x00, 0x02},
       {CardKind::Oak, OakMemory, 0x00, 0x80},
   };
   for (const Case& c : cases) {
@@ -146,9 +146,9 @@ TEST(ChipsetProbes, UndecodedPortsReadFFAndMissingIndexesRead00) {
     uint8_t Expected;
   };
   const Access accesses[] = {
-      {CardKind::Vga, 0x3CD, -1, 0xFF},      {CardKind::Vga, 0x1CF, -1, 0xFF},
-      {CardKind::Vga, 0x3DE, -1, 0xFF},      {CardKind::Ati, 0x3CD, -1, 0xFF},
-      {CardKind::Vga, 0x3C4, 0x0B, 0x00},    {CardKind::Et4000, 0x3CE, 0x09, 0x00},
+      {CardKind::Vga, 0x3CD, -1, 0xFF},        {CardKind::Vga, 0x1CF, -1, 0xFF},
+      {CardKind::Vga, 0x3DE, -1, 0xFF},        {CardKind::Ati, 0x3CD, -1, 0xFF},
+      {CardKind::Vga, 0x3C4, 0x0B, 0x00},      {CardKind::Et4000, 0x3CE, 0x09, 0x00},
       {CardKind::Paradise, 0x3D4, 0x33, 0x00}, {CardKind::Ati, 0x1CE, 0x12, 0x00},
   };
   for (const Access& a : accesses) {
@@ -173,4 +173,4 @@ TEST(ChipsetProbes, ParadiseLockHidesTheBankRegisterUntilUnlocked) {
   EXPECT_EQ(ReadIndexed(0x3CE, 0x09), 0x03);
 }
 
-}  // namespace
+}   // namespace

@@ -136,7 +136,7 @@ TEST(Screen, PaletteRegisterCodesShowTheEgaColourTheyName) {
     Rgb Shown;
   };
   const Case cases[] = {
-      {0x2E, {255, 170, 85}}, {0x00, {0, 0, 0}}, {0x3F, {255, 255, 255}},
+      {0x2E, {255, 170, 85}}, {0x00, {0, 0, 0}},       {0x3F, {255, 255, 255}},
       {0x14, {170, 85, 0}},   {0x07, {170, 170, 170}}, {0x38, {85, 85, 85}},
   };
   for (uint8_t mode : {0x12, 0x10}) {
@@ -165,13 +165,11 @@ TEST(Screen, ModeSetLoadsTheDefaultPalettes) {
     Rgb Shown;
   };
   const Case cases[] = {
-      {0x12, 6, {170, 85, 0}},   {0x12, 14, {255, 255, 85}}, {0x12, 9, {85, 85, 255}},
-      {0x13, 1, {0, 0, 170}},    {0x13, 15, {255, 255, 255}}, {0x13, 31, {255, 255, 255}},
-      {0x13, 32, {0, 0, 255}},   {0x13, 40, {255, 0, 0}},
+      {0x12, 6, {170, 85, 0}},     {0x12, 14, {255, 255, 85}},  {0x12, 9, {85, 85, 255}}, {0x13, 1, {0, 0, 170}},
+      {0x13, 15, {255, 255, 255}}, {0x13, 31, {255, 255, 255}}, {0x13, 32, {0, 0, 255}},  {0x13, 40, {255, 0, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << std::hex << int(c.Mode) << " colour " << std::dec
-                                    << int(c.Colour));
+    SCOPED_TRACE(testing::Message() << "mode " << std::hex << int(c.Mode) << " colour " << std::dec << int(c.Colour));
     PowerOn(CardKind::Et4000);
     SetDac(c.Colour, 1, 2, 3);
     SetMode(c.Mode);
@@ -185,4 +183,4 @@ TEST(Screen, ModeSetLoadsTheDefaultPalettes) {
   }
 }
 
-}  // namespace
+}   // namespace
