@@ -24,14 +24,7 @@ constexpr int Sizes[][2] = {{1024, 768}, {800, 600}, {640, 480}, {320, 200}};
 constexpr int Count = 50;
 
 std::vector<uint8_t> Encode(const Picture& p) {
-  GifStream stream;
-  stream.GlobalTable = p.Palette;
-  GifImage image;
-  image.Width = uint16_t(p.Width);
-  image.Height = uint16_t(p.Height);
-  image.Pixels = p.Pixels;
-  stream.Images.push_back(image);
-  return EncodeGif(stream);
+  return EncodeGif(OneImageStream(p.Width, p.Height, p.Pixels, p.Palette));
 }
 
 }   // namespace

@@ -18,15 +18,7 @@ struct Seed {
 };
 
 GifStream StreamOf(const Picture& p, bool interlaced = false) {
-  GifStream s;
-  s.GlobalTable = p.Palette;
-  GifImage image;
-  image.Width = uint16_t(p.Width);
-  image.Height = uint16_t(p.Height);
-  image.Pixels = p.Pixels;
-  image.Interlaced = interlaced;
-  s.Images.push_back(image);
-  return s;
+  return OneImageStream(p.Width, p.Height, p.Pixels, p.Palette, interlaced);
 }
 
 Bytes Encode(const Picture& p, void (*change)(GifStream&) = nullptr, bool interlaced = false) {

@@ -468,17 +468,7 @@ TEST_P(Viewer, AdvanceAfterAPreloadThatFoundNothingKeepsTheScreen) {
 }
 
 // The fixture as a GIF stream, to be changed before it is written.
-GifStream StreamOf(const Fixture& f) {
-  GifStream s;
-  s.GlobalTable = f.Palette;
-  GifImage image;
-  image.Width = uint16_t(f.Width);
-  image.Height = uint16_t(f.Height);
-  image.Pixels = f.Pixels;
-  image.Interlaced = f.Interlaced;
-  s.Images = {image};
-  return s;
-}
+GifStream StreamOf(const Fixture& f) { return OneImageStream(f.Width, f.Height, f.Pixels, f.Palette, f.Interlaced); }
 
 // Image data as other encoders write them: beginning with a pixel code, no clear code before
 // it, or holding more rows than the logical screen (twelve more and part of another). The

@@ -316,3 +316,16 @@ GifBytes& GifBytes::Raw(const std::vector<uint8_t>& bytes) {
 GifBytes& GifBytes::Blocks(const std::vector<uint8_t>& data, int size, bool terminator) {
   return Raw(SubBlocks(data, size, terminator));
 }
+
+GifStream OneImageStream(int width, int height, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette,
+                         bool interlaced) {
+  GifStream stream;
+  stream.GlobalTable = palette;
+  GifImage image;
+  image.Width = uint16_t(width);
+  image.Height = uint16_t(height);
+  image.Pixels = pixels;
+  image.Interlaced = interlaced;
+  stream.Images.push_back(image);
+  return stream;
+}

@@ -63,6 +63,11 @@ struct GifStream {
 // The whole stream as bytes.
 std::vector<uint8_t> EncodeGif(const GifStream& stream);
 
+// A stream of one image, width x height pixels, with the palette (red, green, blue triples) as its
+// global table: the start of most fixtures, changed before it is encoded.
+GifStream OneImageStream(int width, int height, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette,
+                         bool interlaced = false);
+
 // The LZW code stream of pixels as the image data would carry it (no code-size byte, no
 // sub-blocks), packed least-significant bit first.
 std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& pixels, const GifImage& options);
