@@ -61,8 +61,8 @@ static void OnStatusCheck(void*) {
   if (Headless.KeyInBuffer) return;
   ++Headless.ChecksSinceRead;
   if (ScriptUsedUp() || Headless.Script[Headless.NextKey].Timing == KeyTiming::OnBlock) {
-    if (ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks)
-      PressBreak();
+    bool idle = ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks;
+    if (Headless.IdleBreak && idle) PressBreak();
     return;
   }
   const ScriptKey& key = Headless.Script[Headless.NextKey];

@@ -28,6 +28,8 @@ struct HeadlessRecord {
   // when the last key was read, for the timing of the next one
   uint64_t LastReadMs = 0;
   uint32_t ChecksSinceRead = 0;
+  // the fall-back Break of a run that never blocks; off in a window, where a person ends the run
+  bool IdleBreak = true;
   // outputs: snapshot folder (empty: none), trace file and lines, captured standard error
   std::string SnapshotDir;
   int Snapshots = 0;             // blocking reads seen, each a numbered snapshot

@@ -134,6 +134,7 @@ int RunWindow(const PcConfig& config, const std::function<void()>& body, bool& f
   PcConfig windowed = config;
   windowed.Clock = ClockKind::Real;
   HostWindow.Inner = HeadlessFrontEnd();
+  Headless.IdleBreak = false;
   FrontEnd front = HostWindow.Inner;
   front.StatusCheck = OnStatusCheck;
   front.NeedKey = OnNeedKey;

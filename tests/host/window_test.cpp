@@ -20,6 +20,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -289,6 +290,18 @@ TEST_F(WindowRun, ScriptKeysComeFirstThenTypedKeysAndClosingPressesBreak) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'y', 'z', 0x00, 0x48, 'X'}));
   EXPECT_EQ(KeyLines(), (std::vector<std::string>{"key y", "key z", "key Up", "key X", "key Break", "exit 0"}));
   EXPECT_EQ(Headless.Snapshots, 4);   // y, z, the wait for typed keys, the wait ended by closing
+}
+
+// The headless fall-back Break is for runs nobody watches: in a window a program that never blocks
+// (a slide show) with a script key still waiting for a blocking read runs on until the person ends
+// it, however many keyboard checks it makes.
+TEST_F(WindowRun, AProgramThatNeverBlocksIsNotBrokenOff) {
+  UseScript("Space");
+  int code = Run([] {
+    for (uint32_t i = 0; i < 2 * HeadlessIdleChecks; ++i) DosKeyWaiting();
+  });
+  EXPECT_EQ(code, -1) << "the body returned by itself";
+  EXPECT_EQ(TraceCount(Trace, "key Break"), 0);
 }
 
 TEST_F(WindowRun, KeysTypedDuringStatusChecksAreSeenAndCtrlBreakEnds) {
