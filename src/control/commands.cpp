@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control/command_loop.h"
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "display/mode_set.h"
@@ -225,4 +226,28 @@ void StretchKey() {
   }
   Settings.Stretch = 1;
   if (!KeyState.StoreComplete) LoadWithSkip();
+}
+
+static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
+
+bool ToggleSetting(int16_t key) {
+  // clang-format off
+  switch (key) {
+    case '1':
+      Invert(Settings.ModeOneLarger);
+      if (!Settings.ModeOneLarger) Settings.AutoMode = 0;
+      return true;
+    case 'A': case 'a':
+      Invert(Settings.AutoMode);
+      if (!Settings.AutoMode) Settings.ModeOneLarger = 0;
+      return true;
+    case 'D': case 'd': Invert(Settings.DarkestBackground); return true;
+    case 'K': case 'k':
+      Invert(Settings.SlideShow);
+      LoopState.ShowRunning = 1;
+      LoopState.ResumeArmed = 0;
+      return true;
+    default: return false;
+  }
+  // clang-format on
 }

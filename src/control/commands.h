@@ -11,3 +11,7 @@ void Back();
 void ReverseOrder();
 void ModeStep(int16_t direction);
 void StretchKey();
+// The setting toggles the viewer and the file list share: 1 (one mode larger; off takes the mode
+// by size off too), A (mode by size; off takes one larger off too), D (darkest background) and K
+// (slide show, which then runs from the next picture), in either case. False for any other key.
+bool ToggleSetting(int16_t key);

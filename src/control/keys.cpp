@@ -109,8 +109,6 @@ int16_t KeyCheckToStore() {
   return result == ResultOk ? ResultOk : Stop();
 }
 
-static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
-
 void DispatchKey(int16_t key) {
   // clang-format off
   switch (key) {
@@ -119,28 +117,14 @@ void DispatchKey(int16_t key) {
     case KeyEnter: case KeySpace: Advance(); return;
     case '+': case 'Z': case 'z': ModeStep(1); return;
     case '-': case 'X': case 'x': ModeStep(-1); return;
-    case '1':
-      Invert(Settings.ModeOneLarger);
-      if (!Settings.ModeOneLarger) Settings.AutoMode = 0;
-      return;
-    case 'A': case 'a':
-      Invert(Settings.AutoMode);
-      if (!Settings.AutoMode) Settings.ModeOneLarger = 0;
-      return;
-    case 'D': case 'd': Invert(Settings.DarkestBackground); return;
     case 'I': case 'i':
       ShowScreenInfo();
       KeyState.PendingKey = -1;
       return;
-    case 'K': case 'k':
-      Invert(Settings.SlideShow);
-      LoopState.ShowRunning = 1;
-      LoopState.ResumeArmed = 0;
-      return;
     case 'R': case 'r': ReverseOrder(); return;
     case 'S': case 's': StretchKey(); return;
     case 'U': case 'u': Drop(); return;
-    default: return;
+    default: ToggleSetting(key); return;
   }
   // clang-format on
 }

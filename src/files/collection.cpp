@@ -36,17 +36,6 @@ void StripExtension(char* destination, const char* name) {
   *destination = 0;
 }
 
-[[noreturn]] static void OutOfMemory() {
-  WriteError("out of memory\n");
-  ExitReleasing(1);
-}
-
-static void* Allocate(size_t size) {
-  void* block = std::malloc(size);
-  if (!block) OutOfMemory();
-  return block;
-}
-
 // Enters a directory of the list: the starting directory first, so relative ones count from it.
 static bool EnterDirectory(const char* token) {
   DosChangeDir(FileList.StartDir);
@@ -80,7 +69,7 @@ static int16_t CountingPass(int16_t tableSize) {
   for (const char* at = FileList.DirList; (at = NextDirectory(at, token));) {
     if (!EnterDirectory(token)) continue;
     if (FileList.DirCount >= tableSize) break;   // a directory that could not be entered before
-    char* text = static_cast<char*>(Allocate(std::strlen(token) + 1));
+    char* text = static_cast<char*>(FileListAllocate(std::strlen(token) + 1));
     std::strcpy(text, token);
     FileList.DirTable[FileList.DirCount++] = text;
     bool more = SearchGifFiles([&](const char*) { return ++total < MaxCollection; });
@@ -108,7 +97,7 @@ static char* MakeEntry(const char* foundName, int16_t dirIndex) {
   char base[13];
   StripExtension(base, foundName);
   size_t length = std::strlen(base);
-  char* entry = static_cast<char*>(Allocate(length + 2));
+  char* entry = static_cast<char*>(FileListAllocate(length + 2));
   std::memcpy(entry, base, length + 1);
   entry[length + 1] = char(uint8_t(dirIndex));
   return entry;
@@ -138,15 +127,15 @@ void BuildCollection() {
   DosCurrentDir(FileList.StartDir, sizeof FileList.StartDir);
   int16_t usable = CountUsableDirectories();
   FileList.DirTable = static_cast<char**>(std::malloc(sizeof(char*) * size_t(usable)));
-  if (!FileList.DirTable && usable != 0) OutOfMemory();
+  if (!FileList.DirTable && usable != 0) FileListOutOfMemory();
   FileList.DirCount = 0;
   int16_t total = CountingPass(usable);
   if (total == 0) {
     WriteError("no files found\n");
     ExitReleasing(2);
   }
-  FileList.SelectionNumbers = static_cast<int16_t*>(Allocate(sizeof(int16_t) * size_t(total + 1)));
-  FileList.Collection = static_cast<char**>(Allocate(sizeof(char*) * size_t(total + 1)));
+  FileList.SelectionNumbers = static_cast<int16_t*>(FileListAllocate(sizeof(int16_t) * size_t(total + 1)));
+  FileList.Collection = static_cast<char**>(FileListAllocate(sizeof(char*) * size_t(total + 1)));
   for (int16_t i = 0; i <= total; ++i) FileList.Collection[i] = nullptr;
   ChooseTextScreen(total);
   FileList.CollectionCount = CollectingPass(total);

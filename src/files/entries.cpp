@@ -8,7 +8,6 @@
 #include "files/file_list.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
-#include "shell/exits.h"
 #include "shell/results.h"
 
 // Bytes of an entry block: the name, its zero byte and the DirIndex byte.
@@ -16,18 +15,10 @@ static size_t EntrySize(const char* entry) { return std::strlen(entry) + 2; }
 
 char** CopyEntries(char** entries, int16_t count) {
   if (count < 0) count = 0;
-  char** copy = static_cast<char**>(std::malloc(sizeof(char*) * size_t(count + 1)));
-  if (!copy) {
-    WriteError("out of memory\n");
-    ExitReleasing(1);
-  }
+  char** copy = static_cast<char**>(FileListAllocate(sizeof(char*) * size_t(count + 1)));
   for (int16_t i = 0; i < count; ++i) {
     size_t size = EntrySize(entries[i]);
-    copy[i] = static_cast<char*>(std::malloc(size));
-    if (!copy[i]) {
-      WriteError("out of memory\n");
-      ExitReleasing(1);
-    }
+    copy[i] = static_cast<char*>(FileListAllocate(size));
     std::memcpy(copy[i], entries[i], size);
   }
   copy[count] = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "files/entries.h"
+#include "shell/exits.h"
 
 FileListRecord FileList;
 PickerScreenRecord PickerScreen;
@@ -25,4 +26,15 @@ void ResetFileList() {
   FreeCollection();
   FileList = FileListRecord{};
   PickerScreen = PickerScreenRecord{};
+}
+
+void FileListOutOfMemory() {
+  WriteError("out of memory\n");
+  ExitReleasing(1);
+}
+
+void* FileListAllocate(size_t size) {
+  void* block = std::malloc(size);
+  if (!block) FileListOutOfMemory();
+  return block;
 }

@@ -1,5 +1,6 @@
 // The FileList: directory list, collection and play list; the picker's text screen geometry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int16_t MaxCollection = 484;
@@ -39,6 +40,10 @@ extern PickerScreenRecord PickerScreen;
 
 // First values again; the blocks the collection and an owned play list hold are freed.
 void ResetFileList();
+// A heap block for the file list; when there is none the program ends with "out of memory\n",
+// exit code 1, through ExitReleasing.
+void* FileListAllocate(size_t size);
+[[noreturn]] void FileListOutOfMemory();
 // The DirIndex byte of a collected entry: the byte after the name's zero.
 inline uint8_t DirIndexOf(const char* entry) {
   const char* p = entry;

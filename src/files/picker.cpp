@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/command_loop.h"
 #include "control/commands.h"
 #include "control/key_codes.h"
 #include "control/keys.h"
@@ -33,7 +32,6 @@ static PickerRunRecord PickerRun;
 constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t ColumnWidth = 12;
 constexpr uint16_t NameCell = 0x0700;   // light grey on black
-constexpr size_t PathSize = 512;        // a directory of 255 characters and a file name
 
 // Keys as the picker reads them: a character code, or 100h plus the scan code of an extended key.
 constexpr int16_t Extended(uint8_t scan) { return int16_t(0x100 | scan); }
@@ -147,30 +145,31 @@ static void FindByFirstLetter() {
   }
 }
 
-// The path of the name under the cursor, "DIR\NAME" and a suffix, in upper case; the directory
-// counts from the starting directory, which becomes current. False when it does not fit.
+// The path of the name under the cursor, "DIR\NAME" and a suffix, in upper case; a relative
+// directory counts from the starting directory. False when it does not fit.
 static bool CursorPath(char* path, const char* suffix) {
   const char* entry = FileList.Collection[CursorIndex()];
   const char* directory = EntryDirectory(entry);
   if (!directory) directory = "";
   size_t length = std::strlen(directory);
   const char* separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/') ? "" : "\\";
-  int n = std::snprintf(path, PathSize, "%s%s%s%s", directory, separator, entry, suffix);
+  int n = std::snprintf(path, EntryPathSize, "%s%s%s%s", directory, separator, entry, suffix);
   for (char* p = path; *p; ++p) *p = char(Upper(uint8_t(*p)));
-  DosChangeDir(FileList.StartDir);
-  return n >= 0 && size_t(n) < PathSize;
+  return n >= 0 && size_t(n) < EntryPathSize;
 }
 
 // Ctrl-D: asks, and on y deletes the file under the cursor and marks its name with "?". The
 // prompt may show the path cut; the file deleted is the whole path's.
 static void DeleteUnderCursor() {
-  char path[PathSize];
+  char path[EntryPathSize];
+  DosChangeDir(FileList.StartDir);
   if (CursorPath(path, ".GIF") && DeleteWithPrompt(path)) FileList.Collection[CursorIndex()][0] = '?';
   DrawScreen();
 }
 
 static void ShowInfoUnderCursor() {
-  char path[PathSize];
+  char path[EntryPathSize];
+  DosChangeDir(FileList.StartDir);
   if (CursorPath(path, "")) ShowFileInfo(path);
 }
 
@@ -193,8 +192,6 @@ static void StepDisplayMode(int16_t direction) {
   Settings.ModeOneLarger = 0;
 }
 
-static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
-
 [[noreturn]] static void Leave() {
   if (PickerScreen.TextMode != 3) SetTextMode3();
   DosChangeDir(FileList.StartDir);
@@ -216,21 +213,8 @@ static bool HandleCommandKey(int16_t key) {
     default: break;
   }
   // clang-format on
+  if (ToggleSetting(key)) return true;
   switch (Upper(key)) {
-    case '1':
-      Invert(Settings.ModeOneLarger);
-      if (!Settings.ModeOneLarger) Settings.AutoMode = 0;
-      return true;
-    case 'A':
-      Invert(Settings.AutoMode);
-      if (!Settings.AutoMode) Settings.ModeOneLarger = 0;
-      return true;
-    case 'D': Invert(Settings.DarkestBackground); return true;
-    case 'K':
-      Invert(Settings.SlideShow);
-      LoopState.ShowRunning = 1;
-      LoopState.ResumeArmed = 0;
-      return true;
     case 'F': FindByFirstLetter(); return true;
     case 'I': ShowInfoUnderCursor(); return true;
     default: return false;

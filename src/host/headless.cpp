@@ -61,7 +61,8 @@ static void OnStatusCheck(void*) {
   if (Headless.KeyInBuffer) return;
   ++Headless.ChecksSinceRead;
   if (ScriptUsedUp() || Headless.Script[Headless.NextKey].Timing == KeyTiming::OnBlock) {
-    bool idle = ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks;
+    bool idle =
+        ClockNowMs() >= Headless.LastReadMs + HeadlessIdleLimitMs || Headless.ChecksSinceRead >= HeadlessIdleChecks;
     if (Headless.IdleBreak && idle) PressBreak();
     return;
   }
