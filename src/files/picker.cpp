@@ -11,6 +11,7 @@
 #include "control/keys.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
+#include "display/modes.h"
 #include "files/collection.h"
 #include "files/entries.h"
 #include "files/file_list.h"
@@ -193,7 +194,7 @@ static void StepDisplayMode(int16_t direction) {
 }
 
 [[noreturn]] static void Leave() {
-  if (PickerScreen.TextMode != 3) SetTextMode3();
+  if (PickerScreen.TextMode != ModeText80x25) SetTextMode3();
   DosChangeDir(FileList.StartDir);
   ExitRestoring(0);
 }
