@@ -7,6 +7,10 @@
 
 #include "pc/keyboard.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 struct ClockRecord {
   ClockKind Kind = ClockKind::Virtual;
   uint64_t VirtualMs = 0;
@@ -42,6 +46,16 @@ static bool BreakPending() {
   return true;
 }
 
+// One step of a real-time wait. In a browser the sleep gives the page its thread back until the
+// step is over, so the program's loops run unchanged.
+static void SleepStep(uint64_t ms) {
+#ifdef __EMSCRIPTEN__
+  emscripten_sleep(unsigned(ms));
+#else
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+#endif
+}
+
 // On the real clock the wait sleeps in short steps and lets the front end idle between them.
 void WaitMs(uint16_t ms) {
   ++Clock.Waits;
@@ -51,7 +65,7 @@ void WaitMs(uint16_t ms) {
   }
   const uint64_t end = ClockNowMs() + ms;
   for (uint64_t now = ClockNowMs(); now < end && !BreakPending(); now = ClockNowMs()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(end - now, IdleStepMs)));
+    SleepStep(std::min(end - now, IdleStepMs));
     if (Pc.Front.Idle) Pc.Front.Idle(Pc.Front.Context);
   }
 }

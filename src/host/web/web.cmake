@@ -1,0 +1,31 @@
+# The page's module, built with Emscripten from the same sources as the viewer: every source of
+# the program and the PC, the host's headless hooks and the window's key table, and the browser
+# front end in place of the window. scripts/build-web configures it with the fonts the native
+# build converted (VIEWER_FONTS_CPP) and writes the page's folder.
+if(NOT VIEWER_FONTS_CPP)
+  message(FATAL_ERROR "VIEWER_FONTS_CPP must name the console fonts the native build converted")
+endif()
+set(VIEWER_WARNINGS -Wall -Wextra -Werror)
+
+file(GLOB VIEWER_WEB_PROGRAM CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/control/*.cpp ${CMAKE_SOURCE_DIR}/src/files/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/gif/*.cpp ${CMAKE_SOURCE_DIR}/src/store/*.cpp ${CMAKE_SOURCE_DIR}/src/display/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/*.cpp ${CMAKE_SOURCE_DIR}/src/pc/*.cpp ${CMAKE_SOURCE_DIR}/src/pc/video/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/pc/video/cards/*.cpp)
+set(VIEWER_WEB_HOST break_signals.cpp headless.cpp host_options.cpp key_help.cpp key_record.cpp key_script.cpp
+  window_keys.cpp web_front.cpp web_keys.cpp web_png.cpp)
+list(TRANSFORM VIEWER_WEB_HOST PREPEND ${CMAKE_SOURCE_DIR}/src/host/)
+
+add_library(viewer_web_machine STATIC ${VIEWER_WEB_PROGRAM} ${VIEWER_WEB_HOST} ${VIEWER_FONTS_CPP})
+target_include_directories(viewer_web_machine PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(viewer_web_machine PUBLIC -fexceptions -O3 PRIVATE ${VIEWER_WARNINGS})
+
+# Asyncify lets a blocking wait give the browser its thread back; exceptions end the program.
+set(VIEWER_WEB_LINK -fexceptions -O3 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString)
+
+add_executable(viewer_web ${CMAKE_SOURCE_DIR}/src/host/web_main.cpp)
+target_compile_options(viewer_web PRIVATE ${VIEWER_WARNINGS})
+target_link_libraries(viewer_web PRIVATE viewer_web_machine)
+target_link_options(viewer_web PRIVATE ${VIEWER_WEB_LINK})
+set_target_properties(viewer_web PROPERTIES OUTPUT_NAME viewer SUFFIX .js)

@@ -1,0 +1,206 @@
+// The browser front end's hooks. With a key script the run is the headless one (virtual clock,
+// the script's keys, the same snapshots count and trace); once the script is used up, or without
+// one, keys come from the page. The page gets its thread back at every blocking wait and, while
+// the program computes, once a frame; the canvas is drawn only when the screen changed.
+#include "host/web_front.h"
+
+#include <emscripten.h>
+
+#include "host/headless.h"
+#include "host/host_options.h"
+#include "host/window.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+
+WebRecord Web;
+
+constexpr double YieldGapMs = 16;   // while the program computes, the page runs this often
+
+void WebReset() { Web = WebRecord{}; }
+
+// ---- The page's side ----
+
+EM_JS(void, PageShow, (const uint8_t* rgb, int width, int height), { Module.viewerShow(rgb, width, height); });
+EM_JS(void, PageTrace, (const char* line), { Module.viewerTrace(UTF8ToString(line)); });
+EM_JS(void, PageError, (const char* text, int length), { Module.viewerError(UTF8ToString(text, length)); });
+EM_JS(void, PageScreens, (int count), { Module.viewerScreens(count); });
+// Resolves once the page has a key for the program (at once when one is already waiting).
+EM_ASYNC_JS(void, PageWaitForKey, (), { await Module.viewerKeyWaited(); });
+// Lets the browser run its tasks (events, drawing) and comes straight back.
+EM_ASYNC_JS(void, PageYield, (), {
+  await new Promise(resolve = > {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+});
+
+// New trace lines, standard error and the screen count go to the page.
+static void SendOutputs() {
+  for (; Web.TraceSent < Web.TraceLines.size(); ++Web.TraceSent) PageTrace(Web.TraceLines[Web.TraceSent].c_str());
+  if (Web.ErrorSent < Web.ErrorText.size())
+    PageError(Web.ErrorText.data() + Web.ErrorSent, int(Web.ErrorText.size() - Web.ErrorSent));
+  Web.ErrorSent = Web.ErrorText.size();
+  PageScreens(Headless.Snapshots);
+}
+
+// Renders the PC's screen and draws it on the canvas when it changed.
+static void CheckScreen() {
+  Web.SeenWaits = ClockWaitCount();
+  RenderScreen(Web.Fresh);
+  if (Web.Fresh.Width <= 0 || Web.Fresh.Height <= 0) return;
+  if (Web.Fresh.Width == Web.Image.Width && Web.Fresh.Height == Web.Image.Height && Web.Fresh.Rgb == Web.Image.Rgb)
+    return;
+  std::swap(Web.Image, Web.Fresh);
+  PageShow(Web.Image.Rgb.data(), Web.Image.Width, Web.Image.Height);
+}
+
+// ---- Keys ----
+
+static bool ScriptActive() { return Headless.KeyInBuffer || Headless.NextKey < Headless.Script.size(); }
+
+static void PressBreak() {
+  Web.TraceLines.emplace_back("key Break");
+  KeyboardPressBreak();
+  Web.BreakPressed = true;
+}
+
+// The page's keys go to the PC: Break at once; the others only once the script is used up, so a
+// script runs as written.
+static void TakePageKeys() {
+  while (!Web.Pending.empty()) {
+    ScriptKey key = Web.Pending.front();
+    Web.Pending.pop_front();
+    if (key.IsBreak) PressBreak();
+    else if (!ScriptActive()) {
+      KeyboardPush(key.Character, key.Scan);
+      Web.Typed.push_back(key);
+    }
+  }
+}
+
+bool WebKeyDown(const char* code, int modifiers) {
+  ScriptKey key;
+  if (WebKeyFor(code, modifiers, key) != WindowKeyPress) return false;
+  Web.Pending.push_back(key);
+  return true;
+}
+
+bool WebPress(const char* name) {
+  std::vector<ScriptKey> keys;
+  std::string error;
+  if (ParseKeyScript(name, keys, error) != KeyScriptOk || keys.size() != 1) return false;
+  Web.Pending.push_back(keys[0]);
+  return true;
+}
+
+// ---- The PC's hooks ----
+
+// The page runs once a frame while the program computes; the screen is looked at then.
+static void GiveThreadBack() {
+  const double now = emscripten_get_now();
+  if (now - Web.LastYieldMs < YieldGapMs) return;
+  CheckScreen();
+  SendOutputs();
+  PageYield();
+  Web.LastYieldMs = emscripten_get_now();
+  TakePageKeys();
+}
+
+static FrontEnd Inner;   // the headless hooks: script keys, snapshot count, trace, standard error
+
+static void OnStatusCheck(void*) {
+  GiveThreadBack();
+  Inner.StatusCheck(nullptr);
+}
+
+// A step of a real-time wait: the screen cannot change during it, so it is looked at once.
+static void OnIdle(void*) {
+  if (ClockWaitCount() != Web.SeenWaits) CheckScreen();
+  SendOutputs();
+  TakePageKeys();
+}
+
+// A blocking read: the script's next key, or the screen counted and shown and the page waited on
+// until it gives a key or Break.
+static void OnNeedKey(void*) {
+  Web.BreakPressed = false;
+  TakePageKeys();
+  if (ScriptActive() || Web.BreakPressed) {
+    if (!Web.BreakPressed) Inner.NeedKey(nullptr);
+    GiveThreadBack();
+    return;
+  }
+  ++Headless.Snapshots;
+  CheckScreen();
+  SendOutputs();
+  while (!KeyboardHasKey() && !Web.BreakPressed) {
+    PageWaitForKey();
+    TakePageKeys();
+  }
+  Web.LastYieldMs = emscripten_get_now();
+}
+
+// Script keys are traced by the headless hooks; a page key is named at its first byte.
+static void OnKeyTaken(void*, uint8_t byte) {
+  if (Headless.KeyInBuffer) {
+    Inner.KeyTaken(nullptr, byte);
+    return;
+  }
+  if (Web.SecondByteDue) {
+    Web.SecondByteDue = false;
+    return;
+  }
+  if (Web.Typed.empty()) return;
+  const ScriptKey key = Web.Typed.front();
+  Web.Typed.pop_front();
+  Web.TraceLines.push_back("key " + key.Name);
+  Web.SecondByteDue = key.Character == 0;
+}
+
+static void OnTrace(void*, const char* line) { Inner.Trace(nullptr, line); }
+static void OnErrorOutput(void*, const char* text, size_t length) { Inner.ErrorOutput(nullptr, text, length); }
+
+static int RunProgram(PcConfig config, void (*program)(int, char**)) {
+  std::vector<std::string> args = {"VIEWER"};
+  args.insert(args.end(), HostSettings.ProgramArgs.begin(), HostSettings.ProgramArgs.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  Inner = HeadlessFrontEnd();
+  FrontEnd front = Inner;
+  front.StatusCheck = OnStatusCheck;
+  front.NeedKey = OnNeedKey;
+  front.Idle = OnIdle;
+  front.KeyTaken = OnKeyTaken;
+  front.Trace = OnTrace;
+  front.ErrorOutput = OnErrorOutput;
+  config.Clock = Web.Scripted ? ClockKind::Virtual : ClockKind::Real;
+  bool flushed = true;
+  return RunOnPc(
+      config, front, [&] { program(int(args.size()), argv.data()); }, flushed);
+}
+
+int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*program)(int, char**)) {
+  WebReset();
+  HeadlessReset();
+  HostSettingsReset();
+  PcConfig config;
+  std::string error;
+  if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsOk) {
+    Web.ErrorText = error + "\n";
+    SendOutputs();
+    return HostUsageError;
+  }
+  config.StartDir = startDir;
+  Headless.Script = HostSettings.Keys;
+  Headless.TraceLines = &Web.TraceLines;
+  Headless.ErrorText = &Web.ErrorText;
+  Web.Scripted = !HostSettings.KeysText.empty();
+  Headless.IdleBreak = Web.Scripted;
+  Web.LastYieldMs = emscripten_get_now();
+  const int code = RunProgram(config, program);
+  CheckScreen();
+  SendOutputs();
+  return code;
+}
