@@ -5,6 +5,7 @@
 #include "host/web_front.h"
 
 #include <emscripten.h>
+#include <cstring>
 
 #include "host/headless.h"
 #include "host/host_options.h"
@@ -27,13 +28,7 @@ EM_JS(void, PageScreens, (int count), { Module.viewerScreens(count); });
 // Resolves once the page has a key for the program (at once when one is already waiting).
 EM_ASYNC_JS(void, PageWaitForKey, (), { await Module.viewerKeyWaited(); });
 // Lets the browser run its tasks (events, drawing) and comes straight back.
-EM_ASYNC_JS(void, PageYield, (), {
-  await new Promise(resolve = > {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = resolve;
-    channel.port2.postMessage(0);
-  });
-});
+EM_ASYNC_JS(void, PageYield, (), { await Module.viewerYield(); });
 
 // New trace lines, standard error and the screen count go to the page.
 static void SendOutputs() {
@@ -57,22 +52,20 @@ static void CheckScreen() {
 
 // ---- Keys ----
 
-static bool ScriptActive() { return Headless.KeyInBuffer || Headless.NextKey < Headless.Script.size(); }
-
 static void PressBreak() {
   Web.TraceLines.emplace_back("key Break");
   KeyboardPressBreak();
   Web.BreakPressed = true;
 }
 
-// The page's keys go to the PC: Break at once; the others only once the script is used up, so a
-// script runs as written.
+// The page's keys go to the PC: Break at once, the others only when no key script runs, so a
+// script's run is the headless one.
 static void TakePageKeys() {
   while (!Web.Pending.empty()) {
     ScriptKey key = Web.Pending.front();
     Web.Pending.pop_front();
     if (key.IsBreak) PressBreak();
-    else if (!ScriptActive()) {
+    else if (!Web.Scripted) {
       KeyboardPush(key.Character, key.Scan);
       Web.Typed.push_back(key);
     }
@@ -121,12 +114,12 @@ static void OnIdle(void*) {
   TakePageKeys();
 }
 
-// A blocking read: the script's next key, or the screen counted and shown and the page waited on
-// until it gives a key or Break.
+// A blocking read: the script's next key (or its Break once it is used up), or the screen counted
+// and shown and the page waited on until it gives a key or Break.
 static void OnNeedKey(void*) {
   Web.BreakPressed = false;
   TakePageKeys();
-  if (ScriptActive() || Web.BreakPressed) {
+  if (Web.Scripted || Web.BreakPressed) {
     if (!Web.BreakPressed) Inner.NeedKey(nullptr);
     GiveThreadBack();
     return;
@@ -181,22 +174,38 @@ static int RunProgram(PcConfig config, void (*program)(int, char**)) {
       config, front, [&] { program(int(args.size()), argv.data()); }, flushed);
 }
 
-int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*program)(int, char**)) {
+// Whether the host options give a key script (even an empty one).
+static bool GivesKeyScript(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strncmp(argv[i], "--", 2) == 0 && argv[i][2]; ++i)
+    if (std::strncmp(argv[i], "--keys=", 7) == 0) return true;
+  return false;
+}
+
+// Parses the host options into HostSettings and config; a usage error goes to the page.
+static int ParseOptions(int argc, char** argv, PcConfig& config) {
   WebReset();
   HeadlessReset();
   HostSettingsReset();
-  PcConfig config;
   std::string error;
-  if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsOk) {
-    Web.ErrorText = error + "\n";
-    SendOutputs();
-    return HostUsageError;
-  }
+  if (ParseHostOptions(argc, argv, config, HostSettings, error) == HostOptionsOk) return HostOptionsOk;
+  Web.ErrorText = error + "\n";
+  SendOutputs();
+  return HostUsageError;
+}
+
+int WebCheckOptions(int argc, char** argv) {
+  PcConfig config;
+  return ParseOptions(argc, argv, config);
+}
+
+int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*program)(int, char**)) {
+  PcConfig config;
+  if (ParseOptions(argc, argv, config) != HostOptionsOk) return HostUsageError;
   config.StartDir = startDir;
   Headless.Script = HostSettings.Keys;
   Headless.TraceLines = &Web.TraceLines;
   Headless.ErrorText = &Web.ErrorText;
-  Web.Scripted = !HostSettings.KeysText.empty();
+  Web.Scripted = GivesKeyScript(argc, argv);
   Headless.IdleBreak = Web.Scripted;
   Web.LastYieldMs = emscripten_get_now();
   const int code = RunProgram(config, program);

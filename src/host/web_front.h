@@ -29,6 +29,9 @@ void WebReset();
 // Runs program over a fresh PC: argv as the command line gives it (host options, then the
 // program's arguments), the drive's files in startDir. The exit status, 64 for a usage error.
 int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*program)(int argc, char** argv));
+// Parses the host options only: HostOptionsOk, or HostUsageError with the message sent to the
+// page as standard error.
+int WebCheckOptions(int argc, char** argv);
 // A key from the page: a DOM key code ("KeyA", "F5", ...) with its modifiers (WebShift ...).
 // False when the window's key table delivers nothing for it (the browser keeps the key).
 bool WebKeyDown(const char* code, int modifiers);

@@ -15,18 +15,30 @@ static void Program(int argc, char** argv) {
   ProgramMain(argc, argv);
 }
 
+static std::vector<char*> ArgumentVector(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void viewer_arguments_clear() { Arguments.assign(1, "viewer"); }
 
 EMSCRIPTEN_KEEPALIVE void viewer_argument(const char* text) { Arguments.emplace_back(text); }
 
+// 0, or the usage error's status with its message sent to the page.
+EMSCRIPTEN_KEEPALIVE int viewer_check() {
+  std::vector<std::string> args = Arguments;
+  std::vector<char*> argv = ArgumentVector(args);
+  return WebCheckOptions(int(args.size()), argv.data());
+}
+
 // The program's exit status once it has ended.
 EMSCRIPTEN_KEEPALIVE int viewer_run(const char* startDir) {
   std::vector<std::string> args = Arguments;
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(args);
   return WebRunProgram(int(args.size()), argv.data(), startDir, Program);
 }
 

@@ -3,9 +3,11 @@
 // so that each test can fail on them.
 import { spawnSync, execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
+import { PNG } from "pngjs";
 import puppeteer from "puppeteer-core";
 
 export const Root = resolve(new URL("../..", import.meta.url).pathname);
@@ -68,8 +70,8 @@ export async function waitViewer(page, condition, timeout = 60000) {
   await page.waitForFunction(`window.viewer && (${condition})(window.viewer)`, { timeout, polling: 50 });
 }
 
-// The native viewer's headless run in a copy-free way: cwd is the folder of pictures; returns
-// the exit status, the trace lines and the snapshot folder.
+// The native viewer's headless run in the folder of pictures cwd; gives the exit status, standard
+// error, the trace lines and the snapshot folder.
 export function runNative(cwd, hostArgs, programArgs) {
   const out = mkdtempSync(join(tmpdir(), "viewer-native-"));
   const result = spawnSync(Viewer, ["--headless", `--snapshots=${out}/snapshots`, `--trace=${out}/trace.txt`,
@@ -77,4 +79,76 @@ export function runNative(cwd, hostArgs, programArgs) {
   const trace = readFileSync(`${out}/trace.txt`, "utf8").split("\n").filter((line) => line !== "");
   return { status: result.status, stderr: result.stderr, trace, snapshots: `${out}/snapshots`,
            cleanup: () => rmSync(out, { recursive: true, force: true }) };
+}
+
+// A fresh folder holding the given files ({name, bytes}); removed by the returned function.
+export function makeFolder(files) {
+  // a short name, so that its DOS form is the name itself
+  const dir = mkdtempSync(join(tmpdir(), "vw"));
+  for (const file of files) writeFileSync(join(dir, file.name), file.bytes);
+  return { dir, cleanup: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export function sampleFiles() {
+  return readdirSync(Samples).filter((name) => name.endsWith(".gif")).sort()
+    .map((name) => ({ name, bytes: readFileSync(join(Samples, name)) }));
+}
+
+// Every file of a folder with a checksum of its bytes, sorted by name.
+export function listing(dir) {
+  return readdirSync(dir).sort().map((name) => name + " " + createHash("sha256").update(readFileSync(join(dir, name))).digest("hex"));
+}
+
+// The same listing of the page's drive (the regular files at the root of the module's file system).
+export async function pageListing(page) {
+  const files = await page.evaluate(() => {
+    const FS = Module.FS;
+    return FS.readdir("/").filter((name) => FS.isFile(FS.stat("/" + name).mode)).sort()
+      .map((name) => [name, Array.from(FS.readFile("/" + name))]);
+  });
+  return files.map(([name, bytes]) => name + " " + createHash("sha256").update(Buffer.from(bytes)).digest("hex"));
+}
+
+// Gives the page these files through window.viewer.load, as File objects made in the page.
+export async function loadFiles(page, files) {
+  const encoded = files.map((file) => [file.name, Buffer.from(file.bytes).toString("base64")]);
+  await page.evaluate(async (list) => {
+    const made = list.map(([name, data]) => new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    await window.viewer.load(made);
+  }, encoded);
+}
+
+// The canvas's pixels as RGBA bytes.
+export async function canvasImage(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { width, height, data: Buffer.from(data, "base64") };
+}
+
+// A PNG file's pixels as RGBA bytes.
+export function pngImage(path) {
+  const png = PNG.sync.read(readFileSync(path));
+  return { width: png.width, height: png.height, data: png.data };
+}
+
+// Where two images first differ, or null when they are the same size and pixel for pixel equal;
+// pixels inside the rectangle skip ({x, y, width, height}) are left out.
+export function firstDifference(a, b, skip = null) {
+  if (a.width !== b.width || a.height !== b.height) return `size ${a.width}x${a.height} against ${b.width}x${b.height}`;
+  const skipped = (x, y) => skip && x >= skip.x && x < skip.x + skip.width && y >= skip.y && y < skip.y + skip.height;
+  for (let i = 0; i < a.data.length; i += 4) {
+    if (skipped((i / 4) % a.width, Math.floor(i / 4 / a.width))) continue;
+    for (let c = 0; c < 3; ++c) {
+      if (a.data[i + c] !== b.data[i + c]) {
+        const pixel = i / 4;
+        return `pixel (${pixel % a.width}, ${Math.floor(pixel / a.width)}) differs`;
+      }
+    }
+  }
+  return null;
 }

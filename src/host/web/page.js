@@ -2,7 +2,9 @@
 // drive, keys, the canvas, and window.viewer, the state a test reads.
 "use strict";
 
-const Drive = "/drive";
+// The PC's C:\ is the root of the module's file system: the pictures go there, beside the
+// module's own folders (dev, tmp, ...), which the program does not list.
+const Drive = "/";
 // Address parameters that are host options, by the command line's names.
 const HostParameters = ["card", "vram", "xms", "ems", "switchar", "aspect", "keys"];
 const PageParameters = ["args", "samples"];
@@ -20,6 +22,11 @@ var Module = {
       return;
     }
     wirePage(() => {
+      giveArguments();
+      if (callModule("viewer_check") !== 0) {
+        showUsageError("");
+        return;
+      }
       viewer.state = "waiting";
       setStatus("waiting for pictures");
       if (samples) loadSamples();
@@ -34,7 +41,7 @@ const viewer = {
   stderr: "",
   screens: 0,
   press(name) {
-    const taken = Module.ccall("viewer_press", "number", ["string"], [String(name)]);
+    const taken = callModule("viewer_press", String(name));
     if (taken) wakeProgram();
     return Boolean(taken);
   },
@@ -50,7 +57,7 @@ const page = {
   squarePixels: false,
   usageError: "",
   files: [],          // [{name, bytes}] on the drive for the current run
-  restartWith: null,  // files given while a run was going: the next run's
+  restartWith: null,  // {files, started} given while a run was going: the next run's
   keyWaiter: null,    // resolves the program's wait for a key
   keyWaiting: false,  // a key arrived while the program was not waiting
   deleteTold: false,
@@ -58,6 +65,28 @@ const page = {
 };
 
 const $ = (id) => document.getElementById(id);
+
+// Calls one of the module's functions, strings copied in for the call. Not through ccall: while
+// the program waits (its run suspended), ccall would take any call for the run's own end.
+function callModule(name, ...args) {
+  const copies = [];
+  const values = args.map((arg) => {
+    if (typeof arg !== "string") return arg;
+    const copy = Module.allocateUTF8(arg);
+    copies.push(copy);
+    return copy;
+  });
+  try {
+    return Module["_" + name](...values);
+  } finally {
+    for (const copy of copies) Module._free(copy);
+  }
+}
+
+function giveArguments() {
+  callModule("viewer_arguments_clear");
+  for (const arg of page.hostArgs.concat(page.programArgs)) callModule("viewer_argument", arg);
+}
 
 function setStatus(text) {
   $("status").textContent = text;
@@ -211,6 +240,13 @@ function wakeProgram() {
   }
 }
 
+// A turn of the browser's event loop without the clamped delay of a timer: a message to itself.
+Module.viewerYield = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = resolve;
+  channel.port2.postMessage(0);
+});
+
 Module.viewerKeyWaited = () => {
   if (page.keyWaiting) {
     page.keyWaiting = false;
@@ -245,7 +281,7 @@ function onKeyDown(event) {
     return;
   }
   if (viewer.state !== "running" || event.target.tagName === "INPUT") return;
-  const taken = Module.ccall("viewer_key_down", "number", ["string", "number"], [event.code, modifierBits(event)]);
+  const taken = callModule("viewer_key_down", event.code, modifierBits(event));
   if (!taken) return;
   event.preventDefault();
   wakeProgram();
@@ -255,9 +291,8 @@ function onKeyDown(event) {
 
 function clearDrive() {
   const FS = Module.FS;
-  if (!FS.analyzePath(Drive).exists) FS.mkdir(Drive);
   for (const name of FS.readdir(Drive)) {
-    if (name !== "." && name !== "..") FS.unlink(Drive + "/" + name);
+    if (FS.isFile(FS.stat(Drive + name).mode)) FS.unlink(Drive + name);
   }
 }
 
@@ -266,17 +301,24 @@ async function loadFiles(files) {
   for (const file of files) read.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
   if (viewer.state === "loading") throw new Error("viewer: the page is still loading");
   if (viewer.state === "running") {
-    page.restartWith = read;
+    const started = new Promise((resolve) => { page.restartWith = { files: read, started: resolve }; });
     viewer.press("Break");
-    return;
+    return started;
   }
   page.files = read;
   start();
 }
 
 function start() {
+  $("message").textContent = "";
   clearDrive();
-  for (const file of page.files) Module.FS.writeFile(Drive + "/" + file.name, file.bytes);
+  for (const file of page.files) {
+    try {
+      Module.FS.writeFile(Drive + file.name, file.bytes);
+    } catch {
+      showOutput(file.name + ": not put on the drive (the page has a folder of that name)\n");
+    }
+  }
   viewer.state = "running";
   viewer.exitCode = null;
   viewer.trace = [];
@@ -284,13 +326,11 @@ function start() {
   viewer.screens = 0;
   page.keyWaiter = null;
   page.keyWaiting = false;
-  $("message").textContent = "";
   $("ended").hidden = true;
   $("hint").hidden = true;
   setStatus(page.files.length + " picture" + (page.files.length === 1 ? "" : "s"));
   $("screen").focus();
-  Module.ccall("viewer_arguments_clear", null, [], []);
-  for (const arg of page.hostArgs.concat(page.programArgs)) Module.ccall("viewer_argument", null, ["string"], [arg]);
+  giveArguments();
   Module.ccall("viewer_run", "number", ["string"], [Drive], { async: true }).then(ended, (error) => {
     ended(-1);
     throw error;
@@ -301,9 +341,11 @@ function ended(code) {
   viewer.exitCode = code;
   viewer.state = "ended";
   if (page.restartWith) {
-    page.files = page.restartWith;
+    const restart = page.restartWith;
     page.restartWith = null;
+    page.files = restart.files;
     start();
+    restart.started();
     return;
   }
   $("outcome").textContent = code === 64 ? "The page's parameters are not right:" : "The program ended (exit status " + code + ").";
@@ -312,11 +354,12 @@ function ended(code) {
   setStatus("ended");
 }
 
+// The usage error of the address's parameters: the page's own message, or the host's (already
+// shown as standard error) when message is empty.
 function showUsageError(message) {
-  viewer.stderr = message + "\n";
+  if (message) Module.viewerError(message + "\n");
   viewer.exitCode = 64;
   viewer.state = "ended";
-  $("message").textContent = viewer.stderr;
   $("outcome").textContent = "The page's parameters are not right:";
   $("again").hidden = true;
   $("ended").hidden = false;

@@ -22,7 +22,7 @@ target_compile_options(viewer_web_machine PUBLIC -fexceptions -O3 PRIVATE ${VIEW
 
 # Asyncify lets a blocking wait give the browser its thread back; exceptions end the program.
 set(VIEWER_WEB_LINK -fexceptions -O3 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
-  -sENVIRONMENT=web -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString)
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,allocateUTF8 -sEXPORTED_FUNCTIONS=_malloc,_free)
 
 add_executable(viewer_web ${CMAKE_SOURCE_DIR}/src/host/web_main.cpp)
 target_compile_options(viewer_web PRIVATE ${VIEWER_WARNINGS})
