@@ -29,3 +29,11 @@ target_compile_options(viewer_web PRIVATE ${VIEWER_WARNINGS})
 target_link_libraries(viewer_web PRIVATE viewer_web_machine)
 target_link_options(viewer_web PRIVATE ${VIEWER_WEB_LINK})
 set_target_properties(viewer_web PROPERTIES OUTPUT_NAME viewer SUFFIX .js)
+
+# The decode benchmark (bench/decode_rate.cpp) as a module of its own, built as the page's is.
+add_executable(decode_rate ${CMAKE_SOURCE_DIR}/bench/decode_rate.cpp)
+target_compile_options(decode_rate PRIVATE ${VIEWER_WARNINGS})
+target_link_libraries(decode_rate PRIVATE viewer_web_machine)
+target_link_options(decode_rate PRIVATE ${VIEWER_WEB_LINK})
+target_link_options(decode_rate PRIVATE -sEXPORTED_RUNTIME_METHODS=FS,callMain -sEXPORTED_FUNCTIONS=_main)
+set_target_properties(decode_rate PROPERTIES SUFFIX .js)

@@ -1,0 +1,146 @@
+// The page's figures, in the system's Chromium: the decoder built for the page's module against
+// the native build on the same pictures (runs taken in turn, three of each); the renderer's CPU
+// time over 10 s while the page waits for a key; the size of the page's files; the time from
+// opening the page to the picker shown with the samples. Run after scripts/build-web and a
+// native build of build/bench/decode_rate: node bench/web_bench.mjs
+import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+
+import { Root, Site, launchBrowser, openPage, serveSite, waitViewer } from "../tests/web/harness.mjs";
+
+const Pictures = join(Root, "build/bench-pictures");
+const Module = join(Root, "build-web/module");
+const Native = join(Root, "build/bench/decode_rate");
+const Samples = [["bphoto.gif", 1600 * 1200], ["bplasma.gif", 1024 * 768], ["b320.gif", 320 * 200],
+                 ["b640x16.gif", 640 * 480], ["bflat16.gif", 1024 * 768]];
+const Arguments = Samples.map(([name, pixels]) => `${name}:${pixels}`);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function parseRates(lines) {
+  const rates = {};
+  for (const line of lines) {
+    const [name, rate] = line.trim().split(" ");
+    if (name) rates[name] = Number(rate);
+  }
+  return rates;
+}
+
+// The decode benchmark's module on a page of its own, the pictures put in its file system.
+async function serveBenchmark() {
+  const page = `<!DOCTYPE html><meta charset="utf-8"><link rel="icon" href="data:,"><script>
+var Module = { noInitialRun: true, print: (line) => (window.lines ||= []).push(line),
+  async onRuntimeInitialized() {
+    Module.FS.mkdir("/pictures");
+    for (const name of ${JSON.stringify(Samples.map(([name]) => name))}) {
+      const bytes = new Uint8Array(await (await fetch("pictures/" + name)).arrayBuffer());
+      Module.FS.writeFile("/pictures/" + name, bytes);
+    }
+    window.ready = true;
+  } };
+</script><script src="decode_rate.js"></script>`;
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://x").pathname;
+    if (path === "/") return response.end(page);
+    const file = path.startsWith("/pictures/") ? join(Pictures, path.slice(10)) : join(Module, path.slice(1));
+    if (!existsSync(file)) {
+      response.writeHead(404);
+      return response.end();
+    }
+    const type = file.endsWith(".wasm") ? "application/wasm" : file.endsWith(".js") ? "text/javascript" : "image/gif";
+    response.writeHead(200, { "Content-Type": type });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { server, base: `http://127.0.0.1:${server.address().port}/` };
+}
+
+async function wasmRates(browser, base) {
+  const page = await browser.newPage();
+  page.on("pageerror", (error) => console.log("decode page error: " + error.message));
+  page.on("console", (message) => message.type() === "error" && console.log("decode page: " + message.text()));
+  await page.goto(base);
+  await page.waitForFunction("window.ready === true", { timeout: 60000 });
+  await page.evaluate((args) => Module.callMain(["/pictures", ...args]), Arguments);
+  const lines = await page.evaluate(() => window.lines);
+  await page.close();
+  return parseRates(lines);
+}
+
+function nativeRates() {
+  return parseRates(execFileSync(Native, [Pictures, ...Arguments], { encoding: "utf8" }).split("\n"));
+}
+
+async function decodeBenchmark(browser) {
+  const { server, base } = await serveBenchmark();
+  const runs = { native: [], wasm: [] };
+  for (let i = 0; i < 3; ++i) {
+    runs.native.push(nativeRates());
+    runs.wasm.push(await wasmRates(browser, base));
+  }
+  server.close();
+  console.log("decode, megapixels per second (median of 3 runs, each the median of 5 rounds; min-max of the runs)");
+  console.log("picture           native                wasm                  wasm/native");
+  for (const [name] of Samples) {
+    const n = runs.native.map((r) => r[name]), w = runs.wasm.map((r) => r[name]);
+    const cell = (v) => `${median(v).toFixed(1)} (${Math.min(...v).toFixed(1)}-${Math.max(...v).toFixed(1)})`.padEnd(22);
+    console.log(`${name.padEnd(18)}${cell(n)}${cell(w)}${(median(w) / median(n)).toFixed(2)}x`);
+  }
+}
+
+async function rendererCpu(session) {
+  const { processInfo } = await session.send("SystemInfo.getProcessInfo");
+  return processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+async function idleCpu(browser, base) {
+  const { page, errors } = await openPage(browser, base, "?samples=1");
+  await waitViewer(page, "(v) => v.screens >= 1");
+  const client = await page.createCDPSession();
+  await client.send("Performance.enable");
+  const browserSession = await browser.target().createCDPSession();
+  const metric = async (name) => (await client.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
+  const task0 = await metric("TaskDuration"), script0 = await metric("ScriptDuration"), cpu0 = await rendererCpu(browserSession);
+  await new Promise((done) => setTimeout(done, 10000));
+  const task1 = await metric("TaskDuration"), script1 = await metric("ScriptDuration"), cpu1 = await rendererCpu(browserSession);
+  console.log(`idle 10 s at the picker: main-thread tasks ${((task1 - task0) * 1000).toFixed(1)} ms, script ` +
+              `${((script1 - script0) * 1000).toFixed(1)} ms, renderer CPU ${((cpu1 - cpu0) * 1000).toFixed(1)} ms` +
+              (errors.length ? ` (errors: ${errors.join("; ")})` : ""));
+  await page.close();
+}
+
+async function timeToPicker(browser, base) {
+  const times = [];
+  for (let i = 0; i < 7; ++i) {
+    const { page } = await openPage(browser, base, "?samples=1");
+    await page.waitForFunction("window.viewer && window.viewer.screens >= 1", { polling: "raf", timeout: 60000 });
+    times.push(await page.evaluate(() => performance.now()));
+    await page.close();
+  }
+  console.log(`opening the page to the picker shown: median ${median(times).toFixed(0)} ms ` +
+              `(min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}, 7 loads)`);
+}
+
+function pageSize() {
+  const size = (name) => statSync(join(Site, name)).size;
+  const script = size("viewer.js"), module = size("viewer.wasm");
+  const page = ["index.html", "page.js", "page.css"].reduce((sum, name) => sum + size(name), 0);
+  const samples = readdirSync(join(Site, "samples")).reduce((sum, name) => sum + size(join("samples", name)), 0);
+  console.log(`page files: script ${script} + module ${module} = ${script + module} bytes ` +
+              `(${((script + module) / 1048576).toFixed(2)} MB); page ${page} bytes; samples ${samples} bytes`);
+}
+
+const { browser, close } = await launchBrowser();
+const { server, base } = await serveSite();
+try {
+  const only = process.argv[2];
+  if (!only || only === "size") pageSize();
+  if (!only || only === "picker") await timeToPicker(browser, base);
+  if (!only || only === "idle") await idleCpu(browser, base);
+  if (!only || only === "decode") await decodeBenchmark(browser);
+} finally {
+  server.close();
+  await close();
+}
