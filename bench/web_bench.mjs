@@ -95,9 +95,12 @@ async function rendererCpu(session) {
   return processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0);
 }
 
-async function idleCpu(browser, base) {
-  const { page, errors } = await openPage(browser, base, "?samples=1");
-  await waitViewer(page, "(v) => v.screens >= 1");
+// The page's CPU over 10 s once the run is waiting: at the picker for a key, or in a slide show's
+// 30 s delay.
+async function idleCpu(browser, base, what, query, ready) {
+  const { page, errors } = await openPage(browser, base, query);
+  await waitViewer(page, ready);
+  await new Promise((done) => setTimeout(done, 500));
   const client = await page.createCDPSession();
   await client.send("Performance.enable");
   const browserSession = await browser.target().createCDPSession();
@@ -105,7 +108,7 @@ async function idleCpu(browser, base) {
   const task0 = await metric("TaskDuration"), script0 = await metric("ScriptDuration"), cpu0 = await rendererCpu(browserSession);
   await new Promise((done) => setTimeout(done, 10000));
   const task1 = await metric("TaskDuration"), script1 = await metric("ScriptDuration"), cpu1 = await rendererCpu(browserSession);
-  console.log(`idle 10 s at the picker: main-thread tasks ${((task1 - task0) * 1000).toFixed(1)} ms, script ` +
+  console.log(`idle 10 s ${what}: main-thread tasks ${((task1 - task0) * 1000).toFixed(1)} ms, script ` +
               `${((script1 - script0) * 1000).toFixed(1)} ms, renderer CPU ${((cpu1 - cpu0) * 1000).toFixed(1)} ms` +
               (errors.length ? ` (errors: ${errors.join("; ")})` : ""));
   await page.close();
@@ -138,7 +141,11 @@ try {
   const only = process.argv[2];
   if (!only || only === "size") pageSize();
   if (!only || only === "picker") await timeToPicker(browser, base);
-  if (!only || only === "idle") await idleCpu(browser, base);
+  if (!only || only === "idle") {
+    await idleCpu(browser, base, "at the picker", "?samples=1", "(v) => v.screens >= 1");
+    await idleCpu(browser, base, "in a slide-show delay", "?samples=1&args=-k%20-w3000%20photo640.gif%20draw640.gif",
+                  "(v) => v.trace.some((line) => line.startsWith('mode'))");
+  }
   if (!only || only === "decode") await decodeBenchmark(browser);
 } finally {
   server.close();

@@ -35,7 +35,13 @@ void ClockAdvance(uint64_t ms) {
   if (Clock.Kind == ClockKind::Virtual) Clock.VirtualMs += ms;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser a step is the whole wait: the page ends the sleep early when it has a key or a
+// Break for the program, so a long slide-show delay costs nothing.
+constexpr uint64_t IdleStepMs = UINT64_MAX;
+#else
 constexpr uint64_t IdleStepMs = 10;
+#endif
 
 uint32_t ClockWaitCount() { return Clock.Waits; }
 
@@ -46,11 +52,19 @@ static bool BreakPending() {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_ASYNC_JS(void, SleepInPage, (double ms), {
+  await (Module.clockSleep ? Module.clockSleep(ms) : new Promise(function(resolve) { setTimeout(resolve, ms); }));
+});
+// clang-format on
+#endif
+
 // One step of a real-time wait. In a browser the sleep gives the page its thread back until the
-// step is over, so the program's loops run unchanged.
+// step is over (or the page ends it), so the program's loops run unchanged.
 static void SleepStep(uint64_t ms) {
 #ifdef __EMSCRIPTEN__
-  emscripten_sleep(unsigned(ms));
+  SleepInPage(double(ms));
 #else
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 #endif

@@ -327,6 +327,98 @@ describe("keys on the page", () => {
   }
 });
 
+describe("a slide show's delay", () => {
+  // The program waits out a delay in ten slices with a look at the keyboard before each: five
+  // minutes a picture makes 30 s slices, which only a wait the page ends early cuts short.
+  const show = (delay) => "?samples=1&args=" + encodeURIComponent(`-k -w${delay} photo640.gif draw640.gif`);
+  const inDelay = `(v) => v.trace.some((line) => line.startsWith("mode"))`;
+
+  it("ends at once on Break", async () => {
+    const { page, errors } = await open(show(30000));
+    try {
+      await waitViewer(page, inDelay);
+      await page.click("#break");
+      await waitViewer(page, `(v) => v.state === "ended"`, 20000);
+      const trace = await page.evaluate(() => viewer.trace);
+      assert.ok(trace.includes("key Break"), trace.join("\n"));
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("takes a key typed during it at the next slice", async () => {
+    const { page, errors } = await open(show(3000));
+    try {
+      await waitViewer(page, inDelay);
+      await page.keyboard.press("Space");
+      await waitViewer(page, `(v) => v.trace.includes("key Space")`, 20000);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe("the window's key table on the page", () => {
+  // DOM keys (puppeteer's names, with modifiers held) and the key the program reads, by its trace
+  // name; each is pressed in the picker, which reads every key.
+  const keys = [
+    [["ArrowDown"], "Down"], [["ArrowUp"], "Up"], [["End"], "End"], [["Home"], "Home"], [["PageDown"], "PgDn"],
+    [["PageUp"], "PgUp"], [["Control", "End"], "Ctrl-End"], [["Control", "Home"], "Ctrl-Home"],
+    [["Control", "PageDown"], "Ctrl-PgDn"], [["Numpad2"], "Down"], [["KeyP"], "p"], [["Shift", "KeyP"], "P"],
+    [["Shift", "Digit1"], "!"], [["Slash"], "/"], [["F5"], "F5"], [["Tab"], "Tab"], [["Insert"], "Ins"],
+  ];
+
+  it("delivers each key as the window does", async () => {
+    const { page, errors } = await open("?samples=1");
+    try {
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      for (const [held, name] of keys) {
+        const count = await page.evaluate(() => viewer.trace.filter((line) => line.startsWith("key ")).length);
+        const key = held[held.length - 1];
+        for (const modifier of held.slice(0, -1)) await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        for (const modifier of held.slice(0, -1)) await page.keyboard.up(modifier);
+        await waitViewer(page, `(v) => v.trace.filter((line) => line.startsWith("key ")).length > ${count}`);
+        const last = await page.evaluate(() => viewer.trace.filter((line) => line.startsWith("key ")).at(-1));
+        assert.equal(last, "key " + name, held.join("+"));
+      }
+      assert.equal(await page.evaluate(() => viewer.state), "running");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("KeyC");
+      await page.keyboard.up("Control");
+      await waitViewer(page, `(v) => v.state === "ended"`);
+      assert.ok((await page.evaluate(() => viewer.trace)).includes("key Break"));
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("leaves keys the table does not use to the browser", async () => {
+    const { page, errors } = await open("?samples=1");
+    try {
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      await page.evaluate(() => {
+        const seen = [];
+        document.addEventListener("keydown", (event) => seen.push([event.code, event.defaultPrevented]));
+        window.seenKeys = seen;
+      });
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("KeyF");
+      await page.keyboard.up("Alt");
+      await page.keyboard.press("ScrollLock");
+      const seen = await page.evaluate(() => window.seenKeys);
+      assert.deepEqual(seen, [["ArrowDown", true], ["AltLeft", false], ["KeyF", false], ["ScrollLock", false]]);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe("the address", () => {
   const cases = [
     { query: "?card=nonesuch", message: "viewer: bad value 'nonesuch' for --card: expected one of et4000" },

@@ -247,6 +247,24 @@ Module.viewerYield = () => new Promise((resolve) => {
   channel.port2.postMessage(0);
 });
 
+// A real-time wait of the program (a slide-show delay) sleeps until its end, or until the page
+// has a key or a Break for the program.
+Module.clockSleep = (ms) => new Promise((resolve) => {
+  if (page.keyWaiting) {
+    page.keyWaiting = false;
+    resolve();
+    return;
+  }
+  const timer = setTimeout(() => {
+    page.keyWaiter = null;
+    resolve();
+  }, ms);
+  page.keyWaiter = () => {
+    clearTimeout(timer);
+    resolve();
+  };
+});
+
 Module.viewerKeyWaited = () => {
   if (page.keyWaiting) {
     page.keyWaiting = false;
