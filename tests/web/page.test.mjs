@@ -396,6 +396,31 @@ describe("the window's key table on the page", () => {
     }
   });
 
+  it("Alt+Enter goes full screen at a whole scale and back, and is not the program's", async () => {
+    const { page, errors } = await open("?samples=1");
+    try {
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      const toggle = async () => {
+        await page.keyboard.down("Alt");
+        await page.keyboard.press("Enter");
+        await page.keyboard.up("Alt");
+      };
+      await toggle();
+      await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+      await page.waitForFunction(() => {
+        const canvas = document.getElementById("screen");
+        const width = canvas.clientWidth * devicePixelRatio;
+        return width % 640 === 0 && (canvas.clientHeight * devicePixelRatio) % 480 === 0;
+      });
+      await toggle();
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      assert.deepEqual((await page.evaluate(() => viewer.trace)).filter((line) => line.startsWith("key ")), []);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
   it("leaves keys the table does not use to the browser", async () => {
     const { page, errors } = await open("?samples=1");
     try {
