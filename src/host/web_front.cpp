@@ -1,10 +1,11 @@
 // The browser front end's hooks. With a key script the run is the headless one (virtual clock,
-// the script's keys, the same snapshots count and trace); once the script is used up, or without
-// one, keys come from the page. The page gets its thread back at every blocking wait and, while
-// the program computes, once a frame; the canvas is drawn only when the screen changed.
+// the script's keys, the same snapshots count and trace); without one, keys come from the page.
+// The page gets its thread back at every blocking wait and, while the program computes, once a
+// frame; the canvas is drawn only when the screen changed.
 #include "host/web_front.h"
 
 #include <emscripten.h>
+#include <algorithm>
 #include <cstring>
 
 #include "host/headless.h"
@@ -16,6 +17,9 @@
 WebRecord Web;
 
 constexpr double YieldGapMs = 16;   // while the program computes, the page runs this often
+// While the program computes, looking at its screen takes at most a fifth of its time: after a
+// look that took L ms the next comes at least 4 L ms later.
+constexpr double LookCostFactor = 4;
 
 void WebReset() { Web = WebRecord{}; }
 
@@ -89,11 +93,19 @@ bool WebPress(const char* name) {
 
 // ---- The PC's hooks ----
 
+// A look at the screen while the program computes, at most once per look gap.
+static void LookAtScreen(double now) {
+  if (now - Web.LastLookMs < Web.LookGapMs) return;
+  CheckScreen();
+  Web.LastLookMs = emscripten_get_now();
+  Web.LookGapMs = std::max(YieldGapMs, (Web.LastLookMs - now) * LookCostFactor);
+}
+
 // The page runs once a frame while the program computes; the screen is looked at then.
 static void GiveThreadBack() {
   const double now = emscripten_get_now();
   if (now - Web.LastYieldMs < YieldGapMs) return;
-  CheckScreen();
+  LookAtScreen(now);
   SendOutputs();
   PageYield();
   Web.LastYieldMs = emscripten_get_now();

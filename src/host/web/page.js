@@ -62,6 +62,7 @@ const page = {
   keyWaiting: false,  // a key arrived while the program was not waiting
   deleteTold: false,
   image: { width: 640, height: 400 },
+  frame: null,        // the canvas's pixels, kept for the next frame of the same size
 };
 
 const $ = (id) => document.getElementById(id);
@@ -190,7 +191,10 @@ Module.viewerShow = (rgb, width, height) => {
     layout();
   }
   const context = canvas.getContext("2d");
-  const frame = context.createImageData(width, height);
+  if (!page.frame || page.frame.width !== width || page.frame.height !== height) {
+    page.frame = context.createImageData(width, height);
+  }
+  const frame = page.frame;
   const source = Module.HEAPU8.subarray(rgb, rgb + width * height * 3);
   const target = frame.data;
   for (let from = 0, to = 0; to < target.length; from += 3, to += 4) {
