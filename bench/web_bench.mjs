@@ -104,10 +104,13 @@ async function idleCpu(browser, base, what, query, ready) {
   const client = await page.createCDPSession();
   await client.send("Performance.enable");
   const browserSession = await browser.target().createCDPSession();
-  const metric = async (name) => (await client.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
-  const task0 = await metric("TaskDuration"), script0 = await metric("ScriptDuration"), cpu0 = await rendererCpu(browserSession);
+  const metrics = async () => (await client.send("Performance.getMetrics")).metrics;
+  const metric = async (name) => (await metrics()).find((m) => m.name === name).value;
+  const task0 = await metric("TaskDuration"), script0 = await metric("ScriptDuration");
+  const cpu0 = await rendererCpu(browserSession);
   await new Promise((done) => setTimeout(done, 10000));
-  const task1 = await metric("TaskDuration"), script1 = await metric("ScriptDuration"), cpu1 = await rendererCpu(browserSession);
+  const task1 = await metric("TaskDuration"), script1 = await metric("ScriptDuration");
+  const cpu1 = await rendererCpu(browserSession);
   console.log(`idle 10 s ${what}: main-thread tasks ${((task1 - task0) * 1000).toFixed(1)} ms, script ` +
               `${((script1 - script0) * 1000).toFixed(1)} ms, renderer CPU ${((cpu1 - cpu0) * 1000).toFixed(1)} ms` +
               (errors.length ? ` (errors: ${errors.join("; ")})` : ""));

@@ -96,7 +96,8 @@ export function sampleFiles() {
 
 // Every file of a folder with a checksum of its bytes, sorted by name.
 export function listing(dir) {
-  return readdirSync(dir).sort().map((name) => name + " " + createHash("sha256").update(readFileSync(join(dir, name))).digest("hex"));
+  const sum = (name) => createHash("sha256").update(readFileSync(join(dir, name))).digest("hex");
+  return readdirSync(dir).sort().map((name) => name + " " + sum(name));
 }
 
 // The same listing of the page's drive (the regular files at the root of the module's file system).

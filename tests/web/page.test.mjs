@@ -113,7 +113,8 @@ describe("the trace", () => {
     { what: "a picture shown and the picker left", keys: "Enter Esc Esc", args: "" },
     { what: "a slide show on the virtual clock", keys: "", args: "-k -w150 -r draw320.gif interlac.gif photo320.gif" },
     { what: "the script used up in the picker", keys: "Down Down", args: "" },
-    { what: "stepping through pictures given by name", keys: "Space Space Esc", args: "draw320.gif interlac.gif photo1k.gif" },
+    { what: "stepping through pictures given by name", keys: "Space Space Esc",
+      args: "draw320.gif interlac.gif photo1k.gif" },
   ];
   for (const c of cases) {
     it(`equals the native trace line for line: ${c.what}`, async () => {
@@ -158,6 +159,31 @@ describe("pictures given to the page", () => {
     }
   });
 
+  it("reach the picker when dropped on the page", async () => {
+    const files = sampleFiles().slice(3, 6);
+    const native = nativeRun(files, "");
+    const { page, errors } = await open("");
+    try {
+      await waitViewer(page, `(v) => v.state === "waiting"`);
+      const encoded = files.map((file) => [file.name, Buffer.from(file.bytes).toString("base64")]);
+      await page.evaluate((list) => {
+        const dropped = new DataTransfer();
+        for (const [name, data] of list) {
+          dropped.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+        }
+        const drop = new DragEvent("drop", { dataTransfer: dropped, bubbles: true, cancelable: true });
+        document.getElementById("stage").dispatchEvent(drop);
+      }, encoded);
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      assert.equal(firstDifference(await canvasImage(page), pngImage(join(native.snapshots, "0001.png"))), null);
+      assert.deepEqual(await pageListing(page), native.listing);
+      assert.deepEqual(errors, []);
+    } finally {
+      native.cleanup();
+      await page.close();
+    }
+  });
+
   it("start a new run on a fresh PC when given again", async () => {
     const samples = sampleFiles();
     const { page, errors } = await open("?samples=1");
@@ -183,11 +209,13 @@ describe("bad input", () => {
     { what: "a damaged picture", files: () => [{ name: "broken.gif", bytes: good().subarray(0, 700) }],
       args: "-k -w100 -r broken.gif draw.gif", extra: () => [{ name: "draw.gif", bytes: good() }] },
     { what: "an empty file and one that is not a GIF", args: "-k -w100 -r",
-      files: () => [{ name: "empty.gif", bytes: Buffer.alloc(0) }, { name: "text.gif", bytes: Buffer.from("not a picture\n") }] },
+      files: () => [{ name: "empty.gif", bytes: Buffer.alloc(0) },
+                    { name: "text.gif", bytes: Buffer.from("not a picture\n") }] },
     { what: "names that differ only in case", args: "", keys: "Down Enter Esc Esc",
       files: () => [{ name: "same.gif", bytes: good() }, { name: "SAME.GIF", bytes: good().subarray(0, 900) }] },
     { what: "a file named like a DOS device", args: "", keys: "Enter Esc Esc",
-      files: () => [{ name: "con.gif", bytes: good() }, { name: "nul.gif", bytes: good() }, { name: "aux", bytes: good() }] },
+      files: () => [{ name: "con.gif", bytes: good() }, { name: "nul.gif", bytes: good() },
+                    { name: "aux", bytes: good() }] },
     { what: "a huge picture's header", args: "-r huge.gif",
       files: () => {
         const bytes = Buffer.from(good());

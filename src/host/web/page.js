@@ -370,7 +370,8 @@ function ended(code) {
     restart.started();
     return;
   }
-  $("outcome").textContent = code === 64 ? "The page's parameters are not right:" : "The program ended (exit status " + code + ").";
+  $("outcome").textContent =
+    code === 64 ? "The page's parameters are not right:" : "The program ended (exit status " + code + ").";
   $("ended").hidden = false;
   $("again").hidden = code === 64;
   setStatus("ended");
