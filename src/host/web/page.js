@@ -41,6 +41,7 @@ const viewer = {
   stderr: "",
   screens: 0,
   press(name) {
+    if (viewer.state === "loading") return false;
     const taken = callModule("viewer_press", String(name));
     if (taken) wakeProgram();
     return Boolean(taken);
