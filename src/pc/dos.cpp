@@ -2,6 +2,7 @@
 // directory, and the power-on state of DOS (interrupt vectors, the EMS device header).
 #include "pc/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,8 @@ struct DosRecord {
   OpenFile Files[HandleLimit];
   Search Searches[MaxSearches];
   uint32_t SearchCount = 0;
+  void (*SearchHook)(void* context, const char* hostDirectory) = nullptr;
+  void* SearchHookContext = nullptr;
 };
 static DosRecord Dos;
 
@@ -165,35 +168,73 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   return DosOk;
 }
 
-int16_t DosDelete(const char* path) {
-  PcTrace("delete %s", path);
+static DosFileId IdOf(const struct stat& info) { return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
+
+static bool WriteProtected(const struct stat& info) { return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
+  OpenFile* file = FileOf(handle);
+  struct stat info;
+  if (!file || fstat(file->Descriptor, &info) != 0) return DosBadHandle;
+  id = IdOf(info);
+  return DosOk;
+}
+
+// Deletes the regular file path names, read-only files refused; with `expected`, only when the
+// path still leads to that file. The entry is looked at and removed through its directory, so
+// the name checked is the name removed.
+static int16_t DeleteHost(const char* path, const DosFileId* expected) {
   std::string hostPath;
   int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
   if (result != DosOk) return result;
+  size_t slash = hostPath.rfind('/');
+  std::string directory = slash == 0 ? "/" : hostPath.substr(0, slash);
+  std::string name = hostPath.substr(slash + 1);
+  int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return DosPathNotFound;
   struct stat info;
-  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return DosAccessDenied;
-  return unlink(hostPath.c_str()) == 0 ? DosOk : DosAccessDenied;
+  if (fstatat(folder, name.c_str(), &info, 0) != 0) result = DosFileNotFound;
+  else if (expected && IdOf(info) != *expected) result = DosFileNotFound;
+  else if (!S_ISREG(info.st_mode) || WriteProtected(info)) result = DosAccessDenied;
+  else if (unlinkat(folder, name.c_str(), 0) != 0) result = DosAccessDenied;
+  close(folder);
+  return result;
 }
 
+static int16_t TracedDelete(const char* path, const DosFileId* expected) {
+  int16_t result = DeleteHost(path, expected);
+  PcTrace(result == DosOk ? "delete %s" : "delete %s fail", path);
+  return result;
+}
+
+int16_t DosDelete(const char* path) { return TracedDelete(path, nullptr); }
+
+int16_t DosDeleteFile(const char* path, const DosFileId& id) { return TracedDelete(path, &id); }
+
 // The matches of one search in host-name order: ordinary files, and directories when the
-// attributes ask for them (10h); dot-files count as hidden and are never listed.
+// attributes ask for them (10h); dot-files count as hidden and are never listed. Entries the
+// directory says are neither files nor directories are passed over without a look.
 static void CollectMatches(const std::string& directory, const std::string& pattern, uint16_t attributes,
                            std::vector<DosFindData>& matches) {
   std::vector<DosName> entries;
-  ListDirectory(directory, entries);
+  if (!ListDirectory(directory, entries)) return;
+  int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
   for (const DosName& entry : entries) {
     if (entry.Dos.empty() || !MatchPattern(pattern, entry.Dos)) continue;
+    if (entry.Type != DT_UNKNOWN && entry.Type != DT_REG && entry.Type != DT_DIR && entry.Type != DT_LNK) continue;
     struct stat info;
-    std::string hostPath = JoinHost(directory, entry.Host);
-    if (stat(hostPath.c_str(), &info) != 0) continue;
+    if (fstatat(folder, entry.Host.c_str(), &info, 0) != 0) continue;
     bool isDirectory = S_ISDIR(info.st_mode);
     if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) continue;
     DosFindData found;
     std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
-    found.Attribute = isDirectory ? 0x10 : (access(hostPath.c_str(), W_OK) == 0 ? 0x20 : 0x21);
+    found.Attribute = isDirectory ? 0x10 : (WriteProtected(info) ? 0x21 : 0x20);
     found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
+    found.Id = IdOf(info);
     matches.push_back(found);
   }
+  close(folder);
 }
 
 // The search a transfer area names, or null when it names none that still runs. The slot and its
@@ -221,6 +262,7 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   SplitLastComponent(pattern, directoryPart, name);
   int16_t result = ResolveDirectory(directoryPart, Dos.CurrentDir, directory);
   if (result != DosOk) return result;
+  if (Dos.SearchHook) Dos.SearchHook(Dos.SearchHookContext, directory.c_str());
   int slot = SearchSlot(found);
   Search& search = Dos.Searches[slot];
   search = Search{};
@@ -263,6 +305,11 @@ int16_t DosCurrentDir(char* buffer, uint16_t size) {
   std::memcpy(buffer, form.c_str(), length);
   buffer[length] = 0;
   return form.size() < size ? DosOk : DosBufferTooSmall;
+}
+
+void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), void* context) {
+  Dos.SearchHook = hook;
+  Dos.SearchHookContext = context;
 }
 
 DosStats DosQuery() {
