@@ -35,6 +35,7 @@ struct HeadlessRecord {
   int Snapshots = 0;             // blocking reads seen, each a numbered snapshot
   bool SnapshotFailed = false;   // an image or text file could not be written
   std::FILE* TraceFile = nullptr;
+  std::string TracePath;   // what TraceFile was opened as, for a message
   std::vector<std::string>* TraceLines = nullptr;
   std::string* ErrorText = nullptr;   // null: the process's standard error
 };

@@ -98,6 +98,7 @@ static bool SetKeysFile(OptionContext& o, const std::string& value) {
     return false;
   }
   std::string text(std::istreambuf_iterator<char>(in), {});
+  o.Settings.KeysFile = value;
   return SetKeys(o, StripScriptComments(text));
 }
 

@@ -14,6 +14,7 @@ struct HostSettingsRecord {
   int Scale = 0;               // 0: fit the desktop
   bool SquarePixels = false;   // --aspect=square; else every mode at the monitor's 4:3 shape
   std::string KeysText;        // the script as given by --keys or read from --keys-file
+  std::string KeysFile;        // --keys-file, an input no output may replace
   std::vector<ScriptKey> Keys;
   std::string SnapshotDir;
   std::string TraceFile;
