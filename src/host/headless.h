@@ -16,6 +16,11 @@
 // without a delay moves no time).
 constexpr uint64_t HeadlessIdleLimitMs = 60 * 60 * 1000;
 constexpr uint32_t HeadlessIdleChecks = 100000;
+// Virtual time passes with the program's work as well as with its waits: each keyboard status
+// check (a decode makes one every 16 rows, a slide-show delay one per tenth) moves the clock on
+// by this much before it looks at the script, so a @wait key comes even in a loop that never
+// waits, such as a slide show without a delay.
+constexpr uint64_t HeadlessStatusCheckMs = 1;
 
 struct HeadlessRecord {
   // the script and how far it has been delivered
