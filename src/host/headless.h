@@ -13,7 +13,7 @@
 // A program that never blocks for a key (a slide show without an end), with the script used up or
 // its next key waiting for a blocking read, gets Ctrl-Break at the first status check this long in
 // virtual time after the last key was read, or at this many status checks after it (a show
-// without a delay moves no time).
+// without a delay moves the clock by its status checks only).
 constexpr uint64_t HeadlessIdleLimitMs = 60 * 60 * 1000;
 constexpr uint32_t HeadlessIdleChecks = 100000;
 // Virtual time passes with the program's work as well as with its waits: each keyboard status
