@@ -233,6 +233,7 @@ TEST_F(PromptTest, FileInformationNeverShowsAnotherFilesFigures) {
     SCOPED_TRACE(std::string(c.Path) + (c.GoodFirst ? " after GOOD" : ""));
     PcReset(config, front);
     ResetProgram();
+    Waiting.Look = nullptr;
     if (c.GoodFirst) ShowFileInfo("GOOD");
     std::string shown;
     Waiting.Look = [&] { shown = RowText(0, int(c.Text.size())); };
