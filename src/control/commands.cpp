@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control/command_loop.h"
+#include "control/kept_value.h"
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "display/mode_set.h"
@@ -141,18 +142,39 @@ static void StoreScreenPicture(uint16_t mode) {
   StepIndex(1);
 }
 
+// The picture on the screen in the mode the key asks for: the mode choice by size is off until
+// the scope ends, and comes back however it ends.
+namespace {
+struct ModeChoiceOff {
+  KeptValue<uint16_t> Auto{Settings.AutoMode};
+  KeptValue<uint16_t> OneLarger{Settings.ModeOneLarger};
+  ModeChoiceOff() {
+    Settings.AutoMode = 0;
+    Settings.ModeOneLarger = 0;
+  }
+};
+}   // namespace
+
+static void ShowInMode(uint16_t mode) {
+  ModeChoiceOff fixed;
+  StoreScreenPicture(mode);
+  VideoState.ModeNumber = mode;
+  ShowStore();
+}
+
 void ModeStep(int16_t direction) {
-  uint16_t keptAuto = Settings.AutoMode, keptLarger = Settings.ModeOneLarger;
   int16_t next = StepMode(VideoState.ModeNumber, direction);
   if (next <= 0) return;
-  Settings.AutoMode = 0;
-  Settings.ModeOneLarger = 0;
-  StoreScreenPicture(uint16_t(next));
-  VideoState.ModeNumber = uint16_t(next);
-  ShowStore();
-  Settings.AutoMode = keptAuto;
-  Settings.ModeOneLarger = keptLarger;
+  ShowInMode(uint16_t(next));
   LoadWithSkip();
+}
+
+// The picture on the screen put into the store unstretched and shown as it is.
+static void ShowUnstretched() {
+  ModeChoiceOff fixed;
+  StoreScreenPicture(VideoState.ModeNumber);
+  Settings.Stretch = 0;
+  ShowStore();
 }
 
 // S: switched on, the stretch acts from the next redisplay. Switched off, the picture on the
@@ -160,14 +182,7 @@ void ModeStep(int16_t direction) {
 // next picture is pre-loaded again. A pre-load this key stopped is made again as well.
 void StretchKey() {
   if (Settings.Stretch) {
-    uint16_t keptAuto = Settings.AutoMode, keptLarger = Settings.ModeOneLarger;
-    Settings.AutoMode = 0;
-    Settings.ModeOneLarger = 0;
-    StoreScreenPicture(VideoState.ModeNumber);
-    Settings.Stretch = 0;
-    ShowStore();
-    Settings.AutoMode = keptAuto;
-    Settings.ModeOneLarger = keptLarger;
+    ShowUnstretched();
     LoadWithSkip();
     return;
   }

@@ -62,6 +62,7 @@ static void DeliverNextKey() {
 static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); }
 
 static void OnStatusCheck(void*) {
+  ClockAdvance(HeadlessStatusCheckMs);
   if (BreakSignalTake()) {
     PressBreak();
     return;
