@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos_names.h"
@@ -27,11 +28,14 @@ struct OpenFile {
   int Descriptor = -1;
 };
 
-// One directory search: every match, found at find first, handed out one by one.
+// One directory search: the names that match, found at find first, looked at and handed out one
+// by one; dot-files count as hidden and are never listed.
 struct Search {
   bool Active = false;
   uint32_t Started = 0;   // for reusing the oldest slot
-  std::vector<DosFindData> Matches;
+  std::string Directory;
+  uint16_t Attributes = 0;
+  std::vector<DosName> Candidates;
   size_t Next = 0;
 };
 
@@ -211,30 +215,32 @@ int16_t DosDelete(const char* path) { return TracedDelete(path, nullptr); }
 
 int16_t DosDeleteFile(const char* path, const DosFileId& id) { return TracedDelete(path, &id); }
 
-// The matches of one search in host-name order: ordinary files, and directories when the
-// attributes ask for them (10h); dot-files count as hidden and are never listed. Entries the
-// directory says are neither files nor directories are passed over without a look.
-static void CollectMatches(const std::string& directory, const std::string& pattern, uint16_t attributes,
-                           std::vector<DosFindData>& matches) {
+// The candidates of one search in host-name order: the entries whose DOS name matches the
+// pattern and that the directory does not already say are neither files nor directories. Each is
+// looked at only when it is handed out, so a search that is abandoned early costs little.
+static void CollectCandidates(const std::string& directory, const std::string& pattern,
+                              std::vector<DosName>& candidates) {
   std::vector<DosName> entries;
   if (!ListDirectory(directory, entries)) return;
-  int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  for (const DosName& entry : entries) {
+  for (DosName& entry : entries) {
     if (entry.Dos.empty() || !MatchPattern(pattern, entry.Dos)) continue;
     if (entry.Type != DT_UNKNOWN && entry.Type != DT_REG && entry.Type != DT_DIR && entry.Type != DT_LNK) continue;
-    struct stat info;
-    if (fstatat(folder, entry.Host.c_str(), &info, 0) != 0) continue;
-    bool isDirectory = S_ISDIR(info.st_mode);
-    if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) continue;
-    DosFindData found;
-    std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
-    found.Attribute = isDirectory ? 0x10 : (WriteProtected(info) ? 0x21 : 0x20);
-    found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
-    found.Id = IdOf(info);
-    matches.push_back(found);
+    candidates.push_back(std::move(entry));
   }
-  close(folder);
+}
+
+// Fills the transfer area for one candidate: ordinary files, and directories when the attributes
+// ask for them (10h); false for anything else, or an entry gone since the search started.
+static bool DescribeMatch(const std::string& directory, const DosName& entry, uint16_t attributes, DosFindData& found) {
+  struct stat info;
+  if (stat(JoinHost(directory, entry.Host).c_str(), &info) != 0) return false;
+  bool isDirectory = S_ISDIR(info.st_mode);
+  if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) return false;
+  std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
+  found.Attribute = isDirectory ? 0x10 : (WriteProtected(info) ? 0x21 : 0x20);
+  found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
+  found.Id = IdOf(info);
+  return true;
 }
 
 // The search a transfer area names, or null when it names none that still runs. The slot and its
@@ -268,7 +274,9 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   search = Search{};
   search.Active = true;
   search.Started = ++Dos.SearchCount;
-  if (!name.empty()) CollectMatches(directory, name, attributes, search.Matches);
+  search.Directory = directory;
+  search.Attributes = attributes;
+  if (!name.empty()) CollectCandidates(directory, name, search.Candidates);
   found.Search = slot;
   found.SearchSerial = search.Started;
   return DosFindNext(found);
@@ -277,17 +285,17 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
 int16_t DosFindNext(DosFindData& found) {
   Search* search = SearchOf(found);
   if (!search) return DosNoMoreFiles;
-  if (search->Next >= search->Matches.size()) {
-    *search = Search{};
-    found.Search = -1;
-    return DosNoMoreFiles;
-  }
-  int32_t slot = found.Search;
-  uint32_t serial = found.SearchSerial;
-  found = search->Matches[search->Next++];
-  found.Search = slot;
-  found.SearchSerial = serial;
-  return DosOk;
+  DosFindData next;
+  while (search->Next < search->Candidates.size())
+    if (DescribeMatch(search->Directory, search->Candidates[search->Next++], search->Attributes, next)) {
+      next.Search = found.Search;
+      next.SearchSerial = found.SearchSerial;
+      found = next;
+      return DosOk;
+    }
+  *search = Search{};
+  found.Search = -1;
+  return DosNoMoreFiles;
 }
 
 int16_t DosChangeDir(const char* path) {

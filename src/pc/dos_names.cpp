@@ -82,8 +82,10 @@ static std::string CleanPart(const std::string& part) {
 // Every candidate is made of the first six characters of the base and the extension, and names
 // once taken stay taken, so the search for a stem goes on where its last one ended: a directory
 // of many long names that share a stem is named in linear time. A candidate that a host entry
-// of this directory is spelled as is passed over, so that entry can keep its own name.
-static std::string MakeAlias(const std::string& directory, const std::string& host, NameTable& table) {
+// of this directory is spelled as is passed over, so that entry can keep its own name: when the
+// whole directory is being named, every such entry already has its own name by then; otherwise
+// (lookDown) the disk is asked.
+static std::string MakeAlias(const std::string& directory, const std::string& host, NameTable& table, bool lookDown) {
   size_t dot = host.rfind('.');
   bool hasExtension = dot != std::string::npos && dot > 0;
   std::string base = CleanPart(hasExtension ? host.substr(0, dot) : host);
@@ -97,7 +99,7 @@ static std::string MakeAlias(const std::string& directory, const std::string& ho
     std::string alias = base.substr(0, keep);
     alias.append(1, '~').append(suffix);
     if (!extension.empty()) alias.append(1, '.').append(extension);
-    if (!table.HostOf.count(alias) && !Exists(JoinHost(directory, alias))) return alias;
+    if (!table.HostOf.count(alias) && !(lookDown && Exists(JoinHost(directory, alias)))) return alias;
   }
 }
 
@@ -119,7 +121,7 @@ static bool GiveOwnName(NameTable& table, const std::string& host) {
 static const std::string& NameOf(const std::string& directory, NameTable& table, const std::string& host) {
   auto known = table.DosOf.find(host);
   if (known != table.DosOf.end()) return known->second;
-  if (!GiveOwnName(table, host)) Give(table, host, MakeAlias(directory, host, table));
+  if (!GiveOwnName(table, host)) Give(table, host, MakeAlias(directory, host, table, true));
   return table.DosOf[host];
 }
 
@@ -132,7 +134,7 @@ static void NameNewEntries(const std::string& directory, NameTable& table, const
     if (name[0] == '.' || table.DosOf.count(name)) continue;
     if (!GiveOwnName(table, name)) pending.push_back(&name);
   }
-  for (const std::string* name : pending) Give(table, *name, MakeAlias(directory, *name, table));
+  for (const std::string* name : pending) Give(table, *name, MakeAlias(directory, *name, table, false));
 }
 
 bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries) {
