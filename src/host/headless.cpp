@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/break_signals.h"
+#include "host/gif_record.h"
 #include "host/key_record.h"
 #include "host/png_file.h"
 #include "pc/clock.h"
@@ -54,6 +55,7 @@ static void DeliverNextKey() {
 static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); }
 
 static void OnStatusCheck(void*) {
+  GifRecordLook(false);
   if (BreakSignalTake()) {
     PressBreak();
     return;
@@ -80,6 +82,7 @@ static void OnNeedKey(void*) {
     PressBreak();
     return;
   }
+  GifRecordLook(true);
   ++Headless.Snapshots;
   char name[16];
   std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
@@ -175,5 +178,6 @@ int RunOnPc(const PcConfig& config, const FrontEnd& front, const std::function<v
     flushed = exit.Flushed;
   }
   HeadlessSnapshot("final");
+  GifRecordFinish();
   return code;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/gif_record.h"
 #include "host/headless.h"
 #include "host/key_record.h"
 #include "host/sdl_library.h"
@@ -67,6 +68,7 @@ static void LookAtScreen() {
 static void OnStatusCheck(void*) {
   if (ClockNowMs() - HostWindow.LastPumpMs >= EventLookMs) WindowPumpEvents();
   LookAtScreen();
+  GifRecordLook(false);
   if (ScriptActive()) HostWindow.Inner.StatusCheck(nullptr);
 }
 
@@ -74,6 +76,7 @@ static void OnStatusCheck(void*) {
 // it is looked at once, at the first step after the program ran; then only events are taken.
 static void OnIdle(void*) {
   if (ClockWaitCount() != HostWindow.SeenWaits) WindowCheckScreen();
+  GifRecordLook(false);
   WindowPumpEvents();
 }
 
@@ -93,6 +96,7 @@ static void WaitForScriptKey() {
 static void OnNeedKey(void*) {
   HostWindow.BreakPressed = false;
   WindowCheckScreen();
+  GifRecordLook(true);
   WindowPumpEvents();
   if (ScriptActive()) {
     WaitForScriptKey();

@@ -1,0 +1,67 @@
+// The whole run as one animated GIF (--gif): each screen the run shows becomes a frame lasting as
+// long as the screen stayed unchanged on the PC's clock, scaled to one size for the file. The file
+// is valid after every frame, so a run that ends any way leaves every frame so far.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/screen.h"
+
+// A screen shorter than this is merged into the next one; the front ends look at the screen at
+// most this often while the program runs.
+constexpr uint64_t GifMinFrameMs = 20;
+// While the file's size may still grow with a larger mode, the frames written so far are kept
+// to be written again at the new size; past this many bytes of them the size stays as it is.
+constexpr size_t GifHistoryLimitBytes = size_t(128) << 20;
+constexpr int GifLargestSide = 4096;
+
+struct GifHistoryEntry {
+  IndexedScreen Screen;   // at the mode's own size
+  uint32_t DelayCs = 0;
+};
+
+struct GifRecorderRecord {
+  // the file, where its trailer is (the next frame goes there), and whether a write failed
+  std::string Path;
+  int File = -1;
+  uint64_t End = 0;
+  bool Failed = false;
+  // the frames' size: given (--gif-size), or grown with the modes of the run
+  int Width = 0, Height = 0;
+  bool SizeFixed = false;
+  // what the last look saw, so that a look at an unchanged card costs a comparison only
+  bool Seen = false;
+  uint64_t LastLookMs = 0;
+  std::vector<uint8_t> SeenVram, SeenState;
+  // the screen on show since PendingMs, not yet written (how long it lasts is not known yet)
+  bool HasPending = false;
+  IndexedScreen Pending, Fresh;
+  uint64_t PendingMs = 0;
+  // the last frame written, at the file's size: the next frame stores only what differs from it
+  bool HasWritten = false;
+  IndexedScreen Written, Canvas;
+  std::vector<GifHistoryEntry> History;
+  size_t HistoryBytes = 0;
+};
+extern GifRecorderRecord GifRecorder;
+
+void GifRecorderReset();
+
+constexpr int GifRecordOk = 0;
+constexpr int GifRecordFailed = -1;
+
+// Creates (or empties) the file; width and height 0: the size follows the modes of the run.
+// GifRecordFailed with errno set when the file cannot be made.
+int GifRecordStart(const std::string& path, int width, int height);
+// A look at the screen: a new screen ends the frame on show. Without always, a look sooner than
+// GifMinFrameMs after the last one does nothing (the front ends call it at every status check).
+void GifRecordLook(bool always);
+// The last look, the frame on show written, the file closed.
+void GifRecordFinish();
+// Every failed write of the file goes through here: one line on standard error, once, and the
+// recording stops with the frames written so far.
+void GifOutputFailed(int error);
+// The frames' size for a run whose modes are at most width x height: 640 x 480 when they fit it,
+// else the smallest 4:3 size that holds them (800 x 600, 1024 x 768).
+void GifSizeFor(int width, int height, int& gifWidth, int& gifHeight);
