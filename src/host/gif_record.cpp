@@ -122,9 +122,8 @@ static void GrowFor(const IndexedScreen& screen) {
 // The card's state that the screen is made of: false when it is as the last look saw it.
 static bool CardChanged() {
   GifRecorderRecord& r = GifRecorder;
-  const uint8_t* vram = Vga.Vram.data();
-  const size_t vramSize = Vga.Vram.size();
-  std::vector<uint8_t> state;
+  std::vector<uint8_t>& state = r.State;
+  state.clear();
   const auto add = [&](const void* from, size_t size) {
     const uint8_t* bytes = static_cast<const uint8_t*>(from);
     state.insert(state.end(), bytes, bytes + size);
@@ -137,11 +136,9 @@ static bool CardChanged() {
   add(&Vga.PixelMask, 1);
   add(&Vga.Misc, 1);
   add(&Vga.Mode, sizeof Vga.Mode);
-  const bool same = r.Seen && state == r.SeenState && r.SeenVram.size() == vramSize &&
-                    std::memcmp(r.SeenVram.data(), vram, vramSize) == 0;
-  if (same) return false;
-  r.SeenState = std::move(state);
-  r.SeenVram.assign(vram, vram + vramSize);
+  if (r.Seen && r.SeenWrites == Vga.VramWrites && state == r.SeenState) return false;
+  std::swap(r.SeenState, state);
+  r.SeenWrites = Vga.VramWrites;
   r.Seen = true;
   return true;
 }
@@ -150,25 +147,42 @@ static bool SameScreen(const IndexedScreen& a, const IndexedScreen& b) {
   return a.Width == b.Width && a.Height == b.Height && ChangedRect(a, b).Width == 0;
 }
 
-void GifRecordLook(bool always) {
+// Renders the screen as on show from startMs: a new screen ends the frame on show, which is
+// written unless it lasted less than a frame (then the new screen takes its time).
+static void RenderFrom(uint64_t startMs) {
   GifRecorderRecord& r = GifRecorder;
-  if (r.File < 0 || r.Failed || !Vga.Mode) return;
-  const uint64_t now = FrameClockMs();
-  if (!always && r.Seen && now - r.LastLookMs < GifMinFrameMs) return;
-  r.LastLookMs = now;
-  if (!CardChanged()) return;
+  r.Deferred = false;
+  r.LastRenderMs = FrameClockMs();
   RenderIndexed(r.Fresh);
   if (r.HasPending && SameScreen(r.Fresh, r.Pending)) return;
   GrowFor(r.Fresh);
   if (!r.HasPending) {
-    r.PendingMs = now;
-  } else if (now - r.PendingMs >= GifMinFrameMs) {
-    WriteFrame(r.Pending, uint32_t(Centiseconds(now) - Centiseconds(r.PendingMs)));
-    r.PendingMs = now;
+    r.PendingMs = startMs;
+  } else if (startMs - r.PendingMs >= GifMinFrameMs) {
+    WriteFrame(r.Pending, uint32_t(Centiseconds(startMs) - Centiseconds(r.PendingMs)));
+    r.PendingMs = startMs;
   }
-  // a screen shorter than a frame gives its time to the one after it
   std::swap(r.Pending, r.Fresh);
   r.HasPending = true;
+}
+
+void GifRecordLook(bool blocking) {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.File < 0 || r.Failed || !Vga.Mode) return;
+  const uint64_t now = FrameClockMs();
+  const bool moved = now != r.LastCallMs;
+  r.LastCallMs = now;
+  const bool changed = CardChanged();
+  if (blocking) {
+    if (changed || r.Deferred) RenderFrom(now);
+  } else if (!changed) {
+    if (r.Deferred) RenderFrom(r.DeferredMs);
+  } else if (moved && now - r.LastRenderMs >= GifMinFrameMs) {
+    RenderFrom(now);
+  } else {
+    r.Deferred = true;
+    r.DeferredMs = now;
+  }
 }
 
 void GifRecordFinish() {

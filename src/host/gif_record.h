@@ -8,8 +8,8 @@
 
 #include "pc/screen.h"
 
-// A screen shorter than this is merged into the next one; the front ends look at the screen at
-// most this often while the program runs.
+// A screen shorter than this is merged into the next one; while the card keeps changing, its
+// screen is rendered at most this often.
 constexpr uint64_t GifMinFrameMs = 20;
 // While the file's size may still grow with a larger mode, the frames written so far are kept
 // to be written again at the new size; past this many bytes of them the size stays as it is.
@@ -30,10 +30,15 @@ struct GifRecorderRecord {
   // the frames' size: given (--gif-size), or grown with the modes of the run
   int Width = 0, Height = 0;
   bool SizeFixed = false;
-  // what the last look saw, so that a look at an unchanged card costs a comparison only
+  // what the card was at the last look, so that a look at an unchanged card costs next to nothing
   bool Seen = false;
-  uint64_t LastLookMs = 0;
-  std::vector<uint8_t> SeenVram, SeenState;
+  uint32_t SeenWrites = 0;
+  std::vector<uint8_t> SeenState, State;
+  uint64_t LastCallMs = 0;     // the clock at the last look, whatever it did
+  uint64_t LastRenderMs = 0;   // the clock when the screen was last rendered
+  // a change seen while the clock stood still, rendered once the card is quiet (or time moved)
+  bool Deferred = false;
+  uint64_t DeferredMs = 0;
   // the screen on show since PendingMs, not yet written (how long it lasts is not known yet)
   bool HasPending = false;
   IndexedScreen Pending, Fresh;
@@ -54,9 +59,15 @@ constexpr int GifRecordFailed = -1;
 // Creates (or empties) the file; width and height 0: the size follows the modes of the run.
 // GifRecordFailed with errno set when the file cannot be made.
 int GifRecordStart(const std::string& path, int width, int height);
-// A look at the screen: a new screen ends the frame on show. Without always, a look sooner than
-// GifMinFrameMs after the last one does nothing (the front ends call it at every status check).
-void GifRecordLook(bool always);
+// A look at the screen; a new screen ends the frame on show. The front ends look at every status
+// check (blocking: false) and at every blocking read, before its wait (blocking: true).
+//
+// The screen is rendered only when it matters for a frame. A change seen while the clock stands
+// still (a decode drawing rows) is noted, and rendered at the next look that finds the card quiet,
+// as what was on show from the noted time; a change after the clock moved is rendered at once,
+// unless the last rendering was less than GifMinFrameMs ago. At a blocking read the screen is
+// rendered whenever it changed, since the clock moves next.
+void GifRecordLook(bool blocking);
 // The last look, the frame on show written, the file closed.
 void GifRecordFinish();
 // Every failed write of the file goes through here: one line on standard error, once, and the
