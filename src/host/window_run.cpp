@@ -35,12 +35,14 @@ static bool IsFullscreenToggle(const SDL_Keysym& keysym) {
 }
 
 // A key typed on the keyboard: ignored while the script still has keys, so the script runs as
-// written. Ctrl-Break, like closing the window, is always pressed; Alt+Enter stays with the window.
+// written. Ctrl-Break, like closing the window, is always pressed; Alt+Enter and PrtSc stay with
+// the window.
 void WindowKeyDown(const SDL_Keysym& keysym) {
   if (IsFullscreenToggle(keysym)) {
     WindowToggleFullscreen();
     return;
   }
+  if (WindowCaptureKey(keysym)) return;
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : Sdl.GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
   if (WindowKeyFor(keycode, keysym.mod, key) != WindowKeyPress) return;

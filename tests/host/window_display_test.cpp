@@ -10,15 +10,21 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "host/png_file.h"
+#include "support/folder_listing.h"
 #include "support/gif_fixtures.h"
+#include "support/screen_compare.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -169,17 +175,14 @@ class VirtualScreen {
 
   // A key press as another client sends it (a synthetic event, as xdotool's are).
   void Press(Window w, KeySym key) {
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.display = x_;
-    event.xkey.window = w;
-    event.xkey.root = DefaultRootWindow(x_);
-    event.xkey.same_screen = True;
-    event.xkey.keycode = XKeysymToKeycode(x_, key);
-    XSendEvent(x_, w, True, KeyPressMask, &event);
-    event.xkey.type = KeyRelease;
-    XSendEvent(x_, w, True, KeyReleaseMask, &event);
-    XFlush(x_);
+    Send(w, key, KeyPress);
+    Send(w, key, KeyRelease);
+  }
+  // A key pressed while another (a Shift key) is held down.
+  void PressWith(Window w, KeySym held, KeySym key) {
+    Send(w, held, KeyPress);
+    Press(w, key);
+    Send(w, held, KeyRelease);
   }
 
   // What a window manager does when the user drags the window's corner and moves it.
@@ -202,6 +205,18 @@ class VirtualScreen {
   }
 
  private:
+  void Send(Window w, KeySym key, int type) {
+    XEvent event = {};
+    event.xkey.type = type;
+    event.xkey.display = x_;
+    event.xkey.window = w;
+    event.xkey.root = DefaultRootWindow(x_);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x_, key);
+    XSendEvent(x_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(x_);
+  }
+
   pid_t PidOf(Window w) {
     Atom type;
     int format;
@@ -461,6 +476,105 @@ TEST_P(WindowOnXvfb, FullScreenCoversTheScreenAtAWholeScaleWithoutAWindowManager
     if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(framed);
+}
+
+// The capture names of the next minute, and names that differ from them only in case, as files
+// already there: a capture must take a name of its own without touching them.
+void FillCaptureNames(const TempDir& dir) {
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t < now + 60; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[40], upper[40];
+    std::strftime(name, sizeof name, "viewer-%Y%m%d-%H%M%S.png", &local);
+    std::strftime(upper, sizeof upper, "VIEWER-%Y%m%d-%H%M%S-2.PNG", &local);
+    dir.Write(name, std::string("an earlier capture"));
+    dir.Write(upper, std::string("a capture of another program"));
+  }
+}
+
+// The one file in the folder that the listing before did not have; empty when none came.
+std::string AwaitNewFile(const std::string& folder, const std::map<std::string, std::string>& before) {
+  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+    for (const auto& [name, sum] : FolderListing(folder)) {
+      ScreenImage image;
+      if (!before.count(name) && ReadPng(folder + "/" + name, image) == PngOk) return name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return "";
+}
+
+bool AwaitTitle(VirtualScreen& screen, Window w, const std::string& title) {
+  for (auto end = Clock::now() + Patience; Clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    if (screen.Title(w) == title) return true;
+  return false;
+}
+
+TEST_P(WindowOnXvfb, PrtScSavesTheSnapshotAndShiftPrtScTheWindowAsShownUnderNamesOfTheirOwn) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"--scale=2", "--aspect=square", picture});
+  ASSERT_NE(w, 0u);
+  FillCaptureNames(dir_);
+  std::map<std::string, std::string> before = FolderListing(dir_.Path());
+  ScreenImage snapshot, saved;
+  ASSERT_EQ(ReadPng(dir_.Path() + "/0001.png", snapshot), PngOk);
+
+  screen.Press(w, XK_Print);
+  const std::string first = AwaitNewFile(dir_.Path(), before);
+  ASSERT_NE(first, "");
+  EXPECT_EQ(first.substr(first.size() - 6), "-2.png") << first;
+  ASSERT_EQ(ReadPng(dir_.Path() + "/" + first, saved), PngOk);
+  EXPECT_TRUE(SameScreen(saved, snapshot));
+  EXPECT_TRUE(AwaitTitle(screen, w, "saved " + first));
+
+  std::map<std::string, std::string> withFirst = FolderListing(dir_.Path());
+  screen.PressWith(w, XK_Shift_L, XK_Print);
+  const std::string second = AwaitNewFile(dir_.Path(), withFirst);
+  ASSERT_NE(second, "");
+  ASSERT_EQ(ReadPng(dir_.Path() + "/" + second, saved), PngOk);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_EQ(saved.Width, 1280);
+  EXPECT_EQ(saved.Height, 960);
+  EXPECT_TRUE(SameScreen(saved, screen.Capture(x, y, width, height)));
+
+  std::map<std::string, std::string> after = FolderListing(dir_.Path());
+  EXPECT_EQ(after.erase(first) + after.erase(second), 2u);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(viewer.Pid > 0 && kill(viewer.Pid, 0) == 0) << "the key did not end the run";
+}
+
+TEST_P(WindowOnXvfb, ACaptureThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string shots = dir_.Path() + "/shots", trace = dir_.Path() + "/trace.txt";
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  viewer.Pid = Start(Viewer({"--snapshots=" + shots, "--trace=" + trace, picture}), screen.Name(), fileno(file));
+  std::fclose(file);
+  const Window w = screen.AwaitWindow(viewer.Pid);
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(AwaitFile(shots + "/0001.png"));
+  std::filesystem::rename(shots, dir_.Path() + "/moved");   // the folder is gone
+  screen.Press(w, XK_Print);
+  screen.Press(w, XK_space);
+  bool read = false;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !read;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    const std::vector<std::string> lines = Lines(trace);
+    read = std::find(lines.begin(), lines.end(), "key Space") != lines.end();
+  }
+  EXPECT_TRUE(read) << "the key after the capture reached the program";
+  viewer.Kill();
+  EXPECT_EQ(Lines(errors),
+            (std::vector<std::string>{"viewer: cannot save the screen in " + shots + ": No such file or directory"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),
