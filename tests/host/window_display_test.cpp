@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <gif_lib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -575,6 +576,50 @@ TEST_P(WindowOnXvfb, ACaptureThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
   viewer.Kill();
   EXPECT_EQ(Lines(errors),
             (std::vector<std::string>{"viewer: cannot save the screen in " + shots + ": No such file or directory"}));
+}
+
+TEST_P(WindowOnXvfb, AWindowRunRecordedAsAGifShowsItsScreensInRealTime) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  const std::string gifPath = dir_.Path() + "/run.gif";
+  Child viewer;
+  const auto start = Clock::now();
+  const Window w = ShowUntilWaiting(screen, viewer, {"--gif=" + gifPath, picture});
+  ASSERT_NE(w, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  screen.Close(w);
+  EXPECT_EQ(viewer.Wait(), 0);
+  const double runCs = std::chrono::duration<double>(Clock::now() - start).count() * 100;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_EQ(gif->SWidth, 640);
+  EXPECT_EQ(gif->SHeight, 480);
+  ScreenImage snapshot;
+  ASSERT_EQ(ReadPng(dir_.Path() + "/0001.png", snapshot), PngOk);
+  // the picture is a frame of its own, shown for at least the half second it was on the screen
+  bool shown = false;
+  int delays = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    delays += control.DelayTime;
+    if (image.ImageDesc.Width != 640 || image.ImageDesc.Height != 480) continue;
+    ScreenImage frame{640, 480, std::vector<uint8_t>(size_t(640) * 480 * 3)};
+    for (size_t p = 0; p < size_t(640) * 480; ++p) {
+      const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[p]];
+      frame.Rgb[p * 3] = c.Red;
+      frame.Rgb[p * 3 + 1] = c.Green;
+      frame.Rgb[p * 3 + 2] = c.Blue;
+    }
+    if (frame.Rgb == snapshot.Rgb && control.DelayTime >= 50) shown = true;
+  }
+  DGifCloseFile(gif, nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_LE(delays, runCs + 2.0 * 4) << "the frames last no longer than the run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),
