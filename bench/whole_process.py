@@ -12,6 +12,11 @@ of the medians:
                   per second                                                  vs  giflib decoding
                                                                                   the 50 files in
                                                                                   one process
+  --gif           viewer --headless -k -w300 -e over the 50 pictures with
+                  --gif (a frame per picture: the delay passes on the virtual
+                  clock)                                                      vs  without; and the
+                                                                                  GIF's size against
+                                                                                  the 50 files'
 The viewer loads SDL2 only when it opens a window, so the headless runs measured here bring in
 none of the window's libraries.
 
@@ -114,6 +119,18 @@ def compare(title, a_label, a, b_label, b, runs, per_second=0):
     return ratio
 
 
+def record_gif(name, viewer, slides, folder, runs):
+    """The slide show with a 3 s delay, with and without --gif; prints the GIF's size too."""
+    gif = os.path.join(folder, "show.gif")
+    show = [viewer, "--headless", "-k", "-w300", "-e"] + slides
+    ratio = compare("--gif: the slide show over 50 pictures, each a frame of 3 s, with and without --gif",
+                    name + " --gif -k -w300 -e", show[:2] + ["--gif=" + gif] + show[2:], name + " without", show, runs)
+    inputs = sum(os.path.getsize(path) for path in slides)
+    print("  GIF %d bytes, the 50 pictures %d bytes: %.2fx\n" % (os.path.getsize(gif), inputs,
+                                                                os.path.getsize(gif) / inputs))
+    return ratio
+
+
 def main():
     args = parse_args()
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
@@ -151,6 +168,8 @@ def main():
                 "slide show over 50 pictures (bench-slides), one process each",
                 name + " --headless -k -w0 -e", [viewer, "--headless", "-k", "-w0", "-e"] + slides,
                 "giflib_decode (DGifGetLine)", [giflib_decode] + slides, args.runs, per_second=len(slides))))
+            results.append(("%s slide show with --gif / without" % name, record_gif(name, viewer, slides, snapshots,
+                                                                                  args.runs)))
     finally:
         shutil.rmtree(snapshots, ignore_errors=True)
     print("ratios")
