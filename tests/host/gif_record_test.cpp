@@ -340,6 +340,22 @@ TEST(GifRecording, AFileThatCannotBeMadeIsAUsageErrorInOneLine) {
   EXPECT_EQ(FolderListing(pictures.Dir.Path()), before);
 }
 
+TEST(GifRecording, AWriteThatFailsInTheRunIsOneLineAndTheRunGoesOn) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to fail the writes";
+  PictureFolder pictures;
+  TempDir out;
+  std::string errors;
+  const std::string trace = out.Path() + "/trace.txt";
+  const int code = RunHostIn(pictures.Dir.Path(),
+                             {"--headless", "--gif=/dev/full", "--trace=" + trace,
+                              "--keys=@wait:500 Space @wait:500 Space @wait:500 Esc", "a.gif", "b.gif"},
+                             errors);
+  EXPECT_EQ(errors, "viewer: --gif: cannot write /dev/full: No space left on device\n");
+  EXPECT_EQ(code, 0);
+  const std::string lines = out.Read("trace.txt");
+  EXPECT_NE(lines.find("key Esc"), std::string::npos) << "every key after the failure reached the program";
+}
+
 TEST(GifSize, SixFortyByFourEightyUnlessAModeIsLargerThenTheSmallest43SizeThatHoldsIt) {
   struct Case {
     int Width, Height, GifWidth, GifHeight;
