@@ -329,6 +329,29 @@ TEST(GifRecording, TheFileIsAWholeGifAfterEveryFrame) {
   GifRecorderReset();
 }
 
+TEST(GifRecording, AScreenLongerThanAFrameCanLastGoesOnInFramesThatChangeNothing) {
+  TempDir out;
+  const std::string path = out.Path() + "/long.gif";
+  HarnessOptions options;
+  RunBody(options, [&] {
+    ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordOk);
+    PutCharacter(0, 'A');
+    GifRecordLook(true);
+    ClockAdvance(1400000);   // 140 000 hundredths: more than two frames' longest delay
+    PutCharacter(0, 'B');
+    GifRecordLook(true);
+    ClockAdvance(500);
+  });
+  const DecodedGif gif = ReadGif(path);
+  ASSERT_EQ(gif.Error, D_GIF_SUCCEEDED);
+  EXPECT_EQ(gif.DelaysCs, std::vector<int>({65535, 65535, 8930, 50}));
+  ASSERT_EQ(gif.Frames.size(), 4u);
+  EXPECT_EQ(gif.Frames[1].Rgb, gif.Frames[0].Rgb);
+  EXPECT_EQ(gif.Frames[2].Rgb, gif.Frames[0].Rgb);
+  EXPECT_NE(gif.Frames[3].Rgb, gif.Frames[0].Rgb);
+  GifRecorderReset();
+}
+
 TEST(GifRecording, AFileThatCannotBeMadeIsAUsageErrorInOneLine) {
   PictureFolder pictures;
   const std::map<std::string, std::string> before = FolderListing(pictures.Dir.Path());
