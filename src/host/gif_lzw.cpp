@@ -1,5 +1,5 @@
-// LZW encoding: a string table of (prefix code, pixel) pairs in an open-addressed hash cleared by
-// generation, and a code writer that follows the decoder's table to know each code's width.
+// LZW encoding: a string table indexed by (prefix code, pixel), and a code writer that follows the decoder's table to
+// know each code's width.
 #include "host/gif_lzw.h"
 
 #include <memory>
@@ -67,28 +67,22 @@ struct CodeWriter {
   }
 };
 
-// (prefix code, pixel) -> code. 16384 slots for at most 4096 entries keep the probes short.
+// (prefix code, pixel) -> code, one entry for every pair: a lookup is one read. A reset clears
+// only the entries made since the last one. Code 0 is a root, never a string's code, so 0 marks
+// an empty entry.
 struct StringTable {
-  static constexpr uint32_t Slots = 1 << 14;
-  uint32_t Keys[Slots];
-  uint16_t Codes[Slots];
-  uint32_t Stamps[Slots] = {};
-  uint32_t Generation = 1;
+  uint16_t Child[MaxCodes * 256] = {};
+  uint32_t Made[MaxCodes];
+  int MadeCount = 0;
 
-  void Clear() { ++Generation; }
-  static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 18; }
-  int Find(uint32_t key) const {
-    for (uint32_t i = Hash(key);; i = (i + 1) & (Slots - 1)) {
-      if (Stamps[i] != Generation) return -1;
-      if (Keys[i] == key) return Codes[i];
-    }
+  void Clear() {
+    for (int i = 0; i < MadeCount; ++i) Child[Made[i]] = 0;
+    MadeCount = 0;
   }
+  int Find(uint32_t key) const { return Child[key] ? Child[key] : -1; }
   void Add(uint32_t key, int code) {
-    uint32_t i = Hash(key);
-    while (Stamps[i] == Generation) i = (i + 1) & (Slots - 1);
-    Stamps[i] = Generation;
-    Keys[i] = key;
-    Codes[i] = uint16_t(code);
+    Child[key] = uint16_t(code);
+    Made[MadeCount++] = key;
   }
 };
 
