@@ -522,8 +522,13 @@ TEST_P(WindowOnXvfb, PrtScSavesTheSnapshotAndShiftPrtScTheWindowAsShownUnderName
   ASSERT_NE(w, 0u);
   FillCaptureNames(dir_);
   std::map<std::string, std::string> before = FolderListing(dir_.Path());
+  // the same screen from a headless run of the same picture
+  TempDir headless;
+  Child run;
+  run.Pid = Start(Viewer({"--headless", "--snapshots=" + headless.Path(), picture}), screen.Name());
+  EXPECT_EQ(run.Wait(), 0);
   ScreenImage snapshot, saved;
-  ASSERT_EQ(ReadPng(dir_.Path() + "/0001.png", snapshot), PngOk);
+  ASSERT_EQ(ReadPng(headless.Path() + "/0001.png", snapshot), PngOk);
 
   screen.Press(w, XK_Print);
   const std::string first = AwaitNewFile(dir_.Path(), before);
