@@ -15,6 +15,11 @@ of the medians:
   big parent      show and exit started in a folder whose parent holds 20 000
                   files                                                       vs  one whose parent
                                                                                   is empty
+  --gif           viewer --headless -k -w300 -e over the 50 pictures with
+                  --gif (a frame per picture: the delay passes on the virtual
+                  clock)                                                      vs  without; and the
+                                                                                  GIF's size against
+                                                                                  the 50 files'
 The viewer loads SDL2 only when it opens a window, so the headless runs measured here bring in
 none of the window's libraries.
 
@@ -128,6 +133,18 @@ def make_parents(picture):
     return root
 
 
+def record_gif(name, viewer, slides, folder, runs):
+    """The slide show with a 3 s delay, with and without --gif; prints the GIF's size too."""
+    gif = os.path.join(folder, "show.gif")
+    show = [viewer, "--headless", "-k", "-w300", "-e"] + slides
+    ratio = compare("--gif: the slide show over 50 pictures, each a frame of 3 s, with and without --gif",
+                    name + " --gif -k -w300 -e", show[:2] + ["--gif=" + gif] + show[2:], name + " without", show, runs)
+    inputs = sum(os.path.getsize(path) for path in slides)
+    print("  GIF %d bytes, the 50 pictures %d bytes: %.2fx\n" % (os.path.getsize(gif), inputs,
+                                                                os.path.getsize(gif) / inputs))
+    return ratio
+
+
 def main():
     args = parse_args()
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
@@ -172,6 +189,8 @@ def main():
             results.append(("%s next to 20 000 files / next to none" % name, compare(
                 "show and exit started in a folder whose parent holds 20 000 files, and an empty one's",
                 name + " in big/start", started["big"], name + " in empty/start", started["empty"], args.runs)))
+            results.append(("%s slide show with --gif / without" % name, record_gif(name, viewer, slides, snapshots,
+                                                                                  args.runs)))
     finally:
         shutil.rmtree(snapshots, ignore_errors=True)
         shutil.rmtree(parents, ignore_errors=True)

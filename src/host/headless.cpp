@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/break_signals.h"
+#include "host/gif_record.h"
 #include "host/key_record.h"
 #include "host/outputs.h"
 #include "host/png_file.h"
@@ -63,6 +64,8 @@ static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); 
 
 static void OnStatusCheck(void*) {
   ClockAdvance(HeadlessStatusCheckMs);
+  GifRecordWork(HeadlessStatusCheckMs);
+  GifRecordLook(false);
   if (BreakSignalTake()) {
     PressBreak();
     return;
@@ -89,6 +92,7 @@ static void OnNeedKey(void*) {
     PressBreak();
     return;
   }
+  GifRecordLook(true);
   ++Headless.Snapshots;
   char name[16];
   std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
@@ -103,6 +107,7 @@ static void OnNeedKey(void*) {
     uint64_t due = Headless.LastReadMs + key.Amount;
     uint64_t now = ClockNowMs();
     if (now < due) ClockAdvance(due - now);
+    GifRecordWaited();
   }
   DeliverNextKey();
 }
@@ -194,5 +199,6 @@ int RunOnPc(const PcConfig& config, const FrontEnd& front, const std::function<v
     flushed = exit.Flushed;
   }
   HeadlessSnapshot("final");
+  GifRecordFinish();
   return code;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/break_signals.h"
+#include "host/gif_record.h"
 #include "host/headless.h"
 #include "host/host_options.h"
 #include "host/key_record.h"
@@ -72,6 +73,11 @@ static int PrepareOutputs(std::string& error) {
     error = CannotWrite("--record", HostSettings.RecordFile);
     return HostUsageError;
   }
+  if (!HostSettings.GifFile.empty() &&
+      GifRecordStart(HostSettings.GifFile, HostSettings.GifWidth, HostSettings.GifHeight) != GifRecordOk) {
+    error = CannotWrite("--gif", HostSettings.GifFile);
+    return HostUsageError;
+  }
   Headless.Script = HostSettings.Keys;
   return HostOptionsOk;
 }
@@ -113,6 +119,7 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   HeadlessReset();
   KeyRecordingReset();
   OutputStateReset();
+  GifRecorderReset();
   if (PrepareOutputs(error) != HostOptionsOk) return UsageError(error);
   BreakSignalsInstall();
 

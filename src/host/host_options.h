@@ -19,6 +19,8 @@ struct HostSettingsRecord {
   std::string SnapshotDir;
   std::string TraceFile;
   std::string RecordFile;                 // --record: the delivered keys as a key script
+  std::string GifFile;                    // --gif: the run as an animated GIF
+  int GifWidth = 0, GifHeight = 0;        // --gif-size; 0: from the modes of the run
   std::vector<std::string> ProgramArgs;   // everything from the first non-host argument on
 };
 extern HostSettingsRecord HostSettings;

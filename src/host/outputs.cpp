@@ -115,10 +115,12 @@ static std::string PictureUnderSnapshotName(const Inputs& inputs, const std::str
 }
 
 bool OutputsSpareInputs(const HostSettingsRecord& settings, std::string& error) {
-  if (settings.TraceFile.empty() && settings.RecordFile.empty() && settings.SnapshotDir.empty()) return true;
+  if (settings.TraceFile.empty() && settings.RecordFile.empty() && settings.GifFile.empty() &&
+      settings.SnapshotDir.empty())
+    return true;
   const Inputs inputs = InputsOf(settings);
-  const std::pair<const char*, const std::string*> files[] = {{"--trace", &settings.TraceFile},
-                                                              {"--record", &settings.RecordFile}};
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--trace", &settings.TraceFile}, {"--record", &settings.RecordFile}, {"--gif", &settings.GifFile}};
   for (const auto& [option, path] : files) {
     if (path->empty() || !IsInput(inputs, *path)) continue;
     error = std::string("viewer: ") + option + ": " + *path + " is a file this run reads; name another file";
@@ -136,6 +138,7 @@ void OutputFailed(const char* option, const std::string& path, int errnoValue) {
   OutputState.Failed = true;
   bool& said = std::strcmp(option, "--trace") == 0    ? OutputState.TraceSaid
                : std::strcmp(option, "--record") == 0 ? OutputState.RecordSaid
+               : std::strcmp(option, "--gif") == 0    ? OutputState.GifSaid
                                                       : OutputState.SnapshotsSaid;
   if (said) return;
   said = true;

@@ -1,4 +1,4 @@
-// The files a run writes (the trace, the key recording, the snapshots) against the files it
+// The files a run writes (the trace, the key recording, the snapshots, the GIF) against the files it
 // reads: no output may replace a picture the run can show or the key script it reads, and an
 // output that cannot be written is said once on standard error, the run goes on and the process
 // ends with a status of its own.
@@ -15,6 +15,7 @@ struct OutputStateRecord {
   bool TraceSaid = false;   // each output's failure is said once
   bool RecordSaid = false;
   bool SnapshotsSaid = false;
+  bool GifSaid = false;
 };
 extern OutputStateRecord OutputState;
 

@@ -137,6 +137,7 @@ TEST_P(FileSafety, OutputsThatWouldReplaceAnInputAreRefused) {
       {"the trace over a picture of a -d folder", {"--trace=sub/deep.gif"}, {"-d", "sub"}, "--trace: sub/deep.gif"},
       {"the trace through a link to a picture", {"--trace=link"}, {"pic.gif"}, "--trace: link"},
       {"the key recording over a picture", {"--record=pic.gif"}, {"pic.gif"}, "--record: pic.gif"},
+      {"the recorded GIF over a picture", {"--gif=pic.gif"}, {"pic.gif"}, "--gif: pic.gif"},
       {"the trace over the key script", {"--keys-file=keys.txt", "--trace=keys.txt"}, {"pic.gif"}, "--trace: keys.txt"},
       {"snapshots over a picture named like one", {"--snapshots=."}, {"0001.png"}, "--snapshots: . holds 0001.png"},
   };
