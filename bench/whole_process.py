@@ -12,6 +12,14 @@ of the medians:
                   per second                                                  vs  giflib decoding
                                                                                   the 50 files in
                                                                                   one process
+  big parent      show and exit started in a folder whose parent holds 20 000
+                  files                                                       vs  one whose parent
+                                                                                  is empty
+  --gif           viewer --headless -k -w300 -e over the 50 pictures with
+                  --gif (a frame per picture: the delay passes on the virtual
+                  clock)                                                      vs  without; and the
+                                                                                  GIF's size against
+                                                                                  the 50 files'
 The viewer loads SDL2 only when it opens a window, so the headless runs measured here bring in
 none of the window's libraries.
 
@@ -114,6 +122,29 @@ def compare(title, a_label, a, b_label, b, runs, per_second=0):
     return ratio
 
 
+def make_parents(picture):
+    """A folder big/ of 20 000 files and an empty/ one, each with start/a.gif inside."""
+    root = tempfile.mkdtemp(prefix="whole_process_parents_")
+    for kind in ("big", "empty"):
+        os.makedirs(os.path.join(root, kind, "start"))
+        shutil.copy(picture, os.path.join(root, kind, "start", "a.gif"))
+    for i in range(20000):
+        open(os.path.join(root, "big", "picture number %05d of the holiday.gif" % i), "wb").close()
+    return root
+
+
+def record_gif(name, viewer, slides, folder, runs):
+    """The slide show with a 3 s delay, with and without --gif; prints the GIF's size too."""
+    gif = os.path.join(folder, "show.gif")
+    show = [viewer, "--headless", "-k", "-w300", "-e"] + slides
+    ratio = compare("--gif: the slide show over 50 pictures, each a frame of 3 s, with and without --gif",
+                    name + " --gif -k -w300 -e", show[:2] + ["--gif=" + gif] + show[2:], name + " without", show, runs)
+    inputs = sum(os.path.getsize(path) for path in slides)
+    print("  GIF %d bytes, the 50 pictures %d bytes: %.2fx\n" % (os.path.getsize(gif), inputs,
+                                                                os.path.getsize(gif) / inputs))
+    return ratio
+
+
 def main():
     args = parse_args()
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
@@ -133,6 +164,7 @@ def main():
     print("whole-process benchmark: %d A B pairs each, pinned to CPU %d; medians (wall, CPU = user +"
           " system), peak RSS the largest of 3 runs\n" % (args.runs, cpu))
     snapshots = tempfile.mkdtemp(prefix="whole_process_")
+    parents = make_parents(picture)
     results = []
     try:
         for name, viewer in viewers:
@@ -151,8 +183,17 @@ def main():
                 "slide show over 50 pictures (bench-slides), one process each",
                 name + " --headless -k -w0 -e", [viewer, "--headless", "-k", "-w0", "-e"] + slides,
                 "giflib_decode (DGifGetLine)", [giflib_decode] + slides, args.runs, per_second=len(slides))))
+            started = {kind: ["env", "-C", os.path.join(parents, kind, "start"), viewer, "--headless", "-r", "a.gif"]
+                       for kind in ("big", "empty")}
+            started = {kind: [shutil.which(command[0])] + command[1:] for kind, command in started.items()}
+            results.append(("%s next to 20 000 files / next to none" % name, compare(
+                "show and exit started in a folder whose parent holds 20 000 files, and an empty one's",
+                name + " in big/start", started["big"], name + " in empty/start", started["empty"], args.runs)))
+            results.append(("%s slide show with --gif / without" % name, record_gif(name, viewer, slides, snapshots,
+                                                                                  args.runs)))
     finally:
         shutil.rmtree(snapshots, ignore_errors=True)
+        shutil.rmtree(parents, ignore_errors=True)
     print("ratios")
     for label, ratio in results:
         print("  %-52s %6.2fx" % (label, ratio))

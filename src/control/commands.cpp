@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control/command_loop.h"
+#include "control/kept_value.h"
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "display/mode_set.h"
@@ -30,51 +31,10 @@ static void CopyCut(char* destination, size_t size, const char* text) {
   destination[n] = 0;
 }
 
-// The file of an entry, taken while the entry is in the list (EntryDirectory knows it only
-// then, and dropping an owned entry frees it): "DIR\NAME.GIF" for a collected entry, the name as
-// typed for a command-line entry. Nothing is looked up on the disk yet.
-static void FileOfEntry(const char* entry, EntryFile& file) {
-  const char* directory = EntryDirectory(entry);
-  file.FromStartDir = directory != nullptr;
-  int n = directory ? std::snprintf(file.Path, EntryPathSize, "%s\\%s.GIF", directory, entry)
-                    : std::snprintf(file.Path, EntryPathSize, "%s", entry);
-  file.Whole = n >= 0 && size_t(n) < EntryPathSize;
-}
-
-// The path of the file: a command-line name becomes the file the reader opens, the name as
-// typed or with ".gif" added. False when the path does not fit.
-static bool PathOfFile(const EntryFile& file, char* path) {
-  std::memcpy(path, file.Path, EntryPathSize);
-  if (file.FromStartDir || !file.Whole) return file.Whole;
-  uint16_t handle;
-  if (DosOpen(file.Path, handle) == DosOk) {
-    DosClose(handle);
-    return true;
-  }
-  int n = std::snprintf(path, EntryPathSize, "%s.gif", file.Path);
-  return n >= 0 && size_t(n) < EntryPathSize;
-}
-
-static bool EntryPath(const char* entry, char* path) {
-  EntryFile file;
-  FileOfEntry(entry, file);
-  return PathOfFile(file, path);
-}
-
-static bool SameText(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
-    char y = *b >= 'a' && *b <= 'z' ? char(*b - 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
-// Marks the first collection entry whose file is `path` as deleted.
-static void MarkDeleted(const char* path) {
-  char candidate[EntryPathSize];
+// Marks the collection entry of the deleted file with "?": the first one listed as that file.
+static void MarkDeleted(const DosFileId& id) {
   for (int16_t i = 0; FileList.Collection && i < FileList.CollectionCount; ++i) {
-    if (!EntryPath(FileList.Collection[i], candidate) || !SameText(candidate, path)) continue;
+    if (EntryIdOf(FileList.Collection[i]) != id) continue;
     FileList.Collection[i][0] = '?';
     return;
   }
@@ -90,14 +50,14 @@ static bool ConfirmDelete(const char* path) {
   return key == 'y' || key == 'Y';
 }
 
-// Asks whether to delete the file and deletes it on y, marking it in the collection.
-static void AskAndDelete(const EntryFile& file) {
-  char path[EntryPathSize];
-  bool named = PathOfFile(file, path);
-  if (!ConfirmDelete(path) || !named) return;
-  if (file.FromStartDir) DosChangeDir(FileList.StartDir);   // relative directories count from there
-  DosDelete(path);
-  MarkDeleted(path);
+// Asks whether to delete the file of the picture on the screen, by the path it was opened by, and
+// on y deletes it if that path still leads to it; a file that was deleted is marked in the
+// collection.
+static void AskAndDeleteShown() {
+  const PictureFile& file = LineStore.ScreenFile;
+  if (!file.Known || !ConfirmDelete(file.Path)) return;
+  DosChangeDir(file.Base);
+  if (DosDeleteFile(file.Path, file.Id) == DosOk) MarkDeleted(file.Id);
 }
 
 // True while the screen shows the picture that Drop took out of the play list: the decode it
@@ -106,40 +66,28 @@ static bool ShownPictureDropped() {
   return KeyState.DroppedPicture != 0 && KeyState.DroppedPicture == LineStore.ScreenPicture;
 }
 
-// Delete acts on the picture on the screen. Once that picture has been dropped, the entry before
-// Current is another picture, so the file asked about is the dropped one, by the path it was
-// opened by; the play list is not touched and a decode in progress (another file) goes on.
+// Delete acts on the picture on the screen, whichever entry of the play list it came from. The
+// play list is not touched; a list of one stops a decode in progress, except when the picture
+// on the screen is one Drop took out of the list (a decode in progress is then another file's).
 int16_t Delete() {
   if (FileList.PlayCount == 0) return ResultStop;
-  if (ShownPictureDropped()) {
-    AskAndDelete(KeyState.Dropped);
-    return ResultOk;
-  }
-  if (FileList.PlayCount > 1) StepIndex(-1);
-  EntryFile file;
-  FileOfEntry(FileList.PlayNames[FileList.Current], file);
-  AskAndDelete(file);
-  if (FileList.PlayCount <= 1) return ResultStop;
-  StepIndex(1);
-  return ResultOk;
+  AskAndDeleteShown();
+  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? ResultStop : ResultOk;
 }
 
-int16_t DeleteWithPrompt(const char* path) {
+int16_t DeleteWithPrompt(const char* path, const DosFileId& id) {
   if (!ConfirmDelete(path)) return 0;
-  DosDelete(path);
-  return 1;
+  return DosDeleteFile(path, id) == DosOk ? 1 : 0;
 }
 
 // Drop: removes the picture on the screen from the list. Current ends on the pre-loaded entry in
 // either direction: in reverse order that entry lies before the dropped one, so its index holds.
-// The dropped picture's file is kept for Delete. A picture already dropped is not in the list
-// any more: a second U while it is on the screen does nothing (the entry before Current is
-// another picture).
+// A picture already dropped is not in the list any more: a second U while it is on the screen
+// does nothing (the entry before Current is another picture).
 int16_t Drop() {
   if (FileList.PlayCount <= 1 || ShownPictureDropped()) return ResultOk;
   int16_t shown = StepIndex(-1);
   int16_t preloaded = StepIndex(1);
-  FileOfEntry(FileList.PlayNames[shown], KeyState.Dropped);
   KeyState.DroppedPicture = LineStore.ScreenPicture;
   RemoveEntry(FileList.PlayNames, shown, &FileList.PlayCount);
   if (preloaded > shown) --preloaded;
@@ -194,18 +142,39 @@ static void StoreScreenPicture(uint16_t mode) {
   StepIndex(1);
 }
 
+// The picture on the screen in the mode the key asks for: the mode choice by size is off until
+// the scope ends, and comes back however it ends.
+namespace {
+struct ModeChoiceOff {
+  KeptValue<uint16_t> Auto{Settings.AutoMode};
+  KeptValue<uint16_t> OneLarger{Settings.ModeOneLarger};
+  ModeChoiceOff() {
+    Settings.AutoMode = 0;
+    Settings.ModeOneLarger = 0;
+  }
+};
+}   // namespace
+
+static void ShowInMode(uint16_t mode) {
+  ModeChoiceOff fixed;
+  StoreScreenPicture(mode);
+  VideoState.ModeNumber = mode;
+  ShowStore();
+}
+
 void ModeStep(int16_t direction) {
-  uint16_t keptAuto = Settings.AutoMode, keptLarger = Settings.ModeOneLarger;
   int16_t next = StepMode(VideoState.ModeNumber, direction);
   if (next <= 0) return;
-  Settings.AutoMode = 0;
-  Settings.ModeOneLarger = 0;
-  StoreScreenPicture(uint16_t(next));
-  VideoState.ModeNumber = uint16_t(next);
-  ShowStore();
-  Settings.AutoMode = keptAuto;
-  Settings.ModeOneLarger = keptLarger;
+  ShowInMode(uint16_t(next));
   LoadWithSkip();
+}
+
+// The picture on the screen put into the store unstretched and shown as it is.
+static void ShowUnstretched() {
+  ModeChoiceOff fixed;
+  StoreScreenPicture(VideoState.ModeNumber);
+  Settings.Stretch = 0;
+  ShowStore();
 }
 
 // S: switched on, the stretch acts from the next redisplay. Switched off, the picture on the
@@ -213,14 +182,7 @@ void ModeStep(int16_t direction) {
 // next picture is pre-loaded again. A pre-load this key stopped is made again as well.
 void StretchKey() {
   if (Settings.Stretch) {
-    uint16_t keptAuto = Settings.AutoMode, keptLarger = Settings.ModeOneLarger;
-    Settings.AutoMode = 0;
-    Settings.ModeOneLarger = 0;
-    StoreScreenPicture(VideoState.ModeNumber);
-    Settings.Stretch = 0;
-    ShowStore();
-    Settings.AutoMode = keptAuto;
-    Settings.ModeOneLarger = keptLarger;
+    ShowUnstretched();
     LoadWithSkip();
     return;
   }

@@ -1,11 +1,14 @@
 // The key commands that act on the play list and on the picture on the screen.
 #pragma once
 #include <cstdint>
+#include "pc/dos.h"
 
+// Ctrl-D: asks about the file of the picture on the screen and deletes it on y; -1 when a decode
+// in progress must stop (a play list of one, or none), else 0.
 int16_t Delete();
-// Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and deletes
-// the file on y; 1 when it was deleted, else 0.
-int16_t DeleteWithPrompt(const char* path);
+// Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and on y
+// deletes the file, if path still leads to the file id names; 1 when it was deleted, else 0.
+int16_t DeleteWithPrompt(const char* path, const DosFileId& id);
 int16_t Drop();
 void Back();
 void ReverseOrder();

@@ -4,6 +4,7 @@
 
 #include "control/command_loop.h"
 #include "control/commands.h"
+#include "control/kept_value.h"
 #include "control/key_codes.h"
 #include "control/navigation.h"
 #include "display/mode_table.h"
@@ -40,15 +41,14 @@ int16_t ReadKey() {
 static int16_t Lower(int16_t key) { return key >= 'A' && key <= 'Z' ? int16_t(key + 32) : key; }
 
 // A key command that shows a prompt over the picture while a pre-load runs: the mode and centring
-// of the screen, not those of the picture decoding, place the prompt's pixels.
+// of the screen, not those of the picture decoding, place the prompt's pixels; the decoding
+// picture's come back however the command is left.
 template <typename Command>
 static int16_t OnScreenGeometry(Command command) {
   if (!LineStore.StoreActive) return command();
-  VideoStateRecord decoding = VideoState;
+  KeptValue<VideoStateRecord> decoding(VideoState);
   VideoState = KeyState.ScreenVideo;
-  int16_t result = command();
-  VideoState = decoding;
-  return result;
+  return command();
 }
 
 static int16_t Stop() {

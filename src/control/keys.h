@@ -7,14 +7,6 @@
 
 constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name
 
-// The file of a play-list entry for Delete: a collected entry's "DIR\NAME.GIF", which counts
-// from StartDir, or a command-line entry's name as typed.
-struct EntryFile {
-  char Path[EntryPathSize] = {};
-  uint16_t FromStartDir = 0;
-  uint16_t Whole = 0;   // the path fitted; a cut one is shown but deletes nothing
-};
-
 struct KeyStateRecord {
   int16_t PendingKey = -1;
   uint16_t PreviewActive = 0;
@@ -22,9 +14,8 @@ struct KeyStateRecord {
   uint16_t StoreComplete = 0;     // the store holds a whole picture (a finished decode or a capture)
   VideoStateRecord ScreenVideo;   // the mode and centring of the picture on the screen during a pre-load
   // The picture last dropped from the play list, while the screen may still show it: the number
-  // of the decode it came from (LineStore's numbering; 0: none) and its file.
+  // of the decode it came from (LineStore's numbering; 0: none).
   uint32_t DroppedPicture = 0;
-  EntryFile Dropped;
 };
 extern KeyStateRecord KeyState;
 

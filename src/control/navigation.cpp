@@ -2,6 +2,7 @@
 // next that loads), and the end-of-list exits.
 #include "control/navigation.h"
 
+#include "control/kept_value.h"
 #include "control/keys.h"
 #include "files/entries.h"
 #include "files/file_list.h"
@@ -21,28 +22,29 @@ int16_t StepIndex(int16_t direction) {
 }
 
 // Tries the entry at Current and those after it until one loads. A decode stopped by a key check
-// ends the search where it is: the key acts on the list as it stood, and the store is marked as
-// not holding a picture. A file that fails leaves CurrentInfo as it was, so the next file's
-// SavedInfo still describes the picture before it.
-int16_t LoadWithSkip() {
-  bool toStore = LineStore.StoreActive != 0;
-  if (toStore) KeyState.ScreenVideo = VideoState;
-  int16_t result = -1;
+// ends the search where it is: the key acts on the list as it stood. A file that fails leaves
+// CurrentInfo as it was, so the next file's SavedInfo still describes the picture before it.
+static int16_t LoadFirstThatOpens() {
   for (int16_t tries = 0; tries < FileList.PlayCount;) {
     ImageInfo before = CurrentInfo;
     KeyState.DecodeStopped = 0;
-    if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) {
-      result = 0;
-      break;
-    }
+    if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) return ResultOk;
     CurrentInfo = before;
     if (KeyState.DecodeStopped || ++tries >= FileList.PlayCount) break;
     StepIndex(1);
   }
-  if (toStore) {
-    KeyState.StoreComplete = result == ResultOk;
-    VideoState = KeyState.ScreenVideo;   // the screen still shows the picture before
-  }
+  return -1;
+}
+
+// Into the store, the screen still shows the picture before: its mode and centring stay the
+// program's however the decode ends (a restart or the end of the program included), and the
+// store is marked as holding a picture or not.
+int16_t LoadWithSkip() {
+  if (!LineStore.StoreActive) return LoadFirstThatOpens();
+  KeyState.ScreenVideo = VideoState;
+  KeptValue<VideoStateRecord> screen(VideoState);
+  int16_t result = LoadFirstThatOpens();
+  KeyState.StoreComplete = result == ResultOk;
   return result;
 }
 

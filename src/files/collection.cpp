@@ -7,6 +7,7 @@
 
 #include "display/mode_set.h"
 #include "display/modes.h"
+#include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
@@ -56,7 +57,7 @@ template <typename Visit>
 static bool SearchGifFiles(Visit visit) {
   DosFindData found;
   for (int16_t result = DosFindFirst("*.GIF", 0, found); result == DosOk; result = DosFindNext(found))
-    if (!visit(found.Name)) return false;
+    if (!visit(found)) return false;
   return true;
 }
 
@@ -72,7 +73,7 @@ static int16_t CountingPass(int16_t tableSize) {
     char* text = static_cast<char*>(FileListAllocate(std::strlen(token) + 1));
     std::strcpy(text, token);
     FileList.DirTable[FileList.DirCount++] = text;
-    bool more = SearchGifFiles([&](const char*) { return ++total < MaxCollection; });
+    bool more = SearchGifFiles([&](const DosFindData&) { return ++total < MaxCollection; });
     if (!more) break;
   }
   return total;
@@ -92,33 +93,41 @@ static void ChooseTextScreen(int16_t total) {
   if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetBiosMode(uint16_t(PickerScreen.TextMode));
 }
 
-// An entry block: the base name, its zero byte and the directory's index.
-static char* MakeEntry(const char* foundName, int16_t dirIndex) {
+// An entry block for a file found: its base name, the directory's index and its identity.
+static char* MakeEntry(const DosFindData& found, int16_t dirIndex) {
   char base[13];
-  StripExtension(base, foundName);
-  size_t length = std::strlen(base);
-  char* entry = static_cast<char*>(FileListAllocate(length + 2));
-  std::memcpy(entry, base, length + 1);
-  entry[length + 1] = char(uint8_t(dirIndex));
-  return entry;
+  StripExtension(base, found.Name);
+  return NewEntry(base, uint8_t(dirIndex), found.Id);
+}
+
+// The DirTable index of a directory of the list, looked for from `from` on: the counting pass
+// kept the directories it could enter, in list order, so a directory of the list that is not
+// there was passed over then. -1 when it is not there.
+static int16_t TableIndexOf(const char* token, int16_t from) {
+  for (int16_t i = from; i < FileList.DirCount; ++i)
+    if (std::strcmp(FileList.DirTable[i], token) == 0) return i;
+  return -1;
 }
 
 // Collects the files into the `total` slots. The directories are searched again and may hold
 // fewer or more files than they did a moment ago: the pass stops when the slots are full, and
-// the count is what it found, so no slot before it is left unset.
+// the count is what it found, so no slot before it is left unset. Each file keeps the index of
+// the directory it was found in, also when a directory before it can no longer be entered.
 static int16_t CollectingPass(int16_t total) {
   char token[DirTokenSize];
   int16_t count = 0;
   NextDirectory(nullptr, nullptr);
-  int16_t dirIndex = 0;
-  for (const char* at = FileList.DirList; (at = NextDirectory(at, token)) && dirIndex < FileList.DirCount;) {
+  int16_t next = 0;   // where the next directory of the list lies in DirTable
+  for (const char* at = FileList.DirList; (at = NextDirectory(at, token)) && next < FileList.DirCount;) {
+    int16_t dirIndex = TableIndexOf(token, next);
+    if (dirIndex < 0) continue;
+    next = int16_t(dirIndex + 1);
     if (!EnterDirectory(token)) continue;
-    bool more = SearchGifFiles([&](const char* name) {
-      FileList.Collection[count++] = MakeEntry(name, dirIndex);
+    bool more = SearchGifFiles([&](const DosFindData& found) {
+      FileList.Collection[count++] = MakeEntry(found, dirIndex);
       return count < total && count < PickerScreen.PerScreen;
     });
     if (!more) break;
-    ++dirIndex;
   }
   return count;
 }

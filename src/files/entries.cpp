@@ -10,14 +10,11 @@
 #include "pc/dos.h"
 #include "shell/results.h"
 
-// Bytes of an entry block: the name, its zero byte and the DirIndex byte.
-static size_t EntrySize(const char* entry) { return std::strlen(entry) + 2; }
-
 char** CopyEntries(char** entries, int16_t count) {
   if (count < 0) count = 0;
   char** copy = static_cast<char**>(FileListAllocate(sizeof(char*) * size_t(count + 1)));
   for (int16_t i = 0; i < count; ++i) {
-    size_t size = EntrySize(entries[i]);
+    size_t size = EntryBlockSize(entries[i]);
     copy[i] = static_cast<char*>(FileListAllocate(size));
     std::memcpy(copy[i], entries[i], size);
   }
@@ -57,6 +54,27 @@ const char* EntryDirectory(const char* entry) {
   return index < FileList.DirCount ? FileList.DirTable[index] : nullptr;
 }
 
+namespace {
+// How the reader names the files this entry opens, for as long as the open lasts, however it
+// ends (a restart by Esc leaves by an exception).
+struct NamingFor {
+  explicit NamingFor(const char* directory) {
+    GifReader.NameDirectory = directory;
+    GifReader.NameBase = FileList.StartDir;
+  }
+  ~NamingFor() { GifReader.NameDirectory = GifReader.NameBase = nullptr; }
+};
+}   // namespace
+
+char* NewEntry(const char* name, uint8_t dirIndex, const DosFileId& id) {
+  size_t length = std::strlen(name);
+  char* entry = static_cast<char*>(FileListAllocate(length + 2 + sizeof id));
+  std::memcpy(entry, name, length + 1);
+  entry[length + 1] = char(dirIndex);
+  std::memcpy(entry + length + 2, &id, sizeof id);
+  return entry;
+}
+
 int16_t OpenEntry(const char* entry) {
   const char* directory = EntryDirectory(entry);
   if (directory) {
@@ -64,5 +82,6 @@ int16_t OpenEntry(const char* entry) {
     DosChangeDir(FileList.StartDir);
     DosChangeDir(directory);
   }
+  NamingFor naming(directory);
   return ShowGif(entry);
 }

@@ -1,10 +1,15 @@
 // Operations on play-list entries: copy, release, remove, open.
 #pragma once
 #include <cstdint>
+#include "pc/dos.h"
 
+// A collected entry's block for a file found as name in DirTable[dirIndex].
+char* NewEntry(const char* name, uint8_t dirIndex, const DosFileId& id);
 char** CopyEntries(char** entries, int16_t count);
 void ReleaseEntries(char** entries);
 int16_t RemoveEntry(char** list, int16_t index, int16_t* count);
+// Opens and shows the entry's file: a collected entry from its own directory, named for Delete
+// as "DIR\NAME" from StartDir; a command-line entry as typed, from the current directory.
 int16_t OpenEntry(const char* entry);
 // The directory text an entry's file lies in, for paths: DirTable at its DirIndex, or none.
 const char* EntryDirectory(const char* entry);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include "pc/dos.h"
 
 constexpr int16_t MaxCollection = 484;
 
@@ -44,9 +46,12 @@ void ResetFileList();
 // exit code 1, through ExitReleasing.
 void* FileListAllocate(size_t size);
 [[noreturn]] void FileListOutOfMemory();
-// The DirIndex byte of a collected entry: the byte after the name's zero.
-inline uint8_t DirIndexOf(const char* entry) {
-  const char* p = entry;
-  while (*p) ++p;
-  return uint8_t(p[1]);
+// A collected entry's block: the name, its zero byte, the DirIndex byte (which DirTable text the
+// file was found in), then the file's identity as the search listed it.
+inline size_t EntryBlockSize(const char* entry) { return std::strlen(entry) + 2 + sizeof(DosFileId); }
+inline uint8_t DirIndexOf(const char* entry) { return uint8_t(entry[std::strlen(entry) + 1]); }
+inline DosFileId EntryIdOf(const char* entry) {
+  DosFileId id;
+  std::memcpy(&id, entry + std::strlen(entry) + 2, sizeof id);
+  return id;
 }

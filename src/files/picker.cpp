@@ -159,12 +159,15 @@ static bool CursorPath(char* path, const char* suffix) {
   return n >= 0 && size_t(n) < EntryPathSize;
 }
 
-// Ctrl-D: asks, and on y deletes the file under the cursor and marks its name with "?". The
-// prompt may show the path cut; the file deleted is the whole path's.
+// Ctrl-D: asks, and on y deletes the file under the cursor, the one the collection listed under
+// that name, and marks its name with "?"; a delete that fails (the file is gone, read-only, or
+// another file now has its path) leaves the name as it was. The prompt may show the path cut;
+// the file deleted is the whole path's.
 static void DeleteUnderCursor() {
   char path[EntryPathSize];
+  char* entry = FileList.Collection[CursorIndex()];
   DosChangeDir(FileList.StartDir);
-  if (CursorPath(path, ".GIF") && DeleteWithPrompt(path)) FileList.Collection[CursorIndex()][0] = '?';
+  if (CursorPath(path, ".GIF") && DeleteWithPrompt(path, EntryIdOf(entry))) entry[0] = '?';
   DrawScreen();
 }
 

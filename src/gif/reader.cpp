@@ -2,6 +2,7 @@
 // bytes from the chunk, so results are those of one DOS read per field.
 #include "gif/reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "display/mode_set.h"
@@ -78,6 +79,25 @@ static int16_t SkipSubBlocks() {
   }
 }
 
+// Notes the file just opened by name, with the directory its path counts from and its identity.
+// A collected entry's path is "DIR\NAME" from the starting directory, upper-cased as the names
+// of the collection are.
+static void NoteOpened(const char* name, uint16_t handle) {
+  PictureFile& file = GifReader.Opened;
+  file = PictureFile{};
+  if (DosFileIdentity(handle, file.Id) != DosOk) return;
+  if (GifReader.NameDirectory) {
+    std::snprintf(file.Path, FilePathSize, "%s\\%s", GifReader.NameDirectory, name);
+    for (char* p = file.Path + std::strlen(GifReader.NameDirectory); *p; ++p)
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    std::snprintf(file.Base, FileBaseSize, "%s", GifReader.NameBase);
+  } else {
+    std::snprintf(file.Path, FilePathSize, "%s", name);
+    DosCurrentDir(file.Base, FileBaseSize);
+  }
+  file.Known = 1;
+}
+
 // Opens name (or name followed by ".gif") as the reader's file; ResultOk, or ResultNotGif when
 // neither opens or the name is longer than Name holds. CloseGifFile closes it.
 static int16_t OpenGifFile(const char* name) {
@@ -85,12 +105,12 @@ static int16_t OpenGifFile(const char* name) {
   const size_t length = std::strlen(name);
   if (length >= NameSize) return ResultNotGif;
   uint16_t handle = 0;
-  if (DosOpen(name, handle) != DosOk) {
-    char withExtension[NameSize + 4];
-    std::memcpy(withExtension, name, length);
-    std::memcpy(withExtension + length, ".gif", 5);
-    if (DosOpen(withExtension, handle) != DosOk) return ResultNotGif;
-  }
+  char withExtension[NameSize + 4];
+  std::memcpy(withExtension, name, length);
+  std::memcpy(withExtension + length, ".gif", 5);
+  if (DosOpen(name, handle) == DosOk) NoteOpened(name, handle);
+  else if (DosOpen(withExtension, handle) == DosOk) NoteOpened(withExtension, handle);
+  else return ResultNotGif;
   r.Handle = handle;
   r.ChunkAt = r.ChunkEnd = 0;
   r.ReadError = 0;

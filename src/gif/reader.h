@@ -1,12 +1,26 @@
 // The GIF stream reader: header, screen descriptor, colour table, the blocks up to the first image,
 // then (when asked to show) the mode, the palette and the LZW decode.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include "pc/dos.h"
 
 constexpr int RowBufferSize = 2048;
 constexpr int RowBufferSlack = 16;     // room for the decoder's chunked stores past the row
 constexpr int ReadChunkSize = 32768;   // the file is read from DOS in chunks of this size
 constexpr int NameSize = 128;          // ImageInfo.Name, terminating zero included
+
+constexpr size_t FilePathSize = 512;   // a directory of 255 characters, "\" and a name
+constexpr size_t FileBaseSize = 256;   // a current directory in DOS form
+
+// The file a picture came from, as Delete names and removes it: the DOS path it was opened by,
+// the directory that path counts from, and which host file it was.
+struct PictureFile {
+  char Path[FilePathSize] = {};
+  char Base[FileBaseSize] = {};
+  DosFileId Id;
+  uint16_t Known = 0;   // 0: no file (nothing opened yet)
+};
 
 struct GifReaderRecord {
   int32_t Handle = -1;   // the open file, -1 when none
@@ -16,6 +30,11 @@ struct GifReaderRecord {
   uint16_t ChunkAt = 0;
   uint16_t ChunkEnd = 0;
   uint16_t ReadError = 0;   // a DOS read failed; the file delivers nothing more
+  // How the next file opened is named for Delete: a collected entry's directory text and the
+  // directory it counts from (null: the name as opened, from the current directory).
+  const char* NameDirectory = nullptr;
+  const char* NameBase = nullptr;
+  PictureFile Opened;   // the file opened last
 };
 extern GifReaderRecord GifReader;
 

@@ -4,8 +4,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "host/break_signals.h"
+#include "host/gif_record.h"
 #include "host/key_record.h"
+#include "host/outputs.h"
 #include "host/png_file.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -15,11 +19,16 @@ HeadlessRecord Headless;
 
 void HeadlessReset() { Headless = HeadlessRecord{}; }
 
+// A trace that cannot be written is said once and written no more.
 static void TraceLine(const char* line) {
   if (Headless.TraceFile) {
     std::fputs(line, Headless.TraceFile);
     std::fputc('\n', Headless.TraceFile);
-    std::fflush(Headless.TraceFile);   // line by line, so the trace survives any end
+    if (std::fflush(Headless.TraceFile) != 0) {   // line by line, so the trace survives any end
+      OutputFailed("--trace", Headless.TracePath, errno);
+      std::fclose(Headless.TraceFile);
+      Headless.TraceFile = nullptr;
+    }
   }
   if (Headless.TraceLines) Headless.TraceLines->emplace_back(line);
 }
@@ -54,6 +63,9 @@ static void DeliverNextKey() {
 static bool ScriptUsedUp() { return Headless.NextKey >= Headless.Script.size(); }
 
 static void OnStatusCheck(void*) {
+  ClockAdvance(HeadlessStatusCheckMs);
+  GifRecordWork(HeadlessStatusCheckMs);
+  GifRecordLook(false);
   if (BreakSignalTake()) {
     PressBreak();
     return;
@@ -80,6 +92,7 @@ static void OnNeedKey(void*) {
     PressBreak();
     return;
   }
+  GifRecordLook(true);
   ++Headless.Snapshots;
   char name[16];
   std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
@@ -94,6 +107,7 @@ static void OnNeedKey(void*) {
     uint64_t due = Headless.LastReadMs + key.Amount;
     uint64_t now = ClockNowMs();
     if (now < due) ClockAdvance(due - now);
+    GifRecordWaited();
   }
   DeliverNextKey();
 }
@@ -138,6 +152,11 @@ FrontEnd HeadlessFrontEnd() {
   return front;
 }
 
+static void SnapshotFailed(const std::string& path) {
+  Headless.SnapshotFailed = true;
+  OutputFailed("--snapshots", path, errno);
+}
+
 static bool WriteTextRows(const std::string& path, const std::vector<std::string>& rows) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -148,14 +167,19 @@ static bool WriteTextRows(const std::string& path, const std::vector<std::string
   return std::fclose(file) == 0;
 }
 
+// Each file is written under a temporary name and renamed when whole, so a failed write leaves
+// no file under the snapshot's name.
 void HeadlessSnapshot(const std::string& name) {
   if (Headless.SnapshotDir.empty()) return;
   const std::string base = Headless.SnapshotDir + "/" + name;
   IndexedScreen screen;
   RenderIndexed(screen);
-  if (WritePng(base + ".png", screen) != PngOk) Headless.SnapshotFailed = true;
+  if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngOk; }))
+    SnapshotFailed(base + ".png");
   std::vector<std::string> rows;
-  if (RenderText(rows) && !WriteTextRows(base + ".txt", rows)) Headless.SnapshotFailed = true;
+  if (RenderText(rows) &&
+      !WriteReplacing(base + ".txt", [&](const std::string& path) { return WriteTextRows(path, rows); }))
+    SnapshotFailed(base + ".txt");
 }
 
 int RunHeadless(const PcConfig& config, const std::function<void()>& body, bool& flushed) {
@@ -175,5 +199,6 @@ int RunOnPc(const PcConfig& config, const FrontEnd& front, const std::function<v
     flushed = exit.Flushed;
   }
   HeadlessSnapshot("final");
+  GifRecordFinish();
   return code;
 }

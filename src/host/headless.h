@@ -13,9 +13,14 @@
 // A program that never blocks for a key (a slide show without an end), with the script used up or
 // its next key waiting for a blocking read, gets Ctrl-Break at the first status check this long in
 // virtual time after the last key was read, or at this many status checks after it (a show
-// without a delay moves no time).
+// without a delay moves the clock by its status checks only).
 constexpr uint64_t HeadlessIdleLimitMs = 60 * 60 * 1000;
 constexpr uint32_t HeadlessIdleChecks = 100000;
+// Virtual time passes with the program's work as well as with its waits: each keyboard status
+// check (a decode makes one every 16 rows, a slide-show delay one per tenth) moves the clock on
+// by this much before it looks at the script, so a @wait key comes even in a loop that never
+// waits, such as a slide show without a delay.
+constexpr uint64_t HeadlessStatusCheckMs = 1;
 
 struct HeadlessRecord {
   // the script and how far it has been delivered
@@ -35,6 +40,7 @@ struct HeadlessRecord {
   int Snapshots = 0;             // blocking reads seen, each a numbered snapshot
   bool SnapshotFailed = false;   // an image or text file could not be written
   std::FILE* TraceFile = nullptr;
+  std::string TracePath;   // what TraceFile was opened as, for a message
   std::vector<std::string>* TraceLines = nullptr;
   std::string* ErrorText = nullptr;   // null: the process's standard error
 };

@@ -3,6 +3,8 @@
 #include "host/host_main.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +12,11 @@
 #include <vector>
 
 #include "host/break_signals.h"
+#include "host/gif_record.h"
 #include "host/headless.h"
 #include "host/host_options.h"
 #include "host/key_record.h"
+#include "host/outputs.h"
 #include "host/window.h"
 #include "pc/pc.h"
 
@@ -36,8 +40,22 @@ static std::string CannotWrite(const char* option, const std::string& path) {
   return std::string("viewer: ") + option + ": cannot write " + path + ": " + std::strerror(errno);
 }
 
-// Opens the outputs the settings ask for; a usage error when one cannot be made.
+// Whether the file path can be written: it is a file that may be written, or its folder exists and
+// may be written (errno says why not).
+static bool CanCreate(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return access(parent.c_str(), W_OK | X_OK) == 0;
+  if (!S_ISDIR(info.st_mode)) return access(path.c_str(), W_OK) == 0;
+  errno = EISDIR;
+  return false;
+}
+
+// Opens the outputs the settings ask for; a usage error when one cannot be made, or when one would
+// replace a file the run reads. The key recording is only made once a window is open.
 static int PrepareOutputs(std::string& error) {
+  if (!OutputsSpareInputs(HostSettings, error)) return HostUsageError;
   if (!HostSettings.SnapshotDir.empty() && !MakeDirectories(HostSettings.SnapshotDir)) {
     error = "viewer: --snapshots: cannot create the directory " + HostSettings.SnapshotDir;
     return HostUsageError;
@@ -49,13 +67,30 @@ static int PrepareOutputs(std::string& error) {
       error = CannotWrite("--trace", HostSettings.TraceFile);
       return HostUsageError;
     }
+    Headless.TracePath = HostSettings.TraceFile;
   }
-  if (!HostSettings.RecordFile.empty() && !KeyRecordingOpen(HostSettings.RecordFile)) {
+  if (!HostSettings.RecordFile.empty() && !CanCreate(HostSettings.RecordFile)) {
     error = CannotWrite("--record", HostSettings.RecordFile);
+    return HostUsageError;
+  }
+  if (!HostSettings.GifFile.empty() &&
+      GifRecordStart(HostSettings.GifFile, HostSettings.GifWidth, HostSettings.GifHeight) != GifRecordOk) {
+    error = CannotWrite("--gif", HostSettings.GifFile);
     return HostUsageError;
   }
   Headless.Script = HostSettings.Keys;
   return HostOptionsOk;
+}
+
+// Keys are recorded from a window only; a headless run has no keys but the script's.
+static void StartRecording(bool window) {
+  if (HostSettings.RecordFile.empty()) return;
+  if (!window) {
+    std::fprintf(stderr, "viewer: --record: a run without a window records nothing; %s is not written\n",
+                 HostSettings.RecordFile.c_str());
+  } else if (!KeyRecordingOpen(HostSettings.RecordFile)) {
+    OutputFailed("--record", HostSettings.RecordFile, errno);
+  }
 }
 
 // The window when one can be opened; a display that was named but cannot be opened is said.
@@ -83,6 +118,8 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   }
   HeadlessReset();
   KeyRecordingReset();
+  OutputStateReset();
+  GifRecorderReset();
   if (PrepareOutputs(error) != HostOptionsOk) return UsageError(error);
   BreakSignalsInstall();
 
@@ -95,12 +132,11 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   bool flushed = true;
   auto body = [&] { program(int(args.size()), programArgv.data()); };
   const bool window = OpenWindow();
+  StartRecording(window);
   int code = window ? RunWindow(config, body, flushed) : RunHeadless(config, body, flushed);
-  if (Headless.TraceFile) std::fclose(Headless.TraceFile);
-  Headless.TraceFile = nullptr;
   KeyRecordingClose();
   std::fflush(stdout);
-  if (Headless.SnapshotFailed)
-    std::fprintf(stderr, "viewer: some snapshots could not be written to %s\n", Headless.SnapshotDir.c_str());
-  return code;
+  if (Headless.TraceFile && std::fclose(Headless.TraceFile) != 0) OutputFailed("--trace", Headless.TracePath, errno);
+  Headless.TraceFile = nullptr;
+  return StatusAfterOutputs(code);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/gif_record.h"
 #include "host/key_help.h"
 
 HostSettingsRecord HostSettings;
@@ -98,6 +99,7 @@ static bool SetKeysFile(OptionContext& o, const std::string& value) {
     return false;
   }
   std::string text(std::istreambuf_iterator<char>(in), {});
+  o.Settings.KeysFile = value;
   return SetKeys(o, StripScriptComments(text));
 }
 
@@ -132,6 +134,24 @@ static bool SetRecord(OptionContext& o, const std::string& value) {
   return SetText(o.Settings.RecordFile, o, value, "a file name");
 }
 
+static bool SetGif(OptionContext& o, const std::string& value) {
+  return SetText(o.Settings.GifFile, o, value, "a file name");
+}
+
+// WxH, each side from 1 to the largest a frame may have.
+static bool SetGifSize(OptionContext& o, const std::string& value) {
+  const size_t x = value.find('x');
+  uint32_t width = 0, height = 0;
+  if (x != std::string::npos && ParseNumber(value.substr(0, x), GifLargestSide, width) &&
+      ParseNumber(value.substr(x + 1), GifLargestSide, height) && width > 0 && height > 0) {
+    o.Settings.GifWidth = int(width);
+    o.Settings.GifHeight = int(height);
+    return true;
+  }
+  o.Error = "WIDTHxHEIGHT, each from 1 to 4096, such as 640x480";
+  return false;
+}
+
 static bool SetAspect(OptionContext& o, const std::string& value) {
   if (value == "4:3" || value == "square") {
     o.Settings.SquarePixels = value == "square";
@@ -155,6 +175,7 @@ static const struct {
     {"keys", true, SetKeys},     {"keys-file", true, SetKeysFile},  {"snapshots", true, SetSnapshots},
     {"trace", true, SetTrace},   {"scale", true, SetScale},         {"fullscreen", false, SetFullscreen},
     {"aspect", true, SetAspect}, {"record", true, SetRecord},       {"help", false, SetHelp},
+    {"gif", true, SetGif},       {"gif-size", true, SetGifSize},
 };
 
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
@@ -223,12 +244,18 @@ Host options come first; the first other argument and everything after it go to 
                      shows mode pixels square. Snapshots keep the mode's own size.
   --record=FILE      write the keys a run in the window delivered as a key script with @wait
                      timings, to replay with --headless --keys-file=FILE
+  --gif=FILE         record the whole run as an animated GIF: one frame per screen shown, as
+                     long as it stayed (virtual time headless, real time in a window)
+  --gif-size=WxH     the frames' size (default 640x480 when every mode of the run fits it,
+                     else the largest mode's size at 4:3); screens are scaled to it
   --help             this text
 Without --headless the viewer opens a window when a display can be opened: a real clock, the
 script's keys first, then the keyboard. Closing the window, Ctrl-Break (Ctrl+Pause or Ctrl+C),
 SIGINT, SIGTERM and SIGHUP all press Ctrl-Break. Otherwise the run is headless: the clock is
 virtual, so waits take no real time. A display that is named (DISPLAY, WAYLAND_DISPLAY) but
-cannot be opened is said in one line before the run goes on headless.
+cannot be opened is said in one line before the run goes on headless. In the window PrtSc
+saves the screen at the mode's size, Shift+PrtSc the window as shown, as PNG files in the
+--snapshots folder or the pictures folder (viewer-YYYYMMDD-HHMMSS.png).
 
 Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc Backspace Tab
 Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn F1..F12

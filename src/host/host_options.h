@@ -14,10 +14,13 @@ struct HostSettingsRecord {
   int Scale = 0;               // 0: fit the desktop
   bool SquarePixels = false;   // --aspect=square; else every mode at the monitor's 4:3 shape
   std::string KeysText;        // the script as given by --keys or read from --keys-file
+  std::string KeysFile;        // --keys-file, an input no output may replace
   std::vector<ScriptKey> Keys;
   std::string SnapshotDir;
   std::string TraceFile;
   std::string RecordFile;                 // --record: the delivered keys as a key script
+  std::string GifFile;                    // --gif: the run as an animated GIF
+  int GifWidth = 0, GifHeight = 0;        // --gif-size; 0: from the modes of the run
   std::vector<std::string> ProgramArgs;   // everything from the first non-host argument on
 };
 extern HostSettingsRecord HostSettings;

@@ -1,6 +1,10 @@
 // Key recording: one "[@wait:N | @poll:N] NAME" line per delivered key.
 #include "host/key_record.h"
 
+#include <cerrno>
+
+#include "host/outputs.h"
+
 KeyRecordingRecord KeyRecording;
 
 void KeyRecordingReset() { KeyRecording = KeyRecordingRecord{}; }
@@ -8,6 +12,7 @@ void KeyRecordingReset() { KeyRecording = KeyRecordingRecord{}; }
 bool KeyRecordingOpen(const std::string& path) {
   KeyRecording.File = std::fopen(path.c_str(), "w");
   if (!KeyRecording.File) return false;
+  KeyRecording.Path = path;
   std::fputs("# keys recorded by viewer; replay with --headless --keys-file=FILE\n", KeyRecording.File);
   std::fflush(KeyRecording.File);
   return true;
@@ -18,11 +23,15 @@ void KeyRecordingClose() {
   KeyRecording.File = nullptr;
 }
 
+// A recording that cannot be written is said once and written no more.
 static void WriteLine(const char* timing, uint64_t amount, const std::string& name) {
   if (timing)
     std::fprintf(KeyRecording.File, "%s%llu %s\n", timing, static_cast<unsigned long long>(amount), name.c_str());
   else std::fprintf(KeyRecording.File, "%s\n", name.c_str());
-  std::fflush(KeyRecording.File);
+  if (std::fflush(KeyRecording.File) != 0) {
+    OutputFailed("--record", KeyRecording.Path, errno);
+    KeyRecordingClose();
+  }
 }
 
 void RecordScriptKey(const ScriptKey& key, uint64_t nowMs) {

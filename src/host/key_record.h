@@ -9,7 +9,8 @@
 
 struct KeyRecordingRecord {
   std::FILE* File = nullptr;   // null: nothing is recorded
-  uint64_t LastReadMs = 0;     // when the previous recorded key was read, for the next @wait
+  std::string Path;
+  uint64_t LastReadMs = 0;   // when the previous recorded key was read, for the next @wait
 };
 extern KeyRecordingRecord KeyRecording;
 

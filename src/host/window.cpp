@@ -18,6 +18,7 @@ HostWindowRecord HostWindow;
 
 constexpr uint64_t PointerHideMs = 1000;   // the pointer hides after this long without motion
 constexpr uint64_t SignalLookMs = 50;      // a blocked wait looks at the signal flag this often
+constexpr uint64_t NoticeMs = 2000;        // a notice stays in the title this long
 // X may apply a resize only after SDL has reported it done, so a frame shown at once can land in
 // the old size. After each resize of its own the window shows its frame again a few times.
 constexpr uint64_t SettleFirstMs = 40;
@@ -147,7 +148,7 @@ static void StartMode() {
   WindowViewSize(image.Width, image.Height, HostWindow.Options.SquarePixels, HostWindow.ViewWidth,
                  HostWindow.ViewHeight);
   const std::string title = TitleForMode();
-  if (title != HostWindow.Title) SetTitle(title);
+  if (title != HostWindow.Title && HostWindow.NoticeUntilMs == 0) SetTitle(title);
   HostWindow.Title = title;
   // X does not always report a resize of a window that is not mapped yet, so the window is shown
   // at the size it was made with (the power-on screen's) and fitted after that
@@ -183,7 +184,8 @@ void WindowCheckScreen() {
   HostWindow.PresentDue = true;
 }
 
-static void Present() {
+// The frame into the renderer, not yet shown.
+static void DrawFrame() {
   SDL_Renderer* renderer = HostWindow.Renderer;
   Sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
   Sdl.RenderClear(renderer);
@@ -197,9 +199,35 @@ static void Present() {
     const SDL_Rect target{r.X, r.Y, r.W, r.H};
     Sdl.RenderCopy(renderer, HostWindow.Texture, nullptr, &target);
   }
-  Sdl.RenderPresent(renderer);
+}
+
+static void Present() {
+  DrawFrame();
+  Sdl.RenderPresent(HostWindow.Renderer);
   HostWindow.LastPresentMs = ClockNowMs();
   HostWindow.PresentDue = false;
+}
+
+bool WindowReadFrame(ScreenImage& image) {
+  if (!HostWindow.Shown || !HostWindow.Texture) return false;
+  WindowCheckScreen();
+  DrawFrame();
+  int width = 0, height = 0;
+  if (Sdl.GetRendererOutputSize(HostWindow.Renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+  image.Width = width;
+  image.Height = height;
+  image.Rgb.resize(size_t(width) * size_t(height) * 3);
+  const bool read =
+      Sdl.RenderReadPixels(HostWindow.Renderer, nullptr, SDL_PIXELFORMAT_RGB24, image.Rgb.data(), width * 3) == 0;
+  Sdl.RenderPresent(HostWindow.Renderer);
+  HostWindow.LastPresentMs = ClockNowMs();
+  HostWindow.PresentDue = false;
+  return read;
+}
+
+void WindowShowNotice(const std::string& text) {
+  SetTitle(text);
+  HostWindow.NoticeUntilMs = ClockNowMs() + NoticeMs;
 }
 
 void WindowPresentIfDue() {
@@ -259,6 +287,10 @@ static void LookAfterWindow() {
     HostWindow.SettleGapMs *= 4;
     HostWindow.SettleAtMs = now + HostWindow.SettleGapMs;
     HostWindow.PresentDue = true;
+  }
+  if (HostWindow.NoticeUntilMs != 0 && now >= HostWindow.NoticeUntilMs) {
+    HostWindow.NoticeUntilMs = 0;
+    SetTitle(HostWindow.Title);
   }
   if (HostWindow.CheckDue) WindowCheckScreen();
   WindowPresentIfDue();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/gif_record.h"
 #include "host/headless.h"
 #include "host/key_record.h"
 #include "host/sdl_library.h"
@@ -34,12 +35,14 @@ static bool IsFullscreenToggle(const SDL_Keysym& keysym) {
 }
 
 // A key typed on the keyboard: ignored while the script still has keys, so the script runs as
-// written. Ctrl-Break, like closing the window, is always pressed; Alt+Enter stays with the window.
+// written. Ctrl-Break, like closing the window, is always pressed; Alt+Enter and PrtSc stay with
+// the window.
 void WindowKeyDown(const SDL_Keysym& keysym) {
   if (IsFullscreenToggle(keysym)) {
     WindowToggleFullscreen();
     return;
   }
+  if (WindowCaptureKey(keysym)) return;
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : Sdl.GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
   if (WindowKeyFor(keycode, keysym.mod, key) != WindowKeyPress) return;
@@ -67,6 +70,7 @@ static void LookAtScreen() {
 static void OnStatusCheck(void*) {
   if (ClockNowMs() - HostWindow.LastPumpMs >= EventLookMs) WindowPumpEvents();
   LookAtScreen();
+  GifRecordLook(false);
   if (ScriptActive()) HostWindow.Inner.StatusCheck(nullptr);
 }
 
@@ -74,6 +78,7 @@ static void OnStatusCheck(void*) {
 // it is looked at once, at the first step after the program ran; then only events are taken.
 static void OnIdle(void*) {
   if (ClockWaitCount() != HostWindow.SeenWaits) WindowCheckScreen();
+  GifRecordLook(false);
   WindowPumpEvents();
 }
 
@@ -93,6 +98,7 @@ static void WaitForScriptKey() {
 static void OnNeedKey(void*) {
   HostWindow.BreakPressed = false;
   WindowCheckScreen();
+  GifRecordLook(true);
   WindowPumpEvents();
   if (ScriptActive()) {
     WaitForScriptKey();

@@ -44,6 +44,7 @@ struct HostWindowRecord {
   uint64_t LastPumpMs = 0;
   uint32_t SeenWaits = 0;   // the clock's wait count at the last look
   std::string Title;
+  uint64_t NoticeUntilMs = 0;   // the title shows a notice (a capture saved) until then
   // the mouse pointer hides over the window after a second without motion
   uint64_t LastMotionMs = 0;
   bool CursorHidden = false;
@@ -62,6 +63,12 @@ void WindowToggleFullscreen();
 void WindowPumpEvents();
 void WindowWaitEvents(uint64_t limitMs);   // blocks for events up to limitMs, then looks after the window
 void WindowClose();
+// The title shows text for two seconds, then the mode again.
+void WindowShowNotice(const std::string& text);
+// The frame as the window shows it, read back at the window's size; false without a frame.
+bool WindowReadFrame(ScreenImage& image);
+// window_capture.cpp: PrtSc and Shift+PrtSc; false for any other key.
+bool WindowCaptureKey(const SDL_Keysym& keysym);
 // window_run.cpp: what events do to the PC.
 void WindowKeyDown(const SDL_Keysym& keysym);
 void WindowPressBreak();

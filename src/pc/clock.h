@@ -1,5 +1,6 @@
-// Time: a real clock for a window, a virtual one for headless runs where waits and blocking key
-// reads only move it, so a run is quick and always the same.
+// Time: a real clock for a window, a virtual one for headless runs where only waits, blocking key
+// reads and the front end's cost of each status check move it, so a run is quick and always the
+// same.
 #pragma once
 #include <cstdint>
 #include "pc/pc.h"

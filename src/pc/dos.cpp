@@ -2,6 +2,7 @@
 // directory, and the power-on state of DOS (interrupt vectors, the EMS device header).
 #include "pc/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos_names.h"
@@ -26,11 +28,14 @@ struct OpenFile {
   int Descriptor = -1;
 };
 
-// One directory search: every match, found at find first, handed out one by one.
+// One directory search: the names that match, found at find first, looked at and handed out one
+// by one; dot-files count as hidden and are never listed.
 struct Search {
   bool Active = false;
   uint32_t Started = 0;   // for reusing the oldest slot
-  std::vector<DosFindData> Matches;
+  std::string Directory;
+  uint16_t Attributes = 0;
+  std::vector<DosName> Candidates;
   size_t Next = 0;
 };
 
@@ -39,6 +44,8 @@ struct DosRecord {
   OpenFile Files[HandleLimit];
   Search Searches[MaxSearches];
   uint32_t SearchCount = 0;
+  void (*SearchHook)(void* context, const char* hostDirectory) = nullptr;
+  void* SearchHookContext = nullptr;
 };
 static DosRecord Dos;
 
@@ -165,35 +172,75 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   return DosOk;
 }
 
-int16_t DosDelete(const char* path) {
-  PcTrace("delete %s", path);
+static DosFileId IdOf(const struct stat& info) { return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
+
+static bool WriteProtected(const struct stat& info) { return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
+  OpenFile* file = FileOf(handle);
+  struct stat info;
+  if (!file || fstat(file->Descriptor, &info) != 0) return DosBadHandle;
+  id = IdOf(info);
+  return DosOk;
+}
+
+// Deletes the regular file path names, read-only files refused; with `expected`, only when the
+// path still leads to that file. The entry is looked at and removed through its directory, so
+// the name checked is the name removed.
+static int16_t DeleteHost(const char* path, const DosFileId* expected) {
   std::string hostPath;
   int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
   if (result != DosOk) return result;
+  size_t slash = hostPath.rfind('/');
+  std::string directory = slash == 0 ? "/" : hostPath.substr(0, slash);
+  std::string name = hostPath.substr(slash + 1);
+  int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return DosPathNotFound;
   struct stat info;
-  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return DosAccessDenied;
-  return unlink(hostPath.c_str()) == 0 ? DosOk : DosAccessDenied;
+  if (fstatat(folder, name.c_str(), &info, 0) != 0) result = DosFileNotFound;
+  else if (expected && IdOf(info) != *expected) result = DosFileNotFound;
+  else if (!S_ISREG(info.st_mode) || WriteProtected(info)) result = DosAccessDenied;
+  else if (unlinkat(folder, name.c_str(), 0) != 0) result = DosAccessDenied;
+  close(folder);
+  return result;
 }
 
-// The matches of one search in host-name order: ordinary files, and directories when the
-// attributes ask for them (10h); dot-files count as hidden and are never listed.
-static void CollectMatches(const std::string& directory, const std::string& pattern, uint16_t attributes,
-                           std::vector<DosFindData>& matches) {
+static int16_t TracedDelete(const char* path, const DosFileId* expected) {
+  int16_t result = DeleteHost(path, expected);
+  PcTrace(result == DosOk ? "delete %s" : "delete %s fail", path);
+  return result;
+}
+
+int16_t DosDelete(const char* path) { return TracedDelete(path, nullptr); }
+
+int16_t DosDeleteFile(const char* path, const DosFileId& id) { return TracedDelete(path, &id); }
+
+// The candidates of one search in host-name order: the entries whose DOS name matches the
+// pattern and that the directory does not already say are neither files nor directories. Each is
+// looked at only when it is handed out, so a search that is abandoned early costs little.
+static void CollectCandidates(const std::string& directory, const std::string& pattern,
+                              std::vector<DosName>& candidates) {
   std::vector<DosName> entries;
-  ListDirectory(directory, entries);
-  for (const DosName& entry : entries) {
+  if (!ListDirectory(directory, entries)) return;
+  for (DosName& entry : entries) {
     if (entry.Dos.empty() || !MatchPattern(pattern, entry.Dos)) continue;
-    struct stat info;
-    std::string hostPath = JoinHost(directory, entry.Host);
-    if (stat(hostPath.c_str(), &info) != 0) continue;
-    bool isDirectory = S_ISDIR(info.st_mode);
-    if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) continue;
-    DosFindData found;
-    std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
-    found.Attribute = isDirectory ? 0x10 : (access(hostPath.c_str(), W_OK) == 0 ? 0x20 : 0x21);
-    found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
-    matches.push_back(found);
+    if (entry.Type != DT_UNKNOWN && entry.Type != DT_REG && entry.Type != DT_DIR && entry.Type != DT_LNK) continue;
+    candidates.push_back(std::move(entry));
   }
+}
+
+// Fills the transfer area for one candidate: ordinary files, and directories when the attributes
+// ask for them (10h); false for anything else, or an entry gone since the search started.
+static bool DescribeMatch(const std::string& directory, const DosName& entry, uint16_t attributes, DosFindData& found) {
+  struct stat info;
+  if (stat(JoinHost(directory, entry.Host).c_str(), &info) != 0) return false;
+  bool isDirectory = S_ISDIR(info.st_mode);
+  if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) return false;
+  std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
+  found.Attribute = isDirectory ? 0x10 : (WriteProtected(info) ? 0x21 : 0x20);
+  found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
+  found.Id = IdOf(info);
+  return true;
 }
 
 // The search a transfer area names, or null when it names none that still runs. The slot and its
@@ -221,12 +268,15 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   SplitLastComponent(pattern, directoryPart, name);
   int16_t result = ResolveDirectory(directoryPart, Dos.CurrentDir, directory);
   if (result != DosOk) return result;
+  if (Dos.SearchHook) Dos.SearchHook(Dos.SearchHookContext, directory.c_str());
   int slot = SearchSlot(found);
   Search& search = Dos.Searches[slot];
   search = Search{};
   search.Active = true;
   search.Started = ++Dos.SearchCount;
-  if (!name.empty()) CollectMatches(directory, name, attributes, search.Matches);
+  search.Directory = directory;
+  search.Attributes = attributes;
+  if (!name.empty()) CollectCandidates(directory, name, search.Candidates);
   found.Search = slot;
   found.SearchSerial = search.Started;
   return DosFindNext(found);
@@ -235,17 +285,17 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
 int16_t DosFindNext(DosFindData& found) {
   Search* search = SearchOf(found);
   if (!search) return DosNoMoreFiles;
-  if (search->Next >= search->Matches.size()) {
-    *search = Search{};
-    found.Search = -1;
-    return DosNoMoreFiles;
-  }
-  int32_t slot = found.Search;
-  uint32_t serial = found.SearchSerial;
-  found = search->Matches[search->Next++];
-  found.Search = slot;
-  found.SearchSerial = serial;
-  return DosOk;
+  DosFindData next;
+  while (search->Next < search->Candidates.size())
+    if (DescribeMatch(search->Directory, search->Candidates[search->Next++], search->Attributes, next)) {
+      next.Search = found.Search;
+      next.SearchSerial = found.SearchSerial;
+      found = next;
+      return DosOk;
+    }
+  *search = Search{};
+  found.Search = -1;
+  return DosNoMoreFiles;
 }
 
 int16_t DosChangeDir(const char* path) {
@@ -263,6 +313,11 @@ int16_t DosCurrentDir(char* buffer, uint16_t size) {
   std::memcpy(buffer, form.c_str(), length);
   buffer[length] = 0;
   return form.size() < size ? DosOk : DosBufferTooSmall;
+}
+
+void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), void* context) {
+  Dos.SearchHook = hook;
+  Dos.SearchHookContext = context;
 }
 
 DosStats DosQuery() {

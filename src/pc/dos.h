@@ -26,11 +26,20 @@ void DosReset(const PcConfig& config);
 void DosConsoleReset();
 bool DosBreakHookInstalled();
 
+// Which host file a handle or a search result is (its device and inode), so that a later delete
+// can make sure a path still leads to the same file. All zero: no file.
+struct DosFileId {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const DosFileId&) const = default;
+};
+
 // The disk transfer area of a directory search.
 struct DosFindData {
-  char Name[13] = {};   // 8.3 name in upper case, zero-terminated
-  uint8_t Attribute = 0;
+  char Name[13] = {};      // 8.3 name in upper case, zero-terminated
+  uint8_t Attribute = 0;   // 10h directory, 20h archive, 01h read-only (no write permission bit)
   uint32_t Size = 0;
+  DosFileId Id;
   int32_t Search = -1;         // the PC's own search slot, -1 when no search is running
   uint32_t SearchSerial = 0;   // which search of that slot this area belongs to
 };
@@ -40,10 +49,17 @@ int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done); 
 int16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count);            // 40h (handle 2: standard error)
 int16_t DosClose(uint16_t handle);                                                // 3Eh
 int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);   // 42h
-int16_t DosDelete(const char* path);                                                    // 41h
-int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& found);     // 4Eh
-int16_t DosFindNext(DosFindData& found);                                                // 4Fh
-int16_t DosChangeDir(const char* path);                                                 // 3Bh
+// 41h. A file without any write permission bit is read-only and refused (DosAccessDenied), as
+// DOS refuses a read-only file. The trace says "delete PATH", or "delete PATH fail".
+int16_t DosDelete(const char* path);
+// 41h for one known file: deletes what path names only when it is still the file id names;
+// otherwise nothing is deleted and the result is DosFileNotFound.
+int16_t DosDeleteFile(const char* path, const DosFileId& id);
+// The file an open handle reads.
+int16_t DosFileIdentity(uint16_t handle, DosFileId& id);
+int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& found);   // 4Eh
+int16_t DosFindNext(DosFindData& found);                                              // 4Fh
+int16_t DosChangeDir(const char* path);                                               // 3Bh
 // The current directory in DOS form, "C:\HOME\PAT" style with drive, colon and backslash.
 int16_t DosCurrentDir(char* buffer, uint16_t size);
 
@@ -64,3 +80,6 @@ struct DosStats {
   bool BreakHook = false;
 };
 DosStats DosQuery();
+// For tests: called at every find first with the host directory about to be searched, before it
+// is read (a test changes the disk there at a point the program cannot tell from outside).
+void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), void* context);

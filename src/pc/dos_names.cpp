@@ -1,5 +1,7 @@
 // DOS names over the host file system: which host names are 8.3 names, the aliases of the others,
-// wildcard matching and path resolution with the case-insensitive fallback.
+// wildcard matching and path resolution. Every host entry of a directory gets one DOS name for
+// the PC's lifetime, given when the entry is first listed or first named by a path, and a DOS name
+// leads only to the entry it was given to.
 #include "pc/dos_names.h"
 
 #include <dirent.h>
@@ -7,15 +9,14 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "pc/dos.h"
 
-// The DOS names given out in one host directory: host name -> DOS name, every DOS name taken, and
-// per alias stem the first suffix that may still be free.
+// The DOS names given out in one host directory, both ways, and per alias stem the first suffix
+// that may still be free.
 struct NameTable {
-  std::map<std::string, std::string> DosOf;
-  std::set<std::string> Taken;
+  std::map<std::string, std::string> DosOf;    // host name -> DOS name
+  std::map<std::string, std::string> HostOf;   // DOS name -> host name
   std::map<std::string, uint32_t> FreeFrom;
 };
 
@@ -57,6 +58,15 @@ bool IsShortName(const std::string& name) {
   return true;
 }
 
+std::string JoinHost(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+static bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
 // A host name part made fit for an alias: upper case, spaces and dots dropped, other characters
 // DOS does not take in a name replaced by "_".
 static std::string CleanPart(const std::string& part) {
@@ -71,8 +81,11 @@ static std::string CleanPart(const std::string& part) {
 // The first free alias "BASE~N.EXT": the base cut so that the name stays within 8 characters.
 // Every candidate is made of the first six characters of the base and the extension, and names
 // once taken stay taken, so the search for a stem goes on where its last one ended: a directory
-// of many long names that share a stem is named in linear time.
-static std::string MakeAlias(const std::string& host, NameTable& table) {
+// of many long names that share a stem is named in linear time. A candidate that a host entry
+// of this directory is spelled as is passed over, so that entry can keep its own name: when the
+// whole directory is being named, every such entry already has its own name by then; otherwise
+// (lookDown) the disk is asked.
+static std::string MakeAlias(const std::string& directory, const std::string& host, NameTable& table, bool lookDown) {
   size_t dot = host.rfind('.');
   bool hasExtension = dot != std::string::npos && dot > 0;
   std::string base = CleanPart(hasExtension ? host.substr(0, dot) : host);
@@ -86,46 +99,58 @@ static std::string MakeAlias(const std::string& host, NameTable& table) {
     std::string alias = base.substr(0, keep);
     alias.append(1, '~').append(suffix);
     if (!extension.empty()) alias.append(1, '.').append(extension);
-    if (!table.Taken.count(alias)) return alias;
+    if (!table.HostOf.count(alias) && !(lookDown && Exists(JoinHost(directory, alias)))) return alias;
   }
 }
 
-// Gives DOS names to the host names the table has not seen yet: 8.3 names keep their own name in
-// upper case unless it is taken (by another entry that differs only in case, say); the rest get
-// aliases in host-name order.
-static void NameNewEntries(NameTable& table, const std::vector<std::string>& names) {
-  std::vector<std::string> pending;
-  for (const std::string& name : names) {
+static void Give(NameTable& table, const std::string& host, const std::string& dos) {
+  table.DosOf[host] = dos;
+  table.HostOf[dos] = host;
+}
+
+// An 8.3 host name keeps its own name in upper case unless that name is already given (to an
+// entry that differs only in case, say).
+static bool GiveOwnName(NameTable& table, const std::string& host) {
+  std::string upper = UpperOf(host);
+  if (!IsShortName(host) || table.HostOf.count(upper)) return false;
+  Give(table, host, upper);
+  return true;
+}
+
+// The DOS name of one host entry, given now if it has none yet.
+static const std::string& NameOf(const std::string& directory, NameTable& table, const std::string& host) {
+  auto known = table.DosOf.find(host);
+  if (known != table.DosOf.end()) return known->second;
+  if (!GiveOwnName(table, host)) Give(table, host, MakeAlias(directory, host, table, true));
+  return table.DosOf[host];
+}
+
+// Gives DOS names to the host names the table has not seen yet: first every 8.3 name that is
+// still free, then aliases in host-name order.
+static void NameNewEntries(const std::string& directory, NameTable& table, const std::vector<DosName>& entries) {
+  std::vector<const std::string*> pending;
+  for (const DosName& entry : entries) {
+    const std::string& name = entry.Host;
     if (name[0] == '.' || table.DosOf.count(name)) continue;
-    std::string upper = UpperOf(name);
-    if (IsShortName(name) && !table.Taken.count(upper)) {
-      table.DosOf[name] = upper;
-      table.Taken.insert(upper);
-    } else {
-      pending.push_back(name);
-    }
+    if (!GiveOwnName(table, name)) pending.push_back(&name);
   }
-  for (const std::string& name : pending) {
-    std::string alias = MakeAlias(name, table);
-    table.DosOf[name] = alias;
-    table.Taken.insert(alias);
-  }
+  for (const std::string* name : pending) Give(table, *name, MakeAlias(directory, *name, table, false));
 }
 
 bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries) {
   entries.clear();
   DIR* directory = opendir(hostDirectory.c_str());
   if (!directory) return false;
-  std::vector<std::string> names;
   while (const dirent* entry = readdir(directory)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") entries.push_back(DosName{name, "", entry->d_type});
   }
   closedir(directory);
-  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end(), [](const DosName& a, const DosName& b) { return a.Host < b.Host; });
   NameTable& table = DosNames.Tables[hostDirectory];
-  NameNewEntries(table, names);
-  for (const std::string& name : names) entries.push_back(DosName{name, name[0] == '.' ? "" : table.DosOf[name]});
+  NameNewEntries(hostDirectory, table, entries);
+  for (DosName& entry : entries)
+    if (entry.Host[0] != '.') entry.Dos = table.DosOf[entry.Host];
   return true;
 }
 
@@ -163,10 +188,6 @@ bool MatchPattern(const std::string& pattern, const std::string& dosName) {
   return true;
 }
 
-std::string JoinHost(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
 static std::string HostParent(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
@@ -177,35 +198,52 @@ static bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-static bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
+// The host entry a DOS name was given to, if it was given; true when it was (found tells whether
+// that entry is still there: a name never leads on to another entry).
+static bool GivenName(const NameTable& table, const std::string& dosName, const std::string& directory,
+                      std::string& host, bool& found) {
+  auto given = table.HostOf.find(dosName);
+  if (given == table.HostOf.end()) return false;
+  host = given->second;
+  found = Exists(JoinHost(directory, host));
+  return true;
 }
 
-// Finds one path component in a host directory: the exact host name first, then a DOS name (an
-// 8.3 name or an alias), then a host name that differs only in case (the first in host order).
+// The one host name that equals name but for case; false when none does, or several.
+static bool OnlyCaseTwin(const std::vector<DosName>& entries, const std::string& upper, std::string& host) {
+  int matches = 0;
+  for (const DosName& entry : entries) {
+    if (UpperOf(entry.Host) != upper) continue;
+    host = entry.Host;
+    ++matches;
+  }
+  return matches == 1;
+}
+
+// Finds one path component in a host directory. A name spelled with small letters that a host
+// entry has exactly is that entry (a host name typed as it is). Otherwise the DOS name decides:
+// the entry it was given to, or an entry spelled exactly so, or, once the directory is listed
+// and every entry named, the entry given it; last, the only host name that differs only in case
+// (a long name typed in another case). The entry found keeps its DOS name from then on.
 static bool FindEntry(const std::string& directory, const std::string& name, std::string& host) {
   if (name.find_first_of("*?") != std::string::npos) return false;
-  if (Exists(JoinHost(directory, name))) {
-    host = name;
-    return true;
-  }
-  std::vector<DosName> entries;
-  if (!ListDirectory(directory, entries)) return false;
+  NameTable& table = DosNames.Tables[directory];
   std::string upper = UpperOf(name);
-  for (const DosName& entry : entries) {
-    if (entry.Dos == upper) {
-      host = entry.Host;
-      return true;
-    }
+  bool found = false;
+  if (name != upper && Exists(JoinHost(directory, name))) {
+    host = name;
+  } else if (GivenName(table, upper, directory, host, found)) {
+    return found;
+  } else if (Exists(JoinHost(directory, name))) {
+    host = name;
+  } else {
+    std::vector<DosName> entries;
+    if (!ListDirectory(directory, entries)) return false;
+    if (GivenName(table, upper, directory, host, found)) return found;
+    if (!OnlyCaseTwin(entries, upper, host)) return false;
   }
-  for (const DosName& entry : entries) {
-    if (UpperOf(entry.Host) == upper) {
-      host = entry.Host;
-      return true;
-    }
-  }
-  return false;
+  NameOf(directory, table, host);
+  return true;
 }
 
 // Takes an optional drive prefix; only drive C exists. False for any other drive.
@@ -263,18 +301,8 @@ int16_t ResolvePath(const std::string& dosPath, const std::string& current, std:
   return DosOk;
 }
 
-// The DOS name of one component: its 8.3 name in upper case when that name leads back to it, else
-// the host name as it is. Aliases are not used here: an alias depends on the neighbours in the
-// directory, and a current directory text must keep naming the same directory.
-static std::string ComponentForm(const std::string& parent, const std::string& name) {
-  if (!IsShortName(name)) return name;
-  std::vector<DosName> entries;
-  ListDirectory(parent, entries);
-  for (const DosName& entry : entries)
-    if (entry.Host == name) return entry.Dos == UpperOf(name) ? entry.Dos : name;
-  return name;
-}
-
+// Each component by its DOS name, given now where it has none: no directory is read, and the
+// text, upper-cased or not, leads back to this directory for as long as the PC runs.
 std::string DosFormOf(const std::string& hostDirectory) {
   std::string result = "C:\\";
   std::string parent = "/";
@@ -286,7 +314,7 @@ std::string DosFormOf(const std::string& hostDirectory) {
     position = end + 1;
     if (name.empty()) continue;
     if (result.back() != '\\') result += '\\';
-    result += ComponentForm(parent, name);
+    result += NameOf(parent, DosNames.Tables[parent], name);
     parent = JoinHost(parent, name);
   }
   return result;

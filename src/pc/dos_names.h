@@ -7,15 +7,17 @@
 
 // One host directory entry as DOS sees it.
 struct DosName {
-  std::string Host;   // the host file name
-  std::string Dos;    // its 8.3 name in upper case; empty for a hidden dot-file
+  std::string Host;     // the host file name
+  std::string Dos;      // its 8.3 name in upper case; empty for a hidden dot-file
+  unsigned char Type;   // the directory entry's type (DT_REG, DT_DIR, DT_UNKNOWN, ...)
 };
 
 void DosNamesReset();
 bool IsShortName(const std::string& name);
-// Lists a host directory in host-name order with the DOS name of each entry. An alias, once given,
-// stays with its host name for the PC's lifetime, even after the file is gone, so names handed out
-// by a search keep naming the same file. False when the directory cannot be read.
+// Lists a host directory in host-name order with the DOS name of each entry, naming the entries
+// that have none yet. A DOS name, once given, stays with its host name for the PC's lifetime, even
+// after the file is gone, and is never given to another entry, so names handed out by a search
+// keep naming the same file. False when the directory cannot be read.
 bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries);
 // DOS wildcard match of an 8.3 name ("*.GIF", "A?C", "*"), without regard to case.
 bool MatchPattern(const std::string& pattern, const std::string& dosName);
@@ -27,6 +29,6 @@ int16_t ResolveDirectory(const std::string& dosPath, const std::string& current,
 int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath);
 // Splits a DOS path before its last component: "C:\PICS\*.GIF" gives "C:\PICS\" and "*.GIF".
 void SplitLastComponent(const std::string& dosPath, std::string& directory, std::string& name);
-// The DOS form of a host directory: "C:\" and its components, 8.3 names in upper case.
+// The DOS form of a host directory: "C:\" and the DOS name of each component.
 std::string DosFormOf(const std::string& hostDirectory);
 std::string JoinHost(const std::string& directory, const std::string& name);

@@ -93,9 +93,11 @@ void BeginPicture() {
   uint32_t number = ++LineStore.Pictures;
   if (LineStore.StoreActive) {
     LineStore.StorePicture = number;
+    LineStore.StoreFile = GifReader.Opened;
     return;
   }
   LineStore.ScreenPicture = number;
+  LineStore.ScreenFile = GifReader.Opened;
   LineStore.ScreenStretched = Settings.Stretch;
 }
 
@@ -153,6 +155,7 @@ int16_t Redisplay() {
   LoadPalette();
   DrawFromStore(int16_t(CurrentInfo.ScreenWidth));
   LineStore.ScreenPicture = LineStore.StorePicture;
+  LineStore.ScreenFile = LineStore.StoreFile;
   LineStore.ScreenStretched = Settings.Stretch;
   return ResultOk;
 }
@@ -197,6 +200,7 @@ int16_t CaptureScreen() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
   LineStore.StorePicture = LineStore.ScreenPicture;
+  LineStore.StoreFile = LineStore.ScreenFile;
   PreparePalette();
   ComputeCentring();
   uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);

@@ -2,6 +2,7 @@
 // 5:6 stretch); redisplay of the stored picture and capture of the screen into the store.
 #pragma once
 #include <cstdint>
+#include "gif/reader.h"
 #include "pc/types.h"
 
 struct LineStoreRecord {
@@ -22,12 +23,15 @@ struct LineStoreRecord {
   uint32_t StorePicture = 0;
   uint32_t ScreenPicture = 0;
   uint16_t ScreenStretched = 0;
+  // The files those pictures came from; they travel with the numbers.
+  PictureFile StoreFile;
+  PictureFile ScreenFile;
 };
 extern LineStoreRecord LineStore;
 
 void ResetLineStore();
 // Numbers the decode about to begin as the picture of the store or, with StoreActive 0, of the
-// screen, which then shows it drawn as Stretch says.
+// screen, which then shows it drawn as Stretch says; the file the reader opened last is its file.
 void BeginPicture();
 int16_t StoreRow(uint8_t* row, int16_t count);
 int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row);

@@ -1,8 +1,12 @@
-// The delete command in-process: which file it deletes for command-line and collected entries,
-// the prompt text with long paths, and the deleted mark in the collection.
+// The delete command in-process: it names and deletes the file of the picture on the screen, by
+// the path that file was opened by, and only while that path still leads to it; the prompt text
+// with long paths; the deleted mark in the collection.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,13 +29,22 @@ namespace {
 struct Answer {
   std::string Shown;
   uint8_t Key = 'y';
+  int Asked = 0;
 };
 Answer Given;
 
 void AnswerPrompt(void*) {
   Given.Shown.clear();
   for (int i = 0; i < 160; ++i) Given.Shown += char(FarRead8(0xB800, uint16_t(2 * i)));
+  ++Given.Asked;
   KeyboardPush(Given.Key, 0x15);
+}
+
+// The disk afterwards: the listing before, less the files named.
+std::map<std::string, std::string> Without(std::map<std::string, std::string> listing,
+                                           const std::vector<std::string>& gone) {
+  for (const std::string& name : gone) listing.erase(name);
+  return listing;
 }
 
 class DeleteCommand : public testing::Test {
@@ -45,40 +58,111 @@ class DeleteCommand : public testing::Test {
     PcReset(config, front);
     ResetProgram();
   }
+
+  // The screen shows the picture of the file `path` names from the current directory, as the
+  // reader notes it when it opens the file (from `directory` of the collection, when given).
+  static void ShowFileOf(const char* path, const char* directory = nullptr) {
+    uint16_t handle = 0;
+    ASSERT_EQ(DosOk, DosOpen(path, handle)) << path;
+    PictureFile& file = LineStore.ScreenFile;
+    ASSERT_EQ(DosOk, DosFileIdentity(handle, file.Id));
+    DosClose(handle);
+    if (directory) {
+      std::snprintf(file.Path, FilePathSize, "%s\\%s", directory, path);
+      std::snprintf(file.Base, FileBaseSize, "%s", FileList.StartDir);
+    } else {
+      std::snprintf(file.Path, FilePathSize, "%s", path);
+      DosCurrentDir(file.Base, FileBaseSize);
+    }
+    file.Known = 1;
+    LineStore.ScreenPicture = ++LineStore.Pictures;
+  }
+
+  // A command-line play list of the names, the screen's picture the entry before Current.
+  void PlayList(std::vector<std::string>& names, int16_t current) {
+    list_.clear();
+    for (std::string& name : names) list_.push_back(name.data());
+    list_.push_back(nullptr);
+    FileList.PlayNames = list_.data();
+    FileList.PlayCount = int16_t(names.size());
+    FileList.Current = current;
+  }
+
+  void TearDown() override { FileList.PlayNames = nullptr; }
+
   TempDir Disk;
+
+ private:
+  std::vector<char*> list_;
 };
 
-// A command-line entry names the file as typed, or with ".gif" added when only that exists.
-TEST_F(DeleteCommand, DeletesTheFileTheReaderWouldOpen) {
+// What the prompt names and y deletes is the file the picture on the screen was opened from,
+// whichever entry Current names; a path that no longer leads to that file deletes nothing.
+TEST_F(DeleteCommand, DeletesOnlyTheFileThePictureOnTheScreenCameFrom) {
   struct Case {
-    const char* Typed;
-    std::vector<std::string> Files;
-    std::string Deleted;
+    const char* Name;
+    const char* Opened;   // the path the screen's picture was opened by
+    std::string Change;   // what happens to the disk before Ctrl-D: "", "replace", "remove"
+    uint8_t Key;
+    std::vector<std::string> Gone;   // the files deleted
   };
   const Case cases[] = {
-      {"pic", {"pic.gif"}, "pic.gif"},
-      {"pic", {"pic", "pic.gif"}, "pic"},
-      {"pic.gif", {"pic.gif"}, "pic.gif"},
+      {"the bare name, with NAME.gif beside it", "pic", "", 'y', {"pic"}},
+      {"the name with its extension", "pic.gif", "", 'y', {"pic.gif"}},
+      {"answered n", "pic.gif", "", 'n', {}},
+      {"another file moved to its path", "pic.gif", "replace", 'y', {}},
+      {"the file already gone", "pic.gif", "remove", 'y', {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Typed) + " -> " + c.Deleted);
+    SCOPED_TRACE(c.Name);
     TempDir disk;
-    for (const std::string& f : c.Files) disk.Write(f, "GIF89a");
-    disk.Write("other.gif", "GIF89a");
+    for (const char* f : {"pic", "pic.gif", "pic.gif.gif", "other.gif"}) disk.Write(f, std::string("GIF89a ") + f);
     PowerOn(disk.Path());
-    std::string typed = c.Typed, other = "other.gif";
-    char* list[] = {other.data(), typed.data(), nullptr};
-    FileList.PlayNames = list;
-    FileList.PlayCount = 2;
-    FileList.Current = 0;   // the pre-loaded entry: the entry on the screen is the one before
+    Given.Key = c.Key;
+    std::vector<std::string> names = {"other.gif", "pic", "pic.gif"};
+    PlayList(names, 0);   // Current names other.gif: the pre-load after the picture on the screen
+    ShowFileOf(c.Opened);
+    if (c.Change == "replace") std::rename((disk.Path() + "/other.gif").c_str(), (disk.Path() + "/pic.gif").c_str());
+    if (c.Change == "remove") std::remove((disk.Path() + "/pic.gif").c_str());
+    auto before = disk.Listing();
     EXPECT_EQ(0, Delete());
     EXPECT_EQ(0, FileList.Current);
-    EXPECT_EQ(2, FileList.PlayCount);
-    for (const std::string& f : c.Files) EXPECT_EQ(f != c.Deleted, disk.Exists(f)) << f;
-    EXPECT_TRUE(disk.Exists("other.gif"));
-    EXPECT_EQ(" Delete " + c.Deleted + "? ", Given.Shown.substr(0, c.Deleted.size() + 10));
-    FileList.PlayNames = nullptr;
+    EXPECT_EQ(3, FileList.PlayCount);
+    EXPECT_EQ(Without(before, c.Gone), disk.Listing());
+    EXPECT_EQ(" Delete " + std::string(c.Opened) + "? ", Given.Shown.substr(0, std::strlen(c.Opened) + 10));
   }
+}
+
+// Deleting the same picture twice: the second asks again, and deletes nothing, however the
+// names of other files read.
+TEST_F(DeleteCommand, ASecondDeleteOfTheSamePictureDeletesNothing) {
+  Disk.Write("pic.gif", "GIF89a one");
+  Disk.Write("pic.gif.gif", "GIF89a two");
+  PowerOn(Disk.Path());
+  std::vector<std::string> names = {"pic.gif", "pic.gif"};
+  PlayList(names, 1);
+  ShowFileOf("pic.gif");
+  EXPECT_EQ(0, Delete());
+  EXPECT_FALSE(Disk.Exists("pic.gif"));
+  auto before = Disk.Listing();
+  EXPECT_EQ(0, Delete());
+  EXPECT_EQ(2, Given.Asked);
+  EXPECT_EQ(before, Disk.Listing());
+}
+
+// A list of one: Delete deletes, then tells a decode in progress to stop; no play list (the
+// picker's preview): nothing is asked.
+TEST_F(DeleteCommand, AListOfOneStopsAndAnEmptyListAsksNothing) {
+  Disk.Write("only.gif", "GIF89a");
+  PowerOn(Disk.Path());
+  std::vector<std::string> names = {"only.gif"};
+  PlayList(names, 0);
+  ShowFileOf("only.gif");
+  EXPECT_EQ(-1, Delete());
+  EXPECT_FALSE(Disk.Exists("only.gif"));
+  FileList.PlayCount = 0;
+  EXPECT_EQ(-1, Delete());
+  EXPECT_EQ(1, Given.Asked);
 }
 
 // The prompt holds 127 characters: a longer path is cut there, and the file deleted is still
@@ -88,122 +172,89 @@ TEST_F(DeleteCommand, ALongPathIsCutInThePromptOnly) {
   std::string relative = dir + "/" + sub + "/picture.gif";
   Disk.Write(relative, "GIF89a");
   PowerOn(Disk.Path());
-  char* list[] = {relative.data(), nullptr};
-  FileList.PlayNames = list;
-  FileList.PlayCount = 1;
+  std::vector<std::string> names = {relative};
+  PlayList(names, 0);
+  ShowFileOf(relative.c_str());
   EXPECT_EQ(-1, Delete()) << "a list of one: a decode in progress stops";
   EXPECT_FALSE(Disk.Exists(relative));
   std::string whole = " Delete " + relative + "? ";
   ASSERT_GT(whole.size(), 127u);
   EXPECT_EQ(" Delete " + relative.substr(0, 117) + "? ", Given.Shown.substr(0, 127));
   EXPECT_NE(Given.Shown.substr(0, 130), whole.substr(0, 130));
-  FileList.PlayNames = nullptr;
 }
 
-// The file is the one in the entry's own directory, also after U, when the owned list's copy of
-// the entry has been freed.
-TEST_F(DeleteCommand, CollectedEntryIsDeletedFromItsDirectoryAndMarkedInTheCollection) {
+// A collected picture is deleted by "DIR\NAME.GIF" from the starting directory, wherever the
+// current directory is; only a delete that succeeded marks the collection entry listed as that
+// file, not one of the same name in another directory.
+TEST_F(DeleteCommand, ACollectedPictureIsDeletedFromItsDirectoryAndMarkedWhenItWasDeleted) {
   struct Case {
     const char* Name;
     uint8_t Answer;
-    bool Dropped;
+    bool ReadOnly;
+    bool Deleted;
   };
-  for (const Case& c : {Case{"n", 'n', false}, Case{"y", 'y', false}, Case{"y after U", 'y', true}}) {
+  for (const Case& c :
+       {Case{"n", 'n', false, false}, Case{"y", 'y', false, true}, Case{"y on a read-only file", 'y', true, false}}) {
     SCOPED_TRACE(c.Name);
     TempDir disk;
-    disk.Write("start/PICS/SUNSET.GIF", "GIF89a");
-    disk.Write("start/PICS/BEACH.GIF", "GIF89a");
-    disk.Write("start/SUNSET.GIF", "GIF89a");
+    disk.Write("start/PICS/SUNSET.GIF", "GIF89a pics");
+    disk.Write("start/OTHER/SUNSET.GIF", "GIF89a other");
+    if (c.ReadOnly) chmod((disk.Path() + "/start/PICS/SUNSET.GIF").c_str(), 0444);
     PowerOn(disk.Path() + "/start");
     Given.Key = c.Answer;
     DosCurrentDir(FileList.StartDir, sizeof FileList.StartDir);
-    char pics[] = "PICS";
-    char* table[] = {pics};
+    char pics[] = "PICS", other[] = "OTHER";
+    char* table[] = {other, pics};
     FileList.DirTable = table;
-    FileList.DirCount = 1;
-    char beach[] = "BEACH\0\0", sunset[] = "SUNSET\0\0";
-    char* collection[] = {beach, sunset, nullptr};
+    FileList.DirCount = 2;
+    DosFindData found[2];
+    ASSERT_EQ(DosOk, DosFindFirst("OTHER\\SUNSET.GIF", 0, found[0]));
+    ASSERT_EQ(DosOk, DosFindFirst("PICS\\SUNSET.GIF", 0, found[1]));
+    char* collection[] = {NewEntry("SUNSET", 0, found[0].Id), NewEntry("SUNSET", 1, found[1].Id), nullptr};
     FileList.Collection = collection;
     FileList.CollectionCount = 2;
-    FileList.PlayNames = CopyEntries(collection, 2);
-    FileList.PlayCount = 2;
-    FileList.Owned = 1;
-    FileList.Current = 0;   // SUNSET on the screen
-    LineStore.ScreenPicture = LineStore.Pictures = 1;
-    if (c.Dropped) {
-      EXPECT_EQ(0, Drop());
-      ASSERT_EQ(1, FileList.PlayCount);
-    }
-    DosChangeDir("PICS");   // the current directory is wherever the last open left it
+    std::vector<std::string> names = {"A", "B"};
+    PlayList(names, 1);
+    DosChangeDir("PICS");
+    ShowFileOf("SUNSET.GIF", "PICS");
+    DosChangeDir("\\");   // the current directory is wherever the last open left it
+    auto before = disk.Listing();
     EXPECT_EQ(0, Delete());
-    bool yes = c.Answer == 'y';
-    EXPECT_EQ(!yes, disk.Exists("start/PICS/SUNSET.GIF"));
-    EXPECT_TRUE(disk.Exists("start/PICS/BEACH.GIF"));
-    EXPECT_TRUE(disk.Exists("start/SUNSET.GIF"));
-    EXPECT_EQ(yes ? "?UNSET" : "SUNSET", std::string(collection[1]));
-    EXPECT_STREQ("BEACH", collection[0]);
-    EXPECT_STREQ(c.Dropped ? "BEACH" : "SUNSET", FileList.PlayNames[FileList.PlayCount - 1])
-        << "the play list keeps its own copies";
+    EXPECT_EQ(
+        Without(before, c.Deleted ? std::vector<std::string>{"start/PICS/SUNSET.GIF"} : std::vector<std::string>{}),
+        disk.Listing());
+    EXPECT_STREQ("SUNSET", collection[0]);
+    EXPECT_STREQ(c.Deleted ? "?UNSET" : "SUNSET", collection[1]);
     EXPECT_EQ(" Delete PICS\\SUNSET.GIF? ", Given.Shown.substr(0, 25));
-    ReleaseEntries(FileList.PlayNames);
-    FileList.PlayNames = nullptr;
+    for (char* entry : collection) std::free(entry);
     FileList.Collection = nullptr;
     FileList.DirTable = nullptr;
   }
 }
 
-// After U the picture on the screen is out of the play list and the entry before Current is
-// another picture: Delete asks about the dropped picture's file, and deletes that one only, for
-// as long as the screen shows it (a capture and redisplay of it included). Once another picture
-// is shown, Delete steps back as before. A second U has nothing to drop.
-TEST_F(DeleteCommand, AfterADropDeleteNamesThePictureOnTheScreen) {
-  struct Case {
-    const char* Name;
-    int Count;   // a.gif, b.gif, c.gif: the first Count of them
-    bool SecondDrop;
-    bool Recaptured;                 // the dropped picture captured and shown again (S, mode step)
-    bool NextShown;                  // then the pre-loaded picture shown (Space)
-    std::string Asked;               // the file the prompt names, and the one deleted on y
-    std::vector<std::string> Left;   // the play list afterwards
-  };
-  const Case cases[] = {
-      {"three pictures", 3, false, false, false, "a.gif", {"b.gif", "c.gif"}},
-      {"two pictures: one left", 2, false, false, false, "a.gif", {"b.gif"}},
-      {"U twice", 3, true, false, false, "a.gif", {"b.gif", "c.gif"}},
-      {"captured and shown again", 3, false, true, false, "a.gif", {"b.gif", "c.gif"}},
-      {"the next picture shown", 3, false, false, true, "b.gif", {"b.gif", "c.gif"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
+// After U the picture on the screen is out of the play list: Delete still asks about its file
+// and deletes that one only; the play list is not touched, and a list of one left by the drop
+// does not stop the decode in progress (another file's).
+TEST_F(DeleteCommand, AfterADropDeleteStillNamesThePictureOnTheScreen) {
+  for (int count : {3, 2}) {
+    SCOPED_TRACE(count);
     TempDir disk;
-    for (const char* f : {"a.gif", "b.gif", "c.gif"}) disk.Write(f, "GIF89a");
+    for (const char* f : {"a.gif", "b.gif", "c.gif"}) disk.Write(f, std::string("GIF89a ") + f);
     PowerOn(disk.Path());
-    std::string names[] = {"a.gif", "b.gif", "c.gif"};
-    char* list[] = {names[0].data(), names[1].data(), names[2].data(), nullptr};
-    list[c.Count] = nullptr;
-    FileList.PlayNames = list;
-    FileList.PlayCount = int16_t(c.Count);
-    FileList.Current = 1;   // a.gif on the screen, b.gif pre-loaded
-    LineStore.ScreenPicture = 1;
-    LineStore.StorePicture = 2;
-    LineStore.Pictures = 2;
+    std::vector<std::string> names = {"a.gif", "b.gif", "c.gif"};
+    names.resize(size_t(count));
+    PlayList(names, 1);   // a.gif on the screen, b.gif pre-loaded
+    ShowFileOf("a.gif");
+    LineStore.StorePicture = ++LineStore.Pictures;
     EXPECT_EQ(0, Drop());
-    if (c.SecondDrop) {
-      EXPECT_EQ(0, Drop());
-    }
-    if (c.Recaptured) LineStore.StorePicture = LineStore.ScreenPicture;
-    if (c.NextShown) {
-      LineStore.ScreenPicture = LineStore.StorePicture;
-      StepIndex(1);   // Advance steps on to the next pre-load
-    }
+    EXPECT_EQ(0, Drop()) << "a second U has nothing to drop";
     int16_t current = FileList.Current;
+    auto before = disk.Listing();
     EXPECT_EQ(0, Delete());
-    EXPECT_EQ(" Delete " + c.Asked + "? ", Given.Shown.substr(0, c.Asked.size() + 10));
-    for (const std::string& f : names) EXPECT_EQ(f != c.Asked, disk.Exists(f)) << f;
-    std::vector<std::string> left(list, list + FileList.PlayCount);
-    EXPECT_EQ(c.Left, left);
+    EXPECT_EQ(" Delete a.gif? ", Given.Shown.substr(0, 15));
+    EXPECT_EQ(Without(before, {"a.gif"}), disk.Listing());
+    EXPECT_EQ(count - 1, FileList.PlayCount);
     EXPECT_EQ(current, FileList.Current);
-    FileList.PlayNames = nullptr;
   }
 }
 

@@ -139,6 +139,41 @@ TEST_P(HostProcess, AProcessRunMatchesTheSameRunInProcess) {
   EXPECT_TRUE(SameScreen(final, inProcess.Screen));
 }
 
+std::vector<std::string> KeysRead(const ViewerResult& result) { return TraceLines(result.Trace, "key "); }
+
+// A slide show without a delay never waits, yet its work moves the virtual clock: a @wait key
+// comes, and the run is the same each time.
+TEST_P(HostProcess, AWaitKeyComesInASlideShowWithoutADelay) {
+  TwoPictures pictures;
+  ViewerRun run = NewRun();
+  run.WorkDir = pictures.Dir.Path();
+  run.Args = {"-k", "a.gif", "b.gif"};
+  run.Keys = "@wait:1000 Esc Esc";   // the show stops, then the picker ends the program
+  ViewerResult first = RunViewer(run), second = RunViewer(run);
+  EXPECT_EQ(first.ExitCode, 0);
+  EXPECT_EQ(KeysRead(first), (std::vector<std::string>{"key Esc", "key Esc"}));
+  EXPECT_GT(TraceCount(first.Trace, "open b.gif ok"), 1) << "the show went round before the key";
+  EXPECT_EQ(first.Trace, second.Trace);
+}
+
+// A recording as a window run writes it (every key with the @wait from the previous key's read,
+// a closing Break) of a show without a delay replays to its end, its keys read in order.
+TEST_P(HostProcess, ARecordingOfAShowWithoutADelayReplaysToItsEnd) {
+  TwoPictures pictures;
+  std::string recording = pictures.Dir.Write("keys.txt",
+                                             "# keys recorded by viewer; replay with --headless --keys-file=FILE\n"
+                                             "@wait:1200 Esc\n@wait:600 Down\n@wait:400 Enter\n@wait:2000 Break\n");
+  ViewerRun run = NewRun();
+  run.WorkDir = pictures.Dir.Path();
+  run.Args = {"-k", "a.gif", "b.gif"};
+  run.HostArgs = {"--keys-file=" + recording};
+  ViewerResult first = RunViewer(run), second = RunViewer(run);
+  EXPECT_EQ(first.ExitCode, 0);
+  EXPECT_EQ(KeysRead(first), (std::vector<std::string>{"key Esc", "key Down", "key Enter", "key Break"}));
+  EXPECT_EQ(first.Trace.back(), "exit 0");
+  EXPECT_EQ(first.Trace, second.Trace);
+}
+
 INSTANTIATE_FOR_BOTH_VIEWERS(HostProcess);
 
 TEST(SameScreen, FindsTheFirstDifferingPixelAndADifferentSize) {

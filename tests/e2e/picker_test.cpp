@@ -322,6 +322,22 @@ TEST_P(Picker, PreviewInformationAndEnd) {
             std::vector<std::string>(end.Trace.end() - 2, end.Trace.end()));
 }
 
+// I on a file that is not a GIF, right after the line of one that is: the name and "cannot be
+// read", never the figures of the picture read before.
+TEST_P(Picker, InformationOnAFileThatCannotBeReadShowsNoFigures) {
+  TempDir disk;
+  disk.Write("APPLE.GIF", SmallGif(8));
+  disk.Write("BERRY.GIF", "not a picture");
+  ViewerResult result = RunViewer(RunIn(disk, {}, "I Esc Down I Esc Esc"));
+  EXPECT_EQ(0, result.ExitCode);
+  std::vector<std::string> good = TextOf(result, "0002"), bad = TextOf(result, "0005");
+  EXPECT_NE(std::string::npos, good[0].find("\\APPLE 8x4x4 0K")) << good[0];
+  EXPECT_EQ(" C:\\", bad[0].substr(0, 4));
+  const std::string end = "\\BERRY cannot be read";
+  ASSERT_GE(bad[0].size(), end.size()) << bad[0];
+  EXPECT_EQ(end, bad[0].substr(bad[0].size() - end.size())) << bad[0];
+}
+
 INSTANTIATE_FOR_BOTH_VIEWERS(Picker);
 
 }   // namespace

@@ -3,6 +3,7 @@
 #include "e2e/viewer_process.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,11 @@ static std::vector<std::string> CommandLine(const ViewerRun& run, const ViewerRe
   dup2(out, 1);
   dup2(err, 2);
   if (!run.WorkDir.empty() && chdir(run.WorkDir.c_str()) != 0) _exit(126);
+  if (run.FileSizeLimit > 0) {   // a write past the limit fails (EFBIG) instead of ending the process
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{rlim_t(run.FileSizeLimit), rlim_t(run.FileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

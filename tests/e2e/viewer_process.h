@@ -21,6 +21,7 @@ struct ViewerRun {
   std::string Keys;                    // key script (--keys), empty for none
   std::string WorkDir;                 // current directory of the process; empty: this one's
   bool Headless = true;                // add --headless, --trace and --snapshots in a fresh folder
+  long FileSizeLimit = 0;              // > 0: files the process writes fail beyond this many bytes
 };
 
 struct ViewerResult {

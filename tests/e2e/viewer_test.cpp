@@ -237,6 +237,21 @@ TEST_P(Viewer, ModeStepsCaptureSmallPicturesAndDecodeLargeOnesAgain) {
   EXPECT_SCREEN(Expected(p.B, 640, 480), Snapshot(up, "0002"), "B decoded again for 640 x 480");
 }
 
+// A mode step cut short by Esc: B captured into 640 x 480, then + decodes it again for 800 x 600
+// and Esc comes at the decode's first key check. The picker's first name, A, still gets its mode
+// by size, as it does without the Esc.
+TEST_P(Viewer, AModeStepCutShortByEscKeepsTheModeChoiceBySize) {
+  Pictures p;
+  for (const char* keys : {"- + @poll:1 Esc Enter", "- + Esc Enter"}) {
+    SCOPED_TRACE(keys);
+    ViewerResult result = RunViewer(RunIn(p, {"b.gif", "a.gif"}, keys));
+    EXPECT_EQ(0, result.ExitCode);
+    EXPECT_EQ("open b.gif ok", BetweenKeyAndMode(result, "+", 1).at(0)) << "+ decodes B again";
+    EXPECT_EQ("mode 2Eh", ShownModes(result).back());
+    EXPECT_SCREEN(Expected(p.A, 640, 480), LastShown(result), "A in 640 x 480");
+  }
+}
+
 TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
   Pictures p;
   struct Case {

@@ -20,10 +20,11 @@
 
 namespace {
 
-// An entry block as the collection holds it: name, zero byte, DirIndex.
+// An entry block as the collection holds it: name, zero byte, DirIndex, the file's identity.
 std::vector<char> EntryBlock(const char* name, uint8_t dirIndex) {
   std::vector<char> block(name, name + std::strlen(name) + 1);
   block.push_back(char(dirIndex));
+  block.resize(block.size() + sizeof(DosFileId), char(dirIndex + 1));
   return block;
 }
 
@@ -49,6 +50,8 @@ TEST_F(Entries, CopiesCarryTheirOwnDirIndexAndEndWithAnEmptySlot) {
   EXPECT_EQ((std::vector<std::string>{"BEACH", "C"}), Names(copy, 2));
   EXPECT_EQ(1, DirIndexOf(copy[0]));
   EXPECT_EQ(2, DirIndexOf(copy[1]));
+  EXPECT_EQ(EntryIdOf(collection[1]), EntryIdOf(copy[0])) << "the copy keeps the file's identity";
+  EXPECT_EQ(EntryIdOf(collection[2]), EntryIdOf(copy[1]));
   EXPECT_NE(collection[1], copy[0]);
   EXPECT_EQ(nullptr, copy[2]);
   copy[0][0] = '?';

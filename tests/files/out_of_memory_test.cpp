@@ -44,7 +44,7 @@ TEST(CollectionOutOfMemory, ABlockTheBuildCannotGetEndsWithOutOfMemory) {
   };
   const Case cases[] = {
       {"the directory text DIRX", 5},
-      {"the entry ABCDEFG", 9},
+      {"the entry ABCDEFG", std::strlen("ABCDEFG") + 2 + sizeof(DosFileId)},
       {"the selection numbers of 6 files", 14},
   };
   for (const Case& c : cases) {

@@ -61,17 +61,18 @@ TEST(HeadlessKeys, AKeyIsTracedWhenItsFirstByteIsTaken) {
 }
 
 TEST(HeadlessKeys, WaitKeysArriveTheirTimeAfterThePreviousKeyWasRead) {
-  // polled every 7 ms: a key due at 250 is seen at the first check from 250 on, 252
+  // polled every 7 ms, the check's own millisecond and a wait of 6: the checks see the clock at
+  // 1, 8, 15, ..., and a key due at 250 at the first check from 250 on, 253
   std::vector<Read> reads;
   RunBody(WithKeys("@wait:250 a @wait:1000 b"), [&] {
     while (reads.size() < 2) {
       if (DosKeyWaiting()) reads.push_back({DosReadKey(), ClockNowMs()});
-      else WaitMs(7);
+      else WaitMs(7 - HeadlessStatusCheckMs);
     }
     DosReadKey();   // the script is used up: Break ends the run
   });
-  // b is due 1000 ms after a was read at 252: first check from 1252 on is 1253
-  EXPECT_EQ(reads, (std::vector<Read>{{'a', 252}, {'b', 1253}}));
+  // b is due 1000 ms after a was read at 253; the checks after the read see 254, 261, ...: 1255
+  EXPECT_EQ(reads, (std::vector<Read>{{'a', 253}, {'b', 1255}}));
 }
 
 TEST(HeadlessKeys, ABlockingReadMovesTheClockToAWaitKeysDueTime) {
@@ -155,11 +156,11 @@ TEST(HeadlessKeys, AWaitBreakIsNoticedAtAStatusCheck) {
     for (;;) {
       endedAt = ClockNowMs();
       DosKeyWaiting();
-      WaitMs(10);
+      WaitMs(10 - HeadlessStatusCheckMs);   // rounds of 10 ms with the check's own
     }
   });
   EXPECT_EQ(BreakCalls, 1);
-  EXPECT_EQ(endedAt, 40u);
+  EXPECT_EQ(endedAt, 40u);   // the check that begins at 40 and sees 41
   EXPECT_EQ(result.Snapshots, 0);
 }
 
@@ -169,10 +170,10 @@ TEST(HeadlessKeys, AProgramThatNeverBlocksGetsBreakAnHourAfterTheLastKey) {
     for (;;) {
       lastCheck = ClockNowMs();
       if (DosKeyWaiting()) DosReadKey();
-      WaitMs(1000);
+      WaitMs(1000 - HeadlessStatusCheckMs);   // rounds of a second with the check's own
     }
   });
-  EXPECT_EQ(lastCheck, 5000u + HeadlessIdleLimitMs);
+  EXPECT_EQ(lastCheck, 5000u + HeadlessIdleLimitMs);   // k was read at the check that saw 5001
   EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key k", "key Break"}));
   EXPECT_EQ(result.ExitCode, 0);
 }
@@ -201,6 +202,25 @@ TEST(HeadlessKeys, ASlideShowWithoutADelayEndsByItself) {
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key Break"}));
   EXPECT_GT(TraceCount(result.Trace, "open " + b + " ok"), 1);   // the show went round
+}
+
+// Each status check costs a millisecond of virtual time: a loop of nothing but checks moves the clock by one
+// per check, so a @wait key comes at the check that sees its time; a @poll key's checks cost the
+// same.
+TEST(HeadlessKeys, EachStatusCheckMovesTheClockByItsOwnCost) {
+  std::vector<Read> reads;
+  std::vector<int> checks;
+  RunBody(WithKeys("@wait:300 a @poll:5 b @wait:2 c"), [&] {
+    for (int check = 1; reads.size() < 3; ++check) {
+      if (!DosKeyWaiting()) continue;
+      reads.push_back({DosReadKey(), ClockNowMs()});
+      checks.push_back(check);
+      check = 0;
+    }
+    DosReadKey();
+  });
+  EXPECT_EQ(reads, (std::vector<Read>{{'a', 300}, {'b', 305}, {'c', 307}}));
+  EXPECT_EQ(checks, (std::vector<int>{300, 5, 2}));
 }
 
 TEST(HeadlessKeys, InterruptTerminateAndHangUpSignalsPressBreak) {

@@ -7,18 +7,25 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <gif_lib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "host/png_file.h"
+#include "support/folder_listing.h"
 #include "support/gif_fixtures.h"
+#include "support/screen_compare.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -169,17 +176,14 @@ class VirtualScreen {
 
   // A key press as another client sends it (a synthetic event, as xdotool's are).
   void Press(Window w, KeySym key) {
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.display = x_;
-    event.xkey.window = w;
-    event.xkey.root = DefaultRootWindow(x_);
-    event.xkey.same_screen = True;
-    event.xkey.keycode = XKeysymToKeycode(x_, key);
-    XSendEvent(x_, w, True, KeyPressMask, &event);
-    event.xkey.type = KeyRelease;
-    XSendEvent(x_, w, True, KeyReleaseMask, &event);
-    XFlush(x_);
+    Send(w, key, KeyPress);
+    Send(w, key, KeyRelease);
+  }
+  // A key pressed while another (a Shift key) is held down.
+  void PressWith(Window w, KeySym held, KeySym key) {
+    Send(w, held, KeyPress);
+    Press(w, key);
+    Send(w, held, KeyRelease);
   }
 
   // What a window manager does when the user drags the window's corner and moves it.
@@ -202,6 +206,18 @@ class VirtualScreen {
   }
 
  private:
+  void Send(Window w, KeySym key, int type) {
+    XEvent event = {};
+    event.xkey.type = type;
+    event.xkey.display = x_;
+    event.xkey.window = w;
+    event.xkey.root = DefaultRootWindow(x_);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x_, key);
+    XSendEvent(x_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(x_);
+  }
+
   pid_t PidOf(Window w) {
     Atom type;
     int format;
@@ -461,6 +477,156 @@ TEST_P(WindowOnXvfb, FullScreenCoversTheScreenAtAWholeScaleWithoutAWindowManager
     if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(framed);
+}
+
+// The capture names of the next minute, and names that differ from them only in case, as files
+// already there: a capture must take a name of its own without touching them.
+void FillCaptureNames(const TempDir& dir) {
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t < now + 60; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[40], upper[40];
+    std::strftime(name, sizeof name, "viewer-%Y%m%d-%H%M%S.png", &local);
+    std::strftime(upper, sizeof upper, "VIEWER-%Y%m%d-%H%M%S-2.PNG", &local);
+    dir.Write(name, std::string("an earlier capture"));
+    dir.Write(upper, std::string("a capture of another program"));
+  }
+}
+
+// The one file in the folder that the listing before did not have; empty when none came.
+std::string AwaitNewFile(const std::string& folder, const std::map<std::string, std::string>& before) {
+  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+    for (const auto& [name, sum] : FolderListing(folder)) {
+      ScreenImage image;
+      if (!before.count(name) && ReadPng(folder + "/" + name, image) == PngOk) return name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return "";
+}
+
+bool AwaitTitle(VirtualScreen& screen, Window w, const std::string& title) {
+  for (auto end = Clock::now() + Patience; Clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    if (screen.Title(w) == title) return true;
+  return false;
+}
+
+TEST_P(WindowOnXvfb, PrtScSavesTheSnapshotAndShiftPrtScTheWindowAsShownUnderNamesOfTheirOwn) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"--scale=2", "--aspect=square", picture});
+  ASSERT_NE(w, 0u);
+  FillCaptureNames(dir_);
+  std::map<std::string, std::string> before = FolderListing(dir_.Path());
+  // the same screen from a headless run of the same picture
+  TempDir headless;
+  Child run;
+  run.Pid = Start(Viewer({"--headless", "--snapshots=" + headless.Path(), picture}), screen.Name());
+  EXPECT_EQ(run.Wait(), 0);
+  ScreenImage snapshot, saved;
+  ASSERT_EQ(ReadPng(headless.Path() + "/0001.png", snapshot), PngOk);
+
+  screen.Press(w, XK_Print);
+  const std::string first = AwaitNewFile(dir_.Path(), before);
+  ASSERT_NE(first, "");
+  EXPECT_EQ(first.substr(first.size() - 6), "-2.png") << first;
+  ASSERT_EQ(ReadPng(dir_.Path() + "/" + first, saved), PngOk);
+  EXPECT_TRUE(SameScreen(saved, snapshot));
+  EXPECT_TRUE(AwaitTitle(screen, w, "saved " + first));
+
+  std::map<std::string, std::string> withFirst = FolderListing(dir_.Path());
+  screen.PressWith(w, XK_Shift_L, XK_Print);
+  const std::string second = AwaitNewFile(dir_.Path(), withFirst);
+  ASSERT_NE(second, "");
+  ASSERT_EQ(ReadPng(dir_.Path() + "/" + second, saved), PngOk);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  EXPECT_EQ(saved.Width, 1280);
+  EXPECT_EQ(saved.Height, 960);
+  EXPECT_TRUE(SameScreen(saved, screen.Capture(x, y, width, height)));
+
+  std::map<std::string, std::string> after = FolderListing(dir_.Path());
+  EXPECT_EQ(after.erase(first) + after.erase(second), 2u);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(viewer.Pid > 0 && kill(viewer.Pid, 0) == 0) << "the key did not end the run";
+}
+
+TEST_P(WindowOnXvfb, ACaptureThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string shots = dir_.Path() + "/shots", trace = dir_.Path() + "/trace.txt";
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  viewer.Pid = Start(Viewer({"--snapshots=" + shots, "--trace=" + trace, picture}), screen.Name(), fileno(file));
+  std::fclose(file);
+  const Window w = screen.AwaitWindow(viewer.Pid);
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(AwaitFile(shots + "/0001.png"));
+  std::filesystem::rename(shots, dir_.Path() + "/moved");   // the folder is gone
+  screen.Press(w, XK_Print);
+  screen.Press(w, XK_space);
+  bool read = false;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !read;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    const std::vector<std::string> lines = Lines(trace);
+    read = std::find(lines.begin(), lines.end(), "key Space") != lines.end();
+  }
+  EXPECT_TRUE(read) << "the key after the capture reached the program";
+  viewer.Kill();
+  // the capture's line; then the next snapshot into the same folder fails, and says so once
+  EXPECT_EQ(Lines(errors), (std::vector<std::string>{
+                               "viewer: cannot save the screen in " + shots + ": No such file or directory",
+                               "viewer: --snapshots: cannot write " + shots + "/0002.png: No such file or directory"}));
+}
+
+TEST_P(WindowOnXvfb, AWindowRunRecordedAsAGifShowsItsScreensInRealTime) {
+  VirtualScreen screen(1600, 1200);
+  ASSERT_TRUE(screen.Ready());
+  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  const std::string gifPath = dir_.Path() + "/run.gif";
+  Child viewer;
+  const auto start = Clock::now();
+  const Window w = ShowUntilWaiting(screen, viewer, {"--gif=" + gifPath, picture});
+  ASSERT_NE(w, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  screen.Close(w);
+  EXPECT_EQ(viewer.Wait(), 0);
+  const double runCs = std::chrono::duration<double>(Clock::now() - start).count() * 100;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_EQ(gif->SWidth, 640);
+  EXPECT_EQ(gif->SHeight, 480);
+  ScreenImage snapshot;
+  ASSERT_EQ(ReadPng(dir_.Path() + "/0001.png", snapshot), PngOk);
+  // the picture is a frame of its own, shown for at least the half second it was on the screen
+  bool shown = false;
+  int delays = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    delays += control.DelayTime;
+    if (image.ImageDesc.Width != 640 || image.ImageDesc.Height != 480) continue;
+    ScreenImage frame{640, 480, std::vector<uint8_t>(size_t(640) * 480 * 3)};
+    for (size_t p = 0; p < size_t(640) * 480; ++p) {
+      const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[p]];
+      frame.Rgb[p * 3] = c.Red;
+      frame.Rgb[p * 3 + 1] = c.Green;
+      frame.Rgb[p * 3 + 2] = c.Blue;
+    }
+    if (frame.Rgb == snapshot.Rgb && control.DelayTime >= 50) shown = true;
+  }
+  DGifCloseFile(gif, nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_LE(delays, runCs + 2.0 * 4) << "the frames last no longer than the run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),

@@ -3,6 +3,10 @@
 #include "pc/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -60,6 +64,12 @@ class DosFiles : public ::testing::Test {
     return buffer;
   }
 };
+
+DosFileId IdOfPath(const std::string& hostPath) {
+  struct stat info;
+  EXPECT_EQ(0, stat(hostPath.c_str(), &info)) << hostPath;
+  return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)};
+}
 
 // The host path written as an absolute DOS path: "C:" and the path with backslashes.
 std::string DosAbsolute(const std::string& hostPath) {
@@ -392,8 +402,78 @@ TEST_F(DosFiles, DeleteRemovesOnlyFilesAndTracesThePathAsGiven) {
   DosOpen("keep\\K.GIF", handle);
   DosClose(handle);
   DosOpen("NONE.GIF", handle);
-  EXPECT_EQ(Trace, (std::vector<std::string>{"delete C:OLD.GIF", "delete OLD.GIF", "delete KEEP", "open keep\\K.GIF ok",
-                                             "open NONE.GIF fail"}));
+  EXPECT_EQ(Trace, (std::vector<std::string>{"delete C:OLD.GIF", "delete OLD.GIF fail", "delete KEEP fail",
+                                             "open keep\\K.GIF ok", "open NONE.GIF fail"}));
+}
+
+// A file without any write permission bit is read-only, as its search attribute says, and DOS
+// refuses to delete it, whoever runs the PC.
+TEST_F(DosFiles, ReadOnlyFilesAreListedSoAndNotDeleted) {
+  std::string locked = Dir.Write("LOCKED.GIF", "l");
+  Dir.Write("OPEN.GIF", "o");
+  ASSERT_EQ(0, chmod(locked.c_str(), 0444));
+  Start();
+  DosFindData found;
+  ASSERT_EQ(DosFindFirst("LOCKED.GIF", 0, found), DosOk);
+  EXPECT_EQ(found.Attribute, 0x21);
+  ASSERT_EQ(DosFindFirst("OPEN.GIF", 0, found), DosOk);
+  EXPECT_EQ(found.Attribute, 0x20);
+  EXPECT_EQ(DosDelete("LOCKED.GIF"), DosAccessDenied);
+  EXPECT_EQ(DosDeleteFile("LOCKED.GIF", IdOfPath(locked)), DosAccessDenied);
+  EXPECT_EQ(Dir.Read("LOCKED.GIF"), "l");
+  EXPECT_EQ(Trace, (std::vector<std::string>{"delete LOCKED.GIF fail", "delete LOCKED.GIF fail"}));
+}
+
+// A delete of a known file removes what the path names only while it is that file: the file an
+// open handle read, or the one a search listed; a file put in its place, or a path that now
+// leads elsewhere, is left alone.
+TEST_F(DosFiles, DeleteOfAKnownFileRemovesThatFileOnly) {
+  Dir.Write("a.gif", "a");
+  Dir.Write("b.gif", "b");
+  Start();
+  uint16_t handle = 0;
+  ASSERT_EQ(DosOpen("A.GIF", handle), DosOk);
+  DosFileId opened;
+  ASSERT_EQ(DosFileIdentity(handle, opened), DosOk);
+  DosClose(handle);
+  DosFindData found;
+  ASSERT_EQ(DosFindFirst("B.GIF", 0, found), DosOk);
+  EXPECT_EQ(found.Id, IdOfPath(Dir.Path() + "/b.gif"));
+  EXPECT_NE(found.Id, opened);
+
+  EXPECT_EQ(DosDeleteFile("B.GIF", opened), DosFileNotFound) << "another file's identity";
+  ASSERT_EQ(0, rename((Dir.Path() + "/b.gif").c_str(), (Dir.Path() + "/a.gif").c_str()));   // b replaces a
+  EXPECT_EQ(DosDeleteFile("A.GIF", opened), DosFileNotFound) << "the path leads to another file now";
+  EXPECT_EQ(Dir.Read("a.gif"), "b");
+  EXPECT_EQ(DosDeleteFile("A.GIF", found.Id), DosOk) << "the file b.gif was listed as, by its new name";
+  EXPECT_FALSE(Dir.Exists("a.gif"));
+  EXPECT_EQ(Trace.back(), "delete A.GIF");
+  EXPECT_EQ(Trace[Trace.size() - 2], "delete A.GIF fail");
+}
+
+// Every entry keeps the one DOS name it was given, and that name leads to it alone: entries that
+// differ only in case, an alias and a file made later under the alias's spelling, two folders
+// that differ only in case (the current one's DOS form, upper-cased, still leads into it), and a
+// name whose file is gone, which a new file under that name does not inherit.
+TEST_F(DosFiles, EachDosNameLeadsToTheEntryItWasGivenTo) {
+  Dir.Write("holiday picture.gif", "holiday");
+  Dir.Write("beach party.gif", "beach");
+  Dir.Write("pics/one.gif", "lower");
+  Dir.Write("PICS/one.gif", "upper");
+  Start(Dir.Path() + "/pics");
+  std::string current = CurrentDir();
+  for (char& c : current) c = char(toupper(c));
+  EXPECT_EQ(ReadAll(current + "\\ONE.GIF"), "lower") << current;
+  ASSERT_EQ(DosChangeDir(".."), DosOk);
+  EXPECT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"BEACHP~1.GIF", "HOLIDA~1.GIF"}));
+  Dir.Write("HOLIDA~1.GIF", "newcomer");
+  EXPECT_EQ(ReadAll("HOLIDA~1.GIF"), "holiday") << "the alias, not the later file of that spelling";
+  EXPECT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"HOLIDA~2.GIF", "BEACHP~1.GIF", "HOLIDA~1.GIF"}));
+  EXPECT_EQ(ReadAll("HOLIDA~2.GIF"), "newcomer");
+  ASSERT_EQ(DosDelete("BEACHP~1.GIF"), DosOk);
+  Dir.Write("BEACHP~1.GIF", "reborn");
+  EXPECT_EQ(ReadAll("BEACHP~1.GIF"), "<fail>") << "a name once given is not given again";
+  EXPECT_EQ(FindAll("BEACHP*.GIF"), (std::vector<std::string>{"BEACHP~2.GIF"}));
 }
 
 void CollectError(void* context, const char* text, size_t length) {

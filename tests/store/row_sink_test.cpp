@@ -2,6 +2,7 @@
 // exchange, the EMS and XMS store layouts, key polls, redisplay and capture.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -343,6 +344,8 @@ TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
     if (c.Store == StoreEms) UseEms();
     ShowMode(0x13, 320, 40);
     if (c.Store == 0) {
+      LineStore.ScreenFile.Known = 1;   // the picture on the screen came from ONLY.GIF
+      std::strcpy(LineStore.ScreenFile.Path, name);
       KeyboardPush(0x04, 0x20);   // Ctrl-D: the only entry, so the check says stop
       KeyboardPush('n', 0x31);    // the answer to the delete prompt
     } else {

@@ -9,6 +9,42 @@
 #include "host/key_script.h"
 #include "shell/startup.h"
 
+namespace {
+// Hands each new trace line to a test's callback right after the hook that wrote it: the PC's
+// trace events and the front end's key lines alike.
+struct TraceWatch {
+  FrontEnd Inner;
+  std::function<void(const std::string&)> OnTrace;
+  const std::vector<std::string>* Trace = nullptr;
+  size_t Seen = 0;
+  void Deliver() {
+    while (Seen < Trace->size()) OnTrace((*Trace)[Seen++]);
+  }
+};
+TraceWatch Watch;
+
+void WatchTrace(FrontEnd& front, const std::function<void(const std::string&)>& onTrace,
+                const std::vector<std::string>& trace) {
+  Watch = TraceWatch{front, onTrace, &trace, 0};
+  front.StatusCheck = [](void*) {
+    Watch.Inner.StatusCheck(Watch.Inner.Context);
+    Watch.Deliver();
+  };
+  front.NeedKey = [](void*) {
+    Watch.Inner.NeedKey(Watch.Inner.Context);
+    Watch.Deliver();
+  };
+  front.KeyTaken = [](void*, uint8_t byte) {
+    Watch.Inner.KeyTaken(Watch.Inner.Context, byte);
+    Watch.Deliver();
+  };
+  front.Trace = [](void*, const char* line) {
+    Watch.Inner.Trace(Watch.Inner.Context, line);
+    Watch.Deliver();
+  };
+}
+}   // namespace
+
 HarnessResult RunBody(const HarnessOptions& options, const std::function<void()>& body) {
   HarnessResult result;
   HeadlessReset();
@@ -25,8 +61,11 @@ HarnessResult RunBody(const HarnessOptions& options, const std::function<void()>
   PcConfig config = options.Config;
   config.CommandLine = "viewer";
   for (const std::string& arg : options.Args) config.CommandLine += " " + arg;
-  result.ExitCode = RunHeadless(
-      config,
+  config.Clock = ClockKind::Virtual;
+  FrontEnd front = HeadlessFrontEnd();
+  if (options.OnTrace) WatchTrace(front, options.OnTrace, result.Trace);
+  result.ExitCode = RunOnPc(
+      config, front,
       [&] {
         ResetProgram();
         body();

@@ -13,6 +13,9 @@ struct HarnessOptions {
   std::vector<std::string> Args;   // the program's arguments after argv[0] ("VIEWER")
   std::string Keys;                // key script, as for --keys
   std::string SnapshotDir;         // empty: no snapshot files
+  // Called with each trace line as it happens (a key read is "key NAME"), in the middle of the
+  // run: a test changes the disk there.
+  std::function<void(const std::string& line)> OnTrace;
 };
 
 struct HarnessResult {

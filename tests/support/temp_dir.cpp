@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,4 +38,22 @@ bool TempDir::Exists(const std::string& relative) const { return fs::exists(fs::
 std::string TempDir::Read(const std::string& relative) const {
   std::ifstream in(fs::path(path_) / relative, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// FNV-1a over the bytes, written in hex, with the length.
+static std::string Checksum(const std::string& bytes) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  char text[40];
+  std::snprintf(text, sizeof text, "%016llx:%zu", static_cast<unsigned long long>(hash), bytes.size());
+  return text;
+}
+
+std::map<std::string, std::string> TempDir::Listing() const {
+  std::map<std::string, std::string> listing;
+  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+    std::string relative = fs::relative(entry.path(), path_).string();
+    listing[relative] = entry.is_directory() ? "dir" : Checksum(Read(relative));
+  }
+  return listing;
 }

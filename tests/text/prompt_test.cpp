@@ -1,6 +1,6 @@
 // The prompt overlay: the text in the top-left corner while the key is awaited, in text and
 // graphics modes, the screen exactly as before afterwards, the key values, and the
-// information line's text.
+// information lines' texts, of the picture on the screen and of a file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +20,8 @@
 #include "pc/pc.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "support/gif_fixtures.h"
+#include "support/temp_dir.h"
 #include "text/prompt.h"
 
 namespace {
@@ -198,6 +200,46 @@ TEST_F(PromptTest, InformationLineGivesNameSizeColoursAndWholeKilobytes) {
   ShowScreenInfo();
   EXPECT_EQ(" " + std::string(126, 'N'), shown.substr(0, 127));
   EXPECT_NE('N', shown[127]);
+}
+
+// The picker's information line of a file: its own figures, or its name and "cannot be read",
+// never the figures of the picture read before it (or the empty ones of none).
+TEST_F(PromptTest, FileInformationNeverShowsAnotherFilesFigures) {
+  TempDir disk;
+  disk.Write("GOOD.GIF", MakeGif(8, 4, std::vector<uint8_t>(32, 1), 4));
+  disk.Write("TEXT.GIF", "not a picture");
+  std::vector<uint8_t> noImage = MakeGif(16, 2, std::vector<uint8_t>(32, 1), 2);
+  noImage.resize(6 + 7);   // the header and the screen descriptor, then the file ends
+  disk.Write("NOIMAGE.GIF", noImage);
+  PcConfig config;
+  config.StartDir = disk.Path();
+  FrontEnd front;
+  front.NeedKey = GiveKey;
+  struct Case {
+    const char* Path;
+    bool GoodFirst;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"GOOD", false, " GOOD 8x4x4 0K "},
+      {"MISSING", false, " MISSING cannot be read "},
+      {"MISSING", true, " MISSING cannot be read "},
+      {"?UNSET", true, " ?UNSET cannot be read "},
+      {"TEXT", true, " TEXT cannot be read "},
+      {"NOIMAGE", true, " NOIMAGE cannot be read "},
+      {"NOIMAGE", false, " NOIMAGE cannot be read "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Path) + (c.GoodFirst ? " after GOOD" : ""));
+    PcReset(config, front);
+    ResetProgram();
+    Waiting.Look = nullptr;
+    if (c.GoodFirst) ShowFileInfo("GOOD");
+    std::string shown;
+    Waiting.Look = [&] { shown = RowText(0, int(c.Text.size())); };
+    EXPECT_EQ(0, ShowFileInfo(c.Path));
+    EXPECT_EQ(c.Text, shown);
+  }
 }
 
 }   // namespace

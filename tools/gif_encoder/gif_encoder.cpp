@@ -1,97 +1,13 @@
-// The GIF encoder: LZW packing with the width schedule a decoder follows, and the stream layout.
+// The fixture GIF encoder: every layout option of the stream, over the host's LZW encoder.
 #include "gif_encoder/gif_encoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+#include "host/gif_lzw.h"
+
 namespace {
-
-// Codes packed least-significant bit first.
-struct BitWriter {
-  std::vector<uint8_t> Out;
-  uint64_t Bits = 0;
-  int Count = 0;
-  void Put(int code, int width) {
-    Bits |= static_cast<uint64_t>(code) << Count;
-    Count += width;
-    while (Count >= 8) {
-      Out.push_back(static_cast<uint8_t>(Bits));
-      Bits >>= 8;
-      Count -= 8;
-    }
-  }
-  std::vector<uint8_t> Finish() {
-    if (Count > 0) Out.push_back(static_cast<uint8_t>(Bits));
-    Count = 0;
-    Bits = 0;
-    return Out;
-  }
-};
-
-// Writes codes at the width the decoder will read them at, following its table as it grows.
-struct CodeWriter {
-  BitWriter Bits;
-  int Min = 2;
-  int Clear = 4;
-  int Width = 3;
-  int Top = 8;
-  int NextFree = 6;
-  bool AfterClear = true;   // the first code after a clear (or the start) adds no entry
-
-  explicit CodeWriter(int minCodeSize)
-      : Min(minCodeSize),
-        Clear(1 << minCodeSize),
-        Width(minCodeSize + 1),
-        Top(1 << (minCodeSize + 1)),
-        NextFree((1 << minCodeSize) + 2) {}
-
-  void Emit(int code) {
-    Bits.Put(code, Width);
-    if (code == Clear) {
-      Width = Min + 1;
-      Top = 1 << Width;
-      NextFree = Clear + 2;
-      AfterClear = true;
-      return;
-    }
-    if (code == Clear + 1) return;
-    if (AfterClear) {
-      AfterClear = false;
-      return;
-    }
-    if (NextFree < Top) ++NextFree;
-    if (NextFree >= Top && Width < 12) {
-      Top <<= 1;
-      ++Width;
-    }
-  }
-};
-
-// The encoder's string table: (prefix code, pixel) -> code, open addressing, cleared by generation.
-struct StringTable {
-  static constexpr int Slots = 1 << 14;
-  std::vector<uint32_t> Keys = std::vector<uint32_t>(Slots);
-  std::vector<uint16_t> Codes = std::vector<uint16_t>(Slots);
-  std::vector<uint32_t> Stamps = std::vector<uint32_t>(Slots);
-  uint32_t Generation = 1;
-
-  void Clear() { ++Generation; }
-  static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 18; }
-  int Find(uint32_t key) const {
-    for (uint32_t i = Hash(key);; i = (i + 1) & (Slots - 1)) {
-      if (Stamps[i] != Generation) return -1;
-      if (Keys[i] == key) return Codes[i];
-    }
-  }
-  void Add(uint32_t key, int code) {
-    uint32_t i = Hash(key);
-    while (Stamps[i] == Generation) i = (i + 1) & (Slots - 1);
-    Stamps[i] = Generation;
-    Keys[i] = key;
-    Codes[i] = static_cast<uint16_t>(code);
-  }
-};
 
 std::vector<uint8_t> InterlaceOrder(const std::vector<uint8_t>& pixels, int width, int height) {
   static constexpr int Start[4] = {0, 4, 2, 1};
@@ -185,46 +101,16 @@ GifExtension GraphicControlExtension(uint16_t delay, int transparent) {
 }
 
 std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& input, const GifImage& options) {
-  const int minCodeSize = MinCodeSizeOf(options);
   std::vector<uint8_t> pixels = options.Interlaced ? InterlaceOrder(input, options.Width, options.Height) : input;
-  CodeWriter w(minCodeSize);
-  StringTable table;
-  const int clear = 1 << minCodeSize;
-  const int firstFree = clear + 2;
-  const int rootMask = clear - 1;
-  int next = firstFree;
-  int sinceClear = 0;
-  auto clearAll = [&](bool write) {
-    for (int i = 0; write && i < options.LeadingClears; ++i) w.Emit(clear);
-    table.Clear();
-    next = firstFree;
-    sinceClear = 0;
-  };
-  clearAll(options.FirstClear);
-  int current = -1;
-  for (uint8_t raw : pixels) {
-    const int p = raw & rootMask;
-    if (current < 0) {
-      current = p;
-      continue;
-    }
-    const uint32_t key = static_cast<uint32_t>(current) << 8 | static_cast<uint32_t>(p);
-    const int found = table.Find(key);
-    if (found >= 0) {
-      current = found;
-      continue;
-    }
-    w.Emit(current);
-    ++sinceClear;
-    if (next < 4096) table.Add(key, next++);
-    current = p;
-    const bool full = next >= 4096 && options.ClearMode == GifClearMode::WhenFull;
-    const bool due = options.ClearEvery > 0 && sinceClear >= options.ClearEvery;
-    if ((full || due) && options.LeadingClears > 0) clearAll(true);
-  }
-  if (current >= 0) w.Emit(current);
-  if (options.EndCode) w.Emit(clear + 1);
-  std::vector<uint8_t> data = w.Bits.Finish();
+  LzwOptions lzw;
+  lzw.MinCodeSize = MinCodeSizeOf(options);
+  lzw.ClearWhenFull = options.ClearMode == GifClearMode::WhenFull;
+  lzw.LeadingClears = options.LeadingClears;
+  lzw.FirstClear = options.FirstClear;
+  lzw.ClearEvery = options.ClearEvery;
+  lzw.EndCode = options.EndCode;
+  std::vector<uint8_t> data;
+  ::LzwEncode(pixels.data(), pixels.size(), lzw, data);
   if (options.TruncateData >= 0 && static_cast<size_t>(options.TruncateData) < data.size()) {
     data.resize(static_cast<size_t>(options.TruncateData));
   }
@@ -232,9 +118,7 @@ std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& input, const GifImage
 }
 
 std::vector<uint8_t> PackCodes(int minCodeSize, const std::vector<int>& codes) {
-  CodeWriter w(minCodeSize);
-  for (int code : codes) w.Emit(code);
-  return w.Bits.Finish();
+  return LzwPackCodes(minCodeSize, codes);
 }
 
 std::vector<uint8_t> SubBlocks(const std::vector<uint8_t>& data, int size, bool terminator) {

@@ -54,6 +54,9 @@ struct VgaRecord {
   // attribute bytes side by side from the start, as the CPU sees them at B800h.
   ZeroedBytes Vram;
   uint8_t Latch[4] = {};
+  // Counts the writes into video memory (and mode sets), so a front end can tell cheaply that
+  // the screen cannot have changed since it last looked.
+  uint32_t VramWrites = 0;
 
   // Register blocks with their index ports.
   uint8_t SeqIndex = 0, Seq[SeqCount] = {};

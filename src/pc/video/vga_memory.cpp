@@ -110,6 +110,7 @@ static uint8_t VideoRead(uint32_t linear) {
 
 static void VideoWrite(uint32_t linear, uint8_t value) {
   uint32_t offset;
+  ++Vga.VramWrites;
   if (WindowOffset(linear, offset)) WindowWrite(offset, value);
 }
 
@@ -118,6 +119,7 @@ static void VideoWrite(uint32_t linear, uint8_t value) {
 // function, all bit-mask bits).
 static void VideoWriteBlock(uint32_t linear, const uint8_t* source, uint32_t count) {
   uint32_t offset;
+  ++Vga.VramWrites;
   if (!WindowOffset(linear, offset)) return;
   if (Chained() && (Vga.Seq[2] & 0x0F) == 0x0F) {
     uint32_t at = Vga.WriteBase + offset;

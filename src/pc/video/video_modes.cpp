@@ -119,6 +119,7 @@ void ProgramMode(const ModeInfo& mode, bool clear) {
   LoadDefaultPalettes(mode);
   Vga.AttrData = false;
   if (clear) ClearVram(mode);
+  ++Vga.VramWrites;
   if (Vga.Model->ModeSet) Vga.Model->ModeSet(mode);
   DecodeBanks();
 }

@@ -1,0 +1,122 @@
+// The --gif frame encoder against giflib's: one 1024x768 frame in 256 colours (a photograph-like
+// picture and a flat drawing), ours (LZW, local colour table, sub-blocks) against EGifPutLine
+// writing the same image into memory, and the ratio between them.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gif_encoder/pictures.h"
+#include "host/gif_writer.h"
+#include "median_rates.h"
+
+namespace {
+
+constexpr int Width = 1024, Height = 768;
+
+struct Frame {
+  const char* Label;
+  Picture (*Make)(int, int, int);
+  int Colours;
+};
+
+Picture Photo(int w, int h, int c) { return PhotoPicture(w, h, c); }
+Picture Drawing(int w, int h, int c) { return DrawingPicture(w, h, c); }
+
+const Frame Frames[] = {
+    {"photograph-like", Photo, 256},
+    {"flat drawing", Drawing, 16},
+};
+
+IndexedScreen CanvasOf(const Frame& f) {
+  const Picture picture = f.Make(Width, Height, f.Colours);
+  IndexedScreen canvas;
+  canvas.Width = Width;
+  canvas.Height = Height;
+  canvas.Pixels = picture.Pixels;
+  canvas.Colours = f.Colours;
+  std::memcpy(canvas.Palette, picture.Palette.data(), picture.Palette.size());
+  return canvas;
+}
+
+void Ours(benchmark::State& state, const Frame& f) {
+  const IndexedScreen canvas = CanvasOf(f);
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    bytes.clear();
+    GifFrameBytes(canvas, GifRect{0, 0, Width, Height}, 300, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = double(bytes.size());
+}
+
+int ToMemory(GifFileType* file, const GifByteType* data, int count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(file->UserData);
+  out->insert(out->end(), data, data + count);
+  return count;
+}
+
+// The same frame through giflib: screen and image descriptor, a local colour map, the rows.
+bool Giflib(const IndexedScreen& canvas, std::vector<uint8_t>& bytes) {
+  int error = 0;
+  GifFileType* file = EGifOpen(&bytes, ToMemory, &error);
+  if (!file) return false;
+  int bits = 1;
+  while ((1 << bits) < canvas.Colours) ++bits;
+  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  for (int i = 0; i < canvas.Colours; ++i)
+    map->Colors[i] = GifColorType{canvas.Palette[i][0], canvas.Palette[i][1], canvas.Palette[i][2]};
+  bool ok = EGifPutScreenDesc(file, Width, Height, 8, 0, nullptr) == GIF_OK &&
+            EGifPutImageDesc(file, 0, 0, Width, Height, false, map) == GIF_OK;
+  std::vector<GifPixelType> row(Width);
+  for (int y = 0; ok && y < Height; ++y) {
+    std::memcpy(row.data(), &canvas.Pixels[size_t(y) * Width], Width);
+    ok = EGifPutLine(file, row.data(), Width) == GIF_OK;
+  }
+  GifFreeMapObject(map);
+  return EGifCloseFile(file, &error) == GIF_OK && ok;
+}
+
+void Peer(benchmark::State& state, const Frame& f) {
+  const IndexedScreen canvas = CanvasOf(f);
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    bytes.clear();
+    if (!Giflib(canvas, bytes)) state.SkipWithError("giflib failed");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = double(bytes.size());
+}
+
+class RatioReporter : public MedianRates {
+ public:
+  void Summary() const {
+    std::printf("\n%-18s %18s %10s\n", "frame 1024x768", "giflib / ours", "ratio");
+    for (const Frame& f : Frames) {
+      double ours = 0, giflib = 0;
+      if (!Rate(std::string("ours/") + f.Label, ours) || !Rate(std::string("giflib/") + f.Label, giflib)) continue;
+      std::printf("%-18s %8.1f / %-8.1f %9.3fx\n", f.Label, giflib, ours, giflib / ours);
+    }
+    std::printf("(MP/s; ratio = our time / giflib's time)\n");
+  }
+};
+
+}   // namespace
+
+int main(int argc, char** argv) {
+  for (const Frame& f : Frames) {
+    benchmark::RegisterBenchmark((std::string("ours/") + f.Label).c_str(), Ours, f);
+    benchmark::RegisterBenchmark((std::string("giflib/") + f.Label).c_str(), Peer, f);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,202 @@
+// The --gif recorder. A frame is written when the next screen appears, since only then is its
+// length known; the file ends with a trailer that the next frame overwrites.
+#include "host/gif_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "host/gif_writer.h"
+#include "host/outputs.h"
+#include "pc/clock.h"
+#include "pc/video/vga.h"
+
+GifRecorderRecord GifRecorder;
+
+constexpr uint32_t GifLongestDelayCs = 0xFFFF;
+
+void GifRecorderReset() {
+  if (GifRecorder.File >= 0) close(GifRecorder.File);
+  GifRecorder = GifRecorderRecord{};
+}
+
+// The one clock frames are timed by: the PC's (virtual in a headless run, real in a window).
+static uint64_t FrameClockMs() { return ClockNowMs(); }
+
+// Hundredths of a second, rounded: a frame lasts from the rounded start to the rounded end, so the
+// delays add up to the whole run within half a hundredth.
+static uint64_t Centiseconds(uint64_t ms) { return (ms + 5) / 10; }
+
+void GifSizeFor(int width, int height, int& gifWidth, int& gifHeight) {
+  if (width <= 640 && height <= 480) {
+    gifWidth = 640;
+    gifHeight = 480;
+    return;
+  }
+  gifWidth = std::max(width, (height * 4 + 2) / 3);
+  gifWidth += gifWidth % 4 == 0 ? 0 : 4 - gifWidth % 4;   // a whole 4:3 pair
+  gifHeight = gifWidth / 4 * 3;
+}
+
+void GifOutputFailed(int error) {
+  GifRecorder.Failed = true;
+  OutputFailed("--gif", GifRecorder.Path, error);
+}
+
+int GifRecordStart(const std::string& path, int width, int height) {
+  GifRecorderReset();
+  GifRecorder.Path = path;
+  GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (GifRecorder.File < 0) return GifRecordFailed;
+  GifRecorder.Width = width;
+  GifRecorder.Height = height;
+  GifRecorder.SizeFixed = width > 0 && height > 0;
+  return GifRecordOk;
+}
+
+// Writes bytes at the end of the frames, then the trailer after them.
+static void Append(std::vector<uint8_t>& bytes) {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.Failed) return;
+  bytes.push_back(GifTrailer);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(r.File, bytes.data() + done, bytes.size() - done, off_t(r.End + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      GifOutputFailed(n < 0 ? errno : ENOSPC);
+      return;
+    }
+    done += size_t(n);
+  }
+  r.End += bytes.size() - 1;
+}
+
+// Writes the screen as the next frame; a delay longer than a frame can hold goes on in frames of
+// one unchanged pixel.
+static void WriteFrame(const IndexedScreen& screen, uint32_t delayCs) {
+  GifRecorderRecord& r = GifRecorder;
+  std::vector<uint8_t> bytes;
+  if (r.End == 0) GifHeaderBytes(r.Width, r.Height, bytes);
+  ScaleScreen(screen, r.Width, r.Height, r.Canvas);
+  GifRect rect = r.HasWritten ? ChangedRect(r.Written, r.Canvas) : GifRect{0, 0, r.Width, r.Height};
+  if (rect.Width == 0) rect = GifRect{0, 0, 1, 1};
+  uint32_t left = delayCs;
+  GifFrameBytes(r.Canvas, rect, uint16_t(std::min(left, GifLongestDelayCs)), bytes);
+  for (left -= std::min(left, GifLongestDelayCs); left > 0; left -= std::min(left, GifLongestDelayCs))
+    GifFrameBytes(r.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, GifLongestDelayCs)), bytes);
+  Append(bytes);
+  std::swap(r.Written, r.Canvas);
+  r.HasWritten = true;
+  if (r.SizeFixed) return;
+  r.History.push_back(GifHistoryEntry{screen, delayCs});
+  r.HistoryBytes += screen.Pixels.size() + sizeof(GifHistoryEntry);
+  if (r.HistoryBytes <= GifHistoryLimitBytes) return;
+  r.SizeFixed = true;
+  r.History.clear();
+}
+
+// A screen larger than the frames: the file is written again from the start at the size that
+// holds it (unless the size is fixed, when the screen is scaled down into the frames).
+static void GrowFor(const IndexedScreen& screen) {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.SizeFixed || (screen.Width <= r.Width && screen.Height <= r.Height)) return;
+  GifSizeFor(std::max(screen.Width, r.Width), std::max(screen.Height, r.Height), r.Width, r.Height);
+  if (r.End == 0) return;
+  if (ftruncate(r.File, 0) != 0) {
+    GifOutputFailed(errno);
+    return;
+  }
+  r.End = 0;
+  r.HasWritten = false;
+  std::vector<GifHistoryEntry> history = std::move(r.History);
+  r.History.clear();
+  r.HistoryBytes = 0;
+  for (const GifHistoryEntry& entry : history) WriteFrame(entry.Screen, entry.DelayCs);
+}
+
+// The card's state that the screen is made of: false when it is as the last look saw it.
+static bool CardChanged() {
+  GifRecorderRecord& r = GifRecorder;
+  std::vector<uint8_t>& state = r.State;
+  state.clear();
+  const auto add = [&](const void* from, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(from);
+    state.insert(state.end(), bytes, bytes + size);
+  };
+  add(Vga.Seq, sizeof Vga.Seq);
+  add(Vga.Gfx, sizeof Vga.Gfx);
+  add(Vga.Crtc, sizeof Vga.Crtc);
+  add(Vga.Attr, sizeof Vga.Attr);
+  add(Vga.Dac, sizeof Vga.Dac);
+  add(&Vga.PixelMask, 1);
+  add(&Vga.Misc, 1);
+  add(&Vga.Mode, sizeof Vga.Mode);
+  if (r.Seen && r.SeenWrites == Vga.VramWrites && state == r.SeenState) return false;
+  std::swap(r.SeenState, state);
+  r.SeenWrites = Vga.VramWrites;
+  r.Seen = true;
+  return true;
+}
+
+static bool SameScreen(const IndexedScreen& a, const IndexedScreen& b) {
+  return a.Width == b.Width && a.Height == b.Height && ChangedRect(a, b).Width == 0;
+}
+
+// Renders the screen as on show from startMs: a new screen ends the frame on show, which is
+// written unless it lasted less than a frame (then the new screen takes its time).
+static void RenderFrom(uint64_t startMs) {
+  GifRecorderRecord& r = GifRecorder;
+  r.Deferred = false;
+  r.LastRenderMs = FrameClockMs();
+  RenderIndexed(r.Fresh);
+  if (r.HasPending && SameScreen(r.Fresh, r.Pending)) return;
+  GrowFor(r.Fresh);
+  if (!r.HasPending) {
+    r.PendingMs = startMs;
+  } else if (startMs - r.PendingMs >= GifMinFrameMs) {
+    WriteFrame(r.Pending, uint32_t(Centiseconds(startMs) - Centiseconds(r.PendingMs)));
+    r.PendingMs = startMs;
+  }
+  std::swap(r.Pending, r.Fresh);
+  r.HasPending = true;
+}
+
+void GifRecordWork(uint64_t ms) { GifRecorder.LastCallMs += ms; }
+
+void GifRecordWaited() { GifRecorder.LastCallMs = FrameClockMs(); }
+
+void GifRecordLook(bool blocking) {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.File < 0 || r.Failed || !Vga.Mode) return;
+  const uint64_t now = FrameClockMs();
+  const bool moved = now != r.LastCallMs;
+  r.LastCallMs = now;
+  const bool changed = CardChanged();
+  if (blocking) {
+    if (changed || r.Deferred) RenderFrom(now);
+  } else if (!changed) {
+    if (r.Deferred) RenderFrom(r.DeferredMs);
+  } else if (moved && now - r.LastRenderMs >= GifMinFrameMs) {
+    RenderFrom(now);
+  } else {
+    r.Deferred = true;
+    r.DeferredMs = now;
+  }
+}
+
+void GifRecordFinish() {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.File < 0) return;
+  GifRecordLook(true);
+  if (r.HasPending && !r.Failed) {
+    const uint64_t length = Centiseconds(FrameClockMs()) - Centiseconds(r.PendingMs);
+    WriteFrame(r.Pending, uint32_t(std::max<uint64_t>(length, 2)));
+  }
+  if (close(r.File) != 0) GifOutputFailed(errno);
+  r.File = -1;
+}

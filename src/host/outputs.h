@@ -1,0 +1,33 @@
+// The files a run writes (the trace, the key recording, the snapshots, the GIF) against the files it
+// reads: no output may replace a picture the run can show or the key script it reads, and an
+// output that cannot be written is said once on standard error, the run goes on and the process
+// ends with a status of its own.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "host/host_options.h"
+
+constexpr int HostOutputFailed = 74;   // the run went well, but an output could not be written
+
+struct OutputStateRecord {
+  bool Failed = false;      // some output could not be written
+  bool TraceSaid = false;   // each output's failure is said once
+  bool RecordSaid = false;
+  bool SnapshotsSaid = false;
+  bool GifSaid = false;
+};
+extern OutputStateRecord OutputState;
+
+void OutputStateReset();
+// Whether the outputs the settings name leave every input alone; else the one-line message.
+bool OutputsSpareInputs(const HostSettingsRecord& settings, std::string& error);
+// Says, once for each option, that its output could not be written (errno_value: why), and
+// marks the run's status.
+void OutputFailed(const char* option, const std::string& path, int errnoValue);
+// The process's status: the program's own, or HostOutputFailed when the program ended well but an
+// output failed.
+int StatusAfterOutputs(int programStatus);
+// Writes path by way of a fresh temporary file beside it, renamed over path only when write
+// (given the temporary path) succeeded, so no half-written file is ever left under path.
+bool WriteReplacing(const std::string& path, const std::function<bool(const std::string& temporary)>& write);

@@ -1,0 +1,224 @@
+// What a run may do to the disk, through both executables: Ctrl-D y removes the file whose picture
+// is on the screen or whose name is under the picker's cursor and nothing else, a delete that
+// fails changes nothing, and no output of a run (trace, key recording, snapshots) ever replaces a
+// file the run reads. Every case compares the whole disk before and after.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/viewer_process.h"
+#include "support/gif_fixtures.h"
+#include "support/trace_lines.h"
+
+namespace {
+
+class FileSafety : public ViewerBinaryTest {};
+
+// A small picture of its own colours, so every file's bytes differ.
+std::vector<uint8_t> Picture(int seed) {
+  std::vector<uint8_t> pixels(16 * 8);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i / 4 + size_t(seed)) % 4);
+  return MakeGif(16, 8, pixels, 4);
+}
+
+using Listing = std::map<std::string, std::string>;
+
+Listing Without(Listing listing, const std::vector<std::string>& gone) {
+  for (const std::string& name : gone) EXPECT_EQ(1u, listing.erase(name)) << name << " was not there";
+  return listing;
+}
+
+// Each case: the files on the disk, where the run starts, its arguments and keys, and the files
+// that must be gone afterwards; every other file stays byte for byte.
+struct DeleteCase {
+  const char* Name;
+  std::vector<std::string> Files;   // a name ending in "!" is written as text, not a picture
+  std::string WorkDir;
+  std::vector<std::string> Args;
+  std::string Keys;
+  std::vector<std::string> Gone;
+};
+
+TEST_P(FileSafety, CtrlDRemovesOnlyTheFileOnTheScreenOrUnderTheCursor) {
+  const DeleteCase cases[] = {
+      {"folders that differ only in case; the picker started in pics",
+       {"pics/one.gif", "PICS/one.gif"},
+       "pics",
+       {},
+       "Ctrl-D y Esc",
+       {"pics/one.gif"}},
+      {"a picture without extension beside NAME.gif: Enter shows the bare name's",
+       {"pic.gif", "pic"},
+       "",
+       {},
+       "Enter Ctrl-D y Esc Esc",
+       {"pic"}},
+      {"the same picture twice, NAME.gif.gif beside it, deleted twice",
+       {"pic.gif", "pic.gif.gif"},
+       "",
+       {"pic.gif", "pic.gif"},
+       "Ctrl-D y Ctrl-D y Esc",
+       {"pic.gif"}},
+      {"the next file is not a GIF: the picture on the screen is deleted",
+       {"pic.gif", "notgif.gif!"},
+       "",
+       {"pic.gif", "notgif.gif"},
+       "Ctrl-D y Esc",
+       {"pic.gif"}},
+      {"two names that differ only in case, the second under the cursor",
+       {"X.GIF", "x.gif"},
+       "",
+       {},
+       "Down Ctrl-D y Esc",
+       {"x.gif"}},
+      {"a long name under its alias",
+       {"holiday picture.gif", "holiday pictures.gif"},
+       "",
+       {},
+       "Ctrl-D y Esc",
+       {"holiday picture.gif"}},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir disk;
+    int seed = 0;
+    for (std::string file : c.Files) {
+      if (file.back() == '!') disk.Write(file.substr(0, file.size() - 1), "not a picture");
+      else disk.Write(file, Picture(++seed));
+    }
+    const Listing before = disk.Listing();
+    ViewerRun run = NewRun();
+    run.WorkDir = disk.Path() + "/" + c.WorkDir;
+    run.Args = c.Args;
+    run.Keys = c.Keys;
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    EXPECT_EQ(Without(before, c.Gone), disk.Listing());
+  }
+}
+
+// A file that may not be deleted (no write permission bit) stays, its name in the picker is not
+// marked, it still opens, and the trace says the delete failed.
+TEST_P(FileSafety, AFailedDeleteLeavesTheListAsItWas) {
+  TempDir disk;
+  const std::string locked = disk.Write("LOCKED.GIF", Picture(1));
+  disk.Write("OTHER.GIF", Picture(2));
+  ASSERT_EQ(0, chmod(locked.c_str(), 0444));
+  const Listing before = disk.Listing();
+  ViewerRun run = NewRun();
+  run.WorkDir = disk.Path();
+  run.Keys = "Ctrl-D y Enter Esc Esc";   // the picker: delete LOCKED, then show it
+  ViewerResult result = RunViewer(run);
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_EQ(before, disk.Listing());
+  ASSERT_EQ(1u, TraceLines(result.Trace, "delete ").size());
+  EXPECT_EQ("fail", TraceLines(result.Trace, "delete ")[0].substr(TraceLines(result.Trace, "delete ")[0].size() - 4));
+  EXPECT_LE(1, TraceCount(result.Trace, "open LOCKED ok") + TraceCount(result.Trace, "open LOCKED.gif ok"))
+      << "the name was not marked, so Enter opened the file";
+}
+
+// Each output that would replace a file the run reads is a usage error: status 64, nothing run,
+// nothing on the disk changed.
+TEST_P(FileSafety, OutputsThatWouldReplaceAnInputAreRefused) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> HostArgs;   // "DIR" stands for the run's folder
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"the trace over a picture named", {"--trace=pic.gif"}, {"pic.gif"}, "--trace: pic.gif is a file this run reads"},
+      {"the trace over the picture a name without extension opens", {"--trace=pic.gif"}, {"pic"}, "--trace: pic.gif"},
+      {"the trace over a picture of the picker's folder", {"--trace=DIR/pic.gif"}, {}, "--trace: "},
+      {"the trace over a picture of a -d folder", {"--trace=sub/deep.gif"}, {"-d", "sub"}, "--trace: sub/deep.gif"},
+      {"the trace through a link to a picture", {"--trace=link"}, {"pic.gif"}, "--trace: link"},
+      {"the key recording over a picture", {"--record=pic.gif"}, {"pic.gif"}, "--record: pic.gif"},
+      {"the recorded GIF over a picture", {"--gif=pic.gif"}, {"pic.gif"}, "--gif: pic.gif"},
+      {"the trace over the key script", {"--keys-file=keys.txt", "--trace=keys.txt"}, {"pic.gif"}, "--trace: keys.txt"},
+      {"snapshots over a picture named like one", {"--snapshots=."}, {"0001.png"}, "--snapshots: . holds 0001.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir disk;
+    disk.Write("pic.gif", Picture(1));
+    disk.Write("0001.png", Picture(2));
+    disk.Write("sub/deep.gif", Picture(3));
+    disk.Write("keys.txt", "Esc\n");
+    ASSERT_EQ(0, symlink("pic.gif", (disk.Path() + "/link").c_str()));
+    const Listing before = disk.Listing();
+    ViewerRun run = NewRun();
+    run.Headless = false;
+    run.WorkDir = disk.Path();
+    run.HostArgs = {"--headless"};
+    for (std::string arg : c.HostArgs) {
+      if (arg.find("DIR") != std::string::npos) arg.replace(arg.find("DIR"), 3, disk.Path());
+      run.HostArgs.push_back(arg);
+    }
+    run.Args = c.Args;
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(64, result.ExitCode);
+    EXPECT_NE(std::string::npos, result.Stderr.find("viewer: " + c.Message)) << result.Stderr;
+    EXPECT_EQ(1, std::count(result.Stderr.begin(), result.Stderr.end(), '\n')) << result.Stderr;
+    EXPECT_EQ(before, disk.Listing());
+  }
+}
+
+// An output that cannot be written is said once on standard error; the run goes on to its end
+// and the status is 74. A snapshot that could not be written leaves no file under its name.
+TEST_P(FileSafety, AnOutputThatCannotBeWrittenIsSaidOnceAndEndsWithItsOwnStatus) {
+  TempDir disk;
+  disk.Write("pic.gif", Picture(1));
+  const Listing before = disk.Listing();
+
+  ViewerRun full = NewRun();
+  full.Headless = false;
+  full.WorkDir = disk.Path();
+  full.HostArgs = {"--headless", "--trace=/dev/full", "--keys=Space Space"};
+  full.Args = {"pic.gif"};
+  ViewerResult trace = RunViewer(full);
+  EXPECT_EQ(74, trace.ExitCode);
+  EXPECT_EQ("viewer: --trace: cannot write /dev/full: No space left on device\n", trace.Stderr);
+
+  TempDir out;
+  ViewerRun limited = full;
+  limited.HostArgs = {"--headless", "--snapshots=" + out.Path(), "--keys=Space Space"};
+  limited.FileSizeLimit = 1024;   // a whole PNG of a 640 x 480 screen does not fit
+  ViewerResult snapshots = RunViewer(limited);
+  EXPECT_EQ(74, snapshots.ExitCode);
+  EXPECT_EQ(0u, snapshots.Stderr.rfind("viewer: --snapshots: cannot write " + out.Path() + "/0001.png: ", 0))
+      << snapshots.Stderr;
+  EXPECT_EQ(1, std::count(snapshots.Stderr.begin(), snapshots.Stderr.end(), '\n')) << snapshots.Stderr;
+  for (const auto& [name, sum] : out.Listing()) {
+    EXPECT_EQ(std::string::npos, name.find(".png.")) << "a temporary file left: " << name;
+    ScreenImage image;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
+      EXPECT_EQ(PngOk, ReadPng(out.Path() + "/" + name, image)) << name << " is not a whole PNG";
+    }
+  }
+  EXPECT_FALSE(FileExists(out.Path() + "/0001.png"));
+  EXPECT_EQ(before, disk.Listing());
+}
+
+// A key recording comes from a window; a headless run writes no file for it.
+TEST_P(FileSafety, AHeadlessRunRecordsNothing) {
+  TempDir disk;
+  disk.Write("pic.gif", Picture(1));
+  const Listing before = disk.Listing();
+  ViewerRun run = NewRun();
+  run.WorkDir = disk.Path();
+  run.HostArgs = {"--record=keys.txt"};
+  run.Keys = "Space";
+  run.Args = {"pic.gif"};
+  ViewerResult result = RunViewer(run);
+  EXPECT_EQ(0, result.ExitCode);
+  EXPECT_EQ(before, disk.Listing());
+  EXPECT_NE(std::string::npos, result.Stderr.find("--record: a run without a window records nothing")) << result.Stderr;
+}
+
+INSTANTIATE_FOR_BOTH_VIEWERS(FileSafety);
+
+}   // namespace
