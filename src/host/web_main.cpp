@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/web_front.h"
+#include "host/window_layout.h"
 #include "shell/startup.h"
 
 static std::vector<std::string> Arguments;
@@ -45,4 +46,19 @@ EMSCRIPTEN_KEEPALIVE int viewer_run(const char* startDir) {
 EMSCRIPTEN_KEEPALIVE int viewer_key_down(const char* code, int modifiers) { return WebKeyDown(code, modifiers); }
 
 EMSCRIPTEN_KEEPALIVE int viewer_press(const char* name) { return WebPress(name); }
+
+// Where the window would draw a mode of the given size in an output of the given size (whole:
+// at a whole scale, as full screen does): four ints, x, y, width and height.
+EMSCRIPTEN_KEEPALIVE const int* viewer_layout(int imageWidth, int imageHeight, int square, int outputWidth,
+                                              int outputHeight, int whole) {
+  static int rect[4];
+  int viewWidth = 0, viewHeight = 0;
+  WindowViewSize(imageWidth, imageHeight, square != 0, viewWidth, viewHeight);
+  const WindowRect r = WindowContentRect(viewWidth, viewHeight, outputWidth, outputHeight, whole != 0);
+  rect[0] = r.X;
+  rect[1] = r.Y;
+  rect[2] = r.W;
+  rect[3] = r.H;
+  return rect;
+}
 }

@@ -14,6 +14,7 @@ var Module = {
   print: (text) => showOutput(text + "\n"),
   printErr: (text) => showOutput(text + "\n"),
   onRuntimeInitialized() {
+    page.ready = true;
     let samples = false;
     try {
       samples = readAddress();
@@ -64,6 +65,7 @@ const page = {
   deleteTold: false,
   image: { width: 640, height: 400 },
   frame: null,        // the canvas's pixels, kept for the next frame of the same size
+  ready: false,       // the module is there
 };
 
 const $ = (id) => document.getElementById(id);
@@ -146,35 +148,18 @@ function readAddress() {
 
 // ---- The screen ----
 
-// The size the mode is shown at, before scaling, as the window works it out: narrow modes
-// doubled across; the monitor's 4:3 shape unless pixels are square.
-function viewSize(width, height) {
-  const factor = width > 0 && width < 640 ? 2 : 1;
-  const viewWidth = width * factor;
-  return [viewWidth, page.squarePixels ? height * factor : Math.floor((viewWidth * 3 + 2) / 4)];
-}
-
-// The canvas as large as fits the stage at the view's shape (whole steps in full screen), sharp
-// when enlarged and smoothed when made smaller than the mode.
+// The canvas as large as fits the stage at the mode's shape (4:3 unless pixels are square; at a
+// whole scale in full screen), worked out by the window's own geometry; sharp when enlarged and
+// smoothed when made smaller than the mode, as the window draws.
 function layout() {
   const canvas = $("screen");
   const stage = $("stage");
   const ratio = window.devicePixelRatio || 1;
-  const areaWidth = stage.clientWidth * ratio, areaHeight = stage.clientHeight * ratio;
-  const [viewWidth, viewHeight] = viewSize(page.image.width, page.image.height);
-  if (areaWidth <= 0 || areaHeight <= 0 || viewWidth <= 0) return;
-  let width, height;
-  const whole = Math.min(Math.floor(areaWidth / viewWidth), Math.floor(areaHeight / viewHeight));
-  if (document.fullscreenElement && whole >= 1) {
-    width = viewWidth * whole;
-    height = viewHeight * whole;
-  } else if (areaWidth * viewHeight <= areaHeight * viewWidth) {
-    width = areaWidth;
-    height = Math.floor(areaWidth * viewHeight / viewWidth);
-  } else {
-    height = areaHeight;
-    width = Math.floor(areaHeight * viewWidth / viewHeight);
-  }
+  const areaWidth = Math.floor(stage.clientWidth * ratio), areaHeight = Math.floor(stage.clientHeight * ratio);
+  if (!page.ready || areaWidth <= 0 || areaHeight <= 0) return;
+  const rect = callModule("viewer_layout", page.image.width, page.image.height, page.squarePixels ? 1 : 0, areaWidth,
+                          areaHeight, document.fullscreenElement ? 1 : 0) >> 2;
+  const width = Module.HEAP32[rect + 2], height = Module.HEAP32[rect + 3];
   canvas.style.width = width / ratio + "px";
   canvas.style.height = height / ratio + "px";
   canvas.classList.toggle("sharp", width >= page.image.width && height >= page.image.height);

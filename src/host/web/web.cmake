@@ -1,5 +1,5 @@
 # The page's module, built with Emscripten from the same sources as the viewer: every source of
-# the program and the PC, the host's headless hooks and the window's key table, and the browser
+# the program and the PC, the host's headless hooks, the window's key table and geometry, and the browser
 # front end in place of the window. scripts/build-web configures it with the fonts the native
 # build converted (VIEWER_FONTS_CPP) and writes the page's folder.
 if(NOT VIEWER_FONTS_CPP)
@@ -14,7 +14,7 @@ file(GLOB VIEWER_WEB_PROGRAM CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/pc/video/cards/*.cpp)
 set(VIEWER_WEB_HOST break_signals.cpp gif_lzw.cpp gif_record.cpp gif_writer.cpp headless.cpp host_options.cpp key_help.cpp
   key_record.cpp key_script.cpp outputs.cpp
-  window_keys.cpp web_front.cpp web_keys.cpp web_png.cpp)
+  window_keys.cpp window_layout.cpp web_front.cpp web_keys.cpp web_png.cpp)
 list(TRANSFORM VIEWER_WEB_HOST PREPEND ${CMAKE_SOURCE_DIR}/src/host/)
 
 add_library(viewer_web_machine STATIC ${VIEWER_WEB_PROGRAM} ${VIEWER_WEB_HOST} ${VIEWER_FONTS_CPP})
