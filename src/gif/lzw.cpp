@@ -9,7 +9,8 @@
 //   string that ends inside the row also finds them.
 // A new entry is the old string and one pixel more: the pixel goes into the old string's last
 // chunk, or starts a chunk of its own when that one is full. The codes are read from sub-block
-// payload gathered ahead into one padded buffer.
+// payload gathered ahead into one padded buffer: the file's bytes are read straight into it and
+// the sub-blocks' length bytes squeezed out in place.
 #include "gif/lzw.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "store/row_sink.h"
 
 static int16_t NextCode();
+
+static inline uint32_t FirstPixel(uint32_t info) { return (info >> LzwFirstShift) & 0xFF; }
 static void StartLzwPicture(int16_t minimumCodeSize);
 
 LzwStateRecord LzwState;
@@ -57,31 +60,77 @@ enum CodeStep : int16_t {
 
 }   // namespace
 
-// Moves the unread bytes to the front and gathers whole sub-blocks behind them until the buffer
-// is nearly full or the data end: at a missing length byte, a zero length (the data cannot go on
-// past it) or a sub-block read that delivers nothing. A short read still counts the whole
-// length; the bytes it did not deliver are those BlockBuffer held.
+// BlockBuffer takes the pending parts of sub-blocks, in the order they came.
+static void FlushPending(LzwStateRecord& s) {
+  for (uint16_t i = 0; i < s.PendingCount; ++i) {
+    const LzwSegment& g = s.Pending[i];
+    std::memcpy(s.BlockBuffer + g.From, s.Gathered + g.At, g.Count);
+  }
+  s.PendingCount = 0;
+}
+
+// Notes that BlockBuffer is to take count bytes of the current sub-block, from its byte `from`
+// on, now at Gathered[at]. A whole sub-block of 255 bytes covers everything before it.
+static void AddPending(LzwStateRecord& s, uint32_t at, uint32_t from, uint32_t count) {
+  if (from == 0 && count == 255) s.PendingCount = 0;
+  else if (s.PendingCount == LzwPendingSegments) FlushPending(s);
+  s.Pending[s.PendingCount++] = {static_cast<uint16_t>(at), static_cast<uint8_t>(from), static_cast<uint16_t>(count)};
+}
+
+// Squeezes the length bytes out of the n bytes just read to Gathered[GatheredBytes], leaving the
+// payload there in order. A zero length ends the data: nothing past it is taken.
+static void SqueezeSubBlocks(LzwStateRecord& s, uint32_t n) {
+  const uint8_t* from = s.Gathered + s.GatheredBytes;
+  const uint8_t* const end = from + n;
+  uint32_t to = s.GatheredBytes;
+  while (from < end) {
+    if (s.BlockLeft == 0) {
+      if (*from == 0) {
+        s.DataEnded = 1;
+        break;
+      }
+      s.BlockLength = s.BlockLeft = *from++;
+      continue;
+    }
+    const uint32_t rest = static_cast<uint32_t>(end - from);
+    const uint32_t take = s.BlockLeft < rest ? s.BlockLeft : rest;
+    std::memmove(s.Gathered + to, from, take);
+    AddPending(s, to, static_cast<uint32_t>(s.BlockLength - s.BlockLeft), take);
+    to += take;
+    from += take;
+    s.BlockLeft = static_cast<uint16_t>(s.BlockLeft - take);
+  }
+  s.GatheredBytes = to;
+}
+
+// The file ended (or a read failed) inside the data: a sub-block that delivered some of its bytes
+// still counts its whole length, the bytes it did not deliver being those BlockBuffer held; one
+// that delivered none, or a missing length byte, ends the data before it.
+static void EndOfData(LzwStateRecord& s) {
+  s.DataEnded = 1;
+  const uint32_t delivered = static_cast<uint32_t>(s.BlockLength - s.BlockLeft);
+  if (s.BlockLeft == 0 || delivered == 0) return;
+  FlushPending(s);
+  std::memcpy(s.Gathered + s.GatheredBytes, s.BlockBuffer + delivered, s.BlockLeft);
+  s.GatheredBytes += s.BlockLeft;
+  s.BlockLeft = 0;
+}
+
+// Moves the unread bytes to the front and reads the file straight in behind them until the buffer
+// is nearly full or the data end. Each read leaves room for the rest of a sub-block that the end
+// of the file cuts short.
 static void GatherSubBlocks(LzwStateRecord& s) {
   const uint32_t used = s.BitPosition >> 3;
   std::memmove(s.Gathered, s.Gathered + used, s.GatheredBytes - used);
   s.GatheredBytes -= used;
   s.BitPosition -= used * 8;
-  while (!s.DataEnded && s.GatheredBytes + 255 <= LzwGatherSize) {
-    const int16_t length = ReadByte();
-    if (length <= 0) {
-      s.DataEnded = 1;
-      break;
-    }
-    uint8_t* to = s.Gathered + s.GatheredBytes;
-    const int32_t got = ReadBytes(to, static_cast<uint16_t>(length));
-    if (got <= 0) {
-      s.DataEnded = 1;
-      break;
-    }
-    if (got < length) std::memcpy(to + got, s.BlockBuffer + got, static_cast<size_t>(length - got));
-    std::memcpy(s.BlockBuffer, to, static_cast<size_t>(length));
-    s.GatheredBytes += static_cast<uint32_t>(length);
+  while (!s.DataEnded && s.GatheredBytes + LzwGatherRoom <= LzwGatherSize) {
+    const uint32_t room = LzwGatherSize - s.GatheredBytes - 255;
+    const int32_t got = ReadBytes(s.Gathered + s.GatheredBytes, static_cast<uint16_t>(room));
+    if (got > 0) SqueezeSubBlocks(s, static_cast<uint32_t>(got));
+    if (got < static_cast<int32_t>(room) && !s.DataEnded) EndOfData(s);
   }
+  FlushPending(s);
   std::memset(s.Gathered + s.GatheredBytes, 0, LzwGatherPad);
 }
 
@@ -106,6 +155,8 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
   s.GatheredBytes = 0;
   s.BitPosition = 0;
   s.DataEnded = 0;
+  s.BlockLength = s.BlockLeft = 0;
+  s.PendingCount = 0;
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
   for (int code = 0; code < s.ClearCode; ++code) {
@@ -221,7 +272,7 @@ static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are
 // decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
 static int16_t DamagedCodes(LzwStateRecord& s, DecodeCall& d, int32_t c) {
-  int32_t first = static_cast<int32_t>(s.StringInfo[d.Old] >> LzwFirstShift);
+  int32_t first = static_cast<int32_t>(FirstPixel(s.StringInfo[d.Old]));
   for (;;) {
     const int16_t r = PlainCode(s, d, c, first);
     if (r != CodesGoOn) return r;
@@ -331,7 +382,7 @@ template <uint32_t Width>
     const uint32_t length = info & LzwLengthBits;
     if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
     bitPosition += Width;
-    FinishEntry(s, nextFree, old, filled, info >> LzwFirstShift);
+    FinishEntry(s, nextFree, old, filled, FirstPixel(info));
     ++nextFree;
     old = c;
     // Most strings are one chunk long.
@@ -412,13 +463,13 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
       const uint32_t info = s.StringInfo[c];
       const uint32_t length = info & LzwLengthBits;
       if (reinterpret_cast<uintptr_t>(v.At) + length < reinterpret_cast<uintptr_t>(v.RowEnd)) [[likely]] {
-        TakeCode(s, v, c, filled, info >> LzwFirstShift);
+        TakeCode(s, v, c, filled, FirstPixel(info));
         WriteString(s, static_cast<uint32_t>(c), length, v.At);
         v.At += length;
         continue;
       }
       // Clear and end code add no entry; any other string here fills the row or runs on past it.
-      if (c != clear && c != end) TakeCode(s, v, c, filled, info >> LzwFirstShift);
+      if (c != clear && c != end) TakeCode(s, v, c, filled, FirstPixel(info));
       SaveLocals(v, s, d);
       step = CodeBeyondRow(s, d, static_cast<uint32_t>(c), length);
     }
