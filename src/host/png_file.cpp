@@ -43,13 +43,32 @@ int WritePng(const std::string& path, const ScreenImage& image) {
   });
 }
 
-// Palette images gain nothing from PNG's row filters, and on screens (dithered photographs, flat
-// drawings) zlib's run-length matching is several times faster than its default search for
-// files at most a fifth larger; on flat screens they are smaller.
-static void FastCompression(png_structp png) {
+// How many pixels of every eighth row differ from the one before them: enough to tell a screen
+// of runs from one of noise.
+static size_t SampledChanges(const IndexedScreen& screen, size_t& sampled) {
+  size_t changes = 0;
+  sampled = 0;
+  for (int y = 0; y < screen.Height; y += 8) {
+    const uint8_t* row = &screen.Pixels[size_t(y) * size_t(screen.Width)];
+    for (int x = 1; x < screen.Width; ++x) changes += row[x] != row[x - 1];
+    sampled += size_t(screen.Width);
+  }
+  return changes;
+}
+
+// Palette images gain nothing from PNG's row filters. On screens with runs (flat drawings, text)
+// zlib's run-length matching at its fastest level is several times faster than its default
+// search, for files at most a fifth larger and often smaller. On a screen where most pixels differ
+// from their neighbour (a dithered photograph) runs save a sixth of the file at seven times the
+// time, so such a screen is stored without compression.
+static void FastCompression(png_structp png, const IndexedScreen& screen) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
-  png_set_compression_level(png, 1);
+  size_t sampled = 0;
+  const bool busy = SampledChanges(screen, sampled) > sampled / 2;
+  png_set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
+  // IDAT chunks of 64 KiB: a dozen writes for a stored 1024x768 screen rather than two hundred.
+  png_set_compression_buffer_size(png, 65536);
 }
 
 int WritePng(const std::string& path, const IndexedScreen& screen) {
@@ -66,7 +85,7 @@ int WritePng(const std::string& path, const IndexedScreen& screen) {
     for (int i = 0; i < screen.Colours; ++i)
       palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
     png_set_PLTE(png, info, palette, screen.Colours);
-    FastCompression(png);
+    FastCompression(png, screen);
     png_write_info(png, info);
     if (depth < 8) png_set_packing(png);   // one index a byte in, two a byte in the file
     for (int y = 0; y < screen.Height; ++y) png_write_row(png, &screen.Pixels[size_t(y) * size_t(screen.Width)]);
