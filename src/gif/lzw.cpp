@@ -4,7 +4,8 @@
 //   prefix chain into PixelStack, until the next clear code rebuilds the table.
 // - the writer's form: LastPixels, the string's last 1 to 8 pixels (its length modulo 8, or 8)
 //   in the low bytes; StringInfo, its length and first pixel; ChunkPrefix, the code of the
-//   string without those last pixels. A string is written from it straight into the row, back to
+//   string without those last pixels, and above it the code of the string without its last two
+//   chunks. A string is written from it straight into the row, back to
 //   front in 8-byte chunks. Clear and end code have a length no row holds, so the test for a
 //   string that ends inside the row also finds them.
 // A new entry is the old string and one pixel more: the pixel goes into the old string's last
@@ -22,7 +23,7 @@
 
 static int16_t NextCode();
 
-static inline uint32_t FirstPixel(uint32_t info) { return (info >> LzwFirstShift) & 0xFF; }
+static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift; }
 static void StartLzwPicture(int16_t minimumCodeSize);
 
 LzwStateRecord LzwState;
@@ -186,15 +187,20 @@ static inline int16_t RowFull(DecodeCall& d) {
 }
 
 // Writes the string of code (length bytes) back to front so that it starts at start; the stores
-// may reach 7 bytes past its end.
+// may reach 7 bytes past its end. One load of ChunkPrefix gives the codes of the next two chunks
+// down, so the walk waits for one load every 16 pixels.
 static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length, uint8_t* start) {
-  uint8_t* at = start + ((length - 1) & ~7u);
+  uint32_t rest = (length - 1) >> 3;   // chunks before the last
+  uint8_t* at = start + 8 * rest;
   Store64(at, s.LastPixels[code]);
-  while (at > start) {
-    code = s.ChunkPrefix[code];
-    at -= 8;
+  for (; rest >= 2; rest -= 2) {
+    const uint32_t pair = s.ChunkPrefix[code];
+    at -= 16;
+    Store64(at + 8, s.LastPixels[pair & LzwChunkCode]);
+    code = pair >> 16;
     Store64(at, s.LastPixels[code]);
   }
+  if (rest) Store64(at - 8, s.LastPixels[s.ChunkPrefix[code] & LzwChunkCode]);
 }
 
 // Copies pixels into the row, handing over each row that fills; the sink's stop, else ResultOk.
@@ -348,8 +354,9 @@ static inline void SaveLocals(const LoopLocals& v, LzwStateRecord& s, DecodeCall
 static inline uint32_t BeginEntry(LzwStateRecord& s, uint64_t e, uint64_t old) {
   const uint32_t oldInfo = s.StringInfo[old];
   const uint32_t filled = oldInfo & 7;
+  const uint32_t oldChunks = s.ChunkPrefix[old];
   s.StringInfo[e] = oldInfo + 1;
-  s.ChunkPrefix[e] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+  s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
   return filled;
 }
 
@@ -364,34 +371,45 @@ static inline void FinishEntry(LzwStateRecord& s, uint64_t e, uint64_t old, uint
 // A run of at most `run` codes at width Width (a constant, so the code mask and the step are
 // too): each in the table, with a string that ends inside the row. Stops before the first code
 // that is not; the caller takes that one the careful way. Out of line, so that the loop has the
-// registers to itself: inside the code loop it would reload its pointers from the stack.
+// registers to itself: inside the code loop it would reload its pointers from the stack. The old
+// code's table words stay in registers from one code to the next: the code's own, read after the
+// new entry was written, so that a code that is the new entry finds it.
 template <uint32_t Width>
 [[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
   constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
-  uint64_t nextFree = v.NextFree, old = v.Old;
+  uint64_t e = v.NextFree, old = v.Old;
+  uint32_t oldInfo = s.StringInfo[old];
+  uint64_t oldLast = s.LastPixels[old];
   uint32_t bitPosition = v.BitPosition;
   uint8_t* at = v.At;
-  uint8_t* const rowEnd = v.RowEnd;
-  const uint64_t stop = nextFree + run;
-  const uint8_t* gathered = s.Gathered;
+  const uintptr_t rowEnd = reinterpret_cast<uintptr_t>(v.RowEnd);
   do {
-    const uint64_t c = (Load64(gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-    const uint32_t filled = BeginEntry(s, nextFree, old);
-    if (c > nextFree) break;
+    const uint64_t c = (Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
+    const uint32_t filled = oldInfo & 7;
+    s.StringInfo[e] = oldInfo + 1;
+    if (c > e) break;
     const uint32_t info = s.StringInfo[c];
     const uint32_t length = info & LzwLengthBits;
-    if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
+    if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) break;
     bitPosition += Width;
-    FinishEntry(s, nextFree, old, filled, FirstPixel(info));
-    ++nextFree;
-    old = c;
+    const uint32_t oldChunks = s.ChunkPrefix[old];
+    s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
+    const uint32_t pixel = FirstPixel(info);
+    s.LastPixels[e] = (filled ? oldLast : 0) | static_cast<uint64_t>(pixel) << (8 * filled);
+    s.Prefix[e] = static_cast<uint16_t>(old);
+    s.Suffix[e] = static_cast<uint8_t>(pixel);
+    ++e;
+    const uint64_t last = s.LastPixels[c];
     // Most strings are one chunk long.
     if (length <= 8) [[likely]]
-      Store64(at, s.LastPixels[c]);
+      Store64(at, last);
     else WriteString(s, static_cast<uint32_t>(c), length, at);
     at += length;
-  } while (nextFree != stop);
-  v.NextFree = nextFree;
+    old = c;
+    oldInfo = info;
+    oldLast = last;
+  } while (--run != 0);
+  v.NextFree = e;
   v.Old = old;
   v.BitPosition = bitPosition;
   v.At = at;

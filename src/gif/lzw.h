@@ -13,7 +13,10 @@ constexpr int LzwPendingSegments = 16;
 // StringInfo, the table word of a string for the writer: its length in the low 12 bits and its
 // first pixel above them. Clear and end code carry a length no row holds.
 constexpr uint32_t LzwLengthBits = 0xFFF;
-constexpr uint32_t LzwFirstShift = 12;
+constexpr uint32_t LzwFirstShift = 24;
+// ChunkPrefix: in the low half the code of the string without its last chunk, in the high half
+// the code of the string without its last two.
+constexpr uint32_t LzwChunkCode = 0xFFFF;
 
 // Part of a sub-block gathered in this pass that BlockBuffer has yet to take: Count bytes at
 // Gathered[At], from byte From of the sub-block on.
@@ -39,7 +42,7 @@ struct LzwStateRecord {
   // The string table in the writer's form (see lzw.cpp): read for every code, so kept small.
   uint64_t LastPixels[LzwTableSize] = {};
   uint32_t StringInfo[LzwTableSize] = {};
-  uint16_t ChunkPrefix[LzwTableSize] = {};
+  uint32_t ChunkPrefix[LzwTableSize] = {};
 
   // The same table in its plain form (see lzw.cpp), and the stack a chain is walked into.
   uint16_t Prefix[LzwTableSize] = {};
