@@ -383,15 +383,14 @@ template <uint32_t Width>
   uint32_t bitPosition = v.BitPosition;
   uint8_t* at = v.At;
   const uintptr_t rowEnd = reinterpret_cast<uintptr_t>(v.RowEnd);
-  do {
-    const uint64_t c = (Load64(s.Gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
+  // One code: false, with nothing of it taken, when the careful path must take it.
+  auto step = [&](uint64_t c) [[gnu::always_inline]] {
     const uint32_t filled = oldInfo & 7;
     s.StringInfo[e] = oldInfo + 1;
-    if (c > e) break;
+    if (c > e) return false;
     const uint32_t info = s.StringInfo[c];
     const uint32_t length = info & LzwLengthBits;
-    if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) break;
-    bitPosition += Width;
+    if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) return false;
     const uint32_t oldChunks = s.ChunkPrefix[old];
     s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
     const uint32_t pixel = FirstPixel(info);
@@ -408,7 +407,23 @@ template <uint32_t Width>
     old = c;
     oldInfo = info;
     oldLast = last;
-  } while (--run != 0);
+    return true;
+  };
+  // Four codes from one load: at most 7 + 4 * 12 bits. Each code taken adds one entry, so the
+  // bit position follows from the entries added.
+  const uint64_t first = e, stop = e + run;
+  while (e + 4 <= stop) {
+    const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
+    const uint64_t word = Load64(s.Gathered + (bits >> 3)) >> (bits & 7);
+    if (!step(word & mask) || !step((word >> Width) & mask) || !step((word >> 2 * Width) & mask) ||
+        !step((word >> 3 * Width) & mask))
+      break;
+  }
+  for (;;) {
+    const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
+    if (e == stop || !step((Load64(s.Gathered + (bits >> 3)) >> (bits & 7)) & mask)) break;
+  }
+  bitPosition += static_cast<uint32_t>(e - first) * Width;
   v.NextFree = e;
   v.Old = old;
   v.BitPosition = bitPosition;
