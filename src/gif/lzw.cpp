@@ -389,7 +389,7 @@ template <uint32_t Width>
     s.StringInfo[e] = oldInfo + 1;
     if (c > e) return false;
     const uint32_t info = s.StringInfo[c];
-    const uint32_t length = info & LzwLengthBits;
+    const uint64_t length = static_cast<uint16_t>(info);
     if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) return false;
     const uint32_t oldChunks = s.ChunkPrefix[old];
     s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
@@ -402,7 +402,7 @@ template <uint32_t Width>
     // Most strings are one chunk long.
     if (length <= 8) [[likely]]
       Store64(at, last);
-    else WriteString(s, static_cast<uint32_t>(c), length, at);
+    else WriteString(s, static_cast<uint32_t>(c), static_cast<uint32_t>(length), at);
     at += length;
     old = c;
     oldInfo = info;

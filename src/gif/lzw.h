@@ -10,8 +10,9 @@ constexpr int LzwGatherPad = 16;       // zeros past the gathered bytes for 8-by
 constexpr int LzwGatherRoom = 4096;    // the least room a gather reads into
 constexpr int LzwPendingSegments = 16;
 
-// StringInfo, the table word of a string for the writer: its length in the low 12 bits and its
-// first pixel above them. Clear and end code carry a length no row holds.
+// StringInfo, the table word of a string for the writer: its length in the low 16 bits (of which
+// 12 are used, so the half is the length) and its first pixel in the top byte. Clear and end code carry a length no row
+// holds.
 constexpr uint32_t LzwLengthBits = 0xFFF;
 constexpr uint32_t LzwFirstShift = 24;
 // ChunkPrefix: in the low half the code of the string without its last chunk, in the high half
