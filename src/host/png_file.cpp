@@ -3,6 +3,7 @@
 #include "host/png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
 #include <csetjmp>
@@ -14,9 +15,22 @@ static void PngWarning(png_structp, png_const_charp) {}
 
 // Opens path and has write fill a fresh libpng write struct; PngOk when write returned and the
 // file was closed without error.
+// An existing file is written over in place and then cut to its new length, rather than cut to
+// nothing first: the file system then keeps its blocks instead of freeing and allocating them
+// again, and does not flush the file when it is closed.
+static FILE* OpenForWriting(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  return file ? file : std::fopen(path.c_str(), "wb");
+}
+
+static bool CutAtEnd(FILE* file) {
+  const long end = std::ftell(file);
+  return std::fflush(file) == 0 && end >= 0 && ftruncate(fileno(file), end) == 0;
+}
+
 template <class Write>
 static int WriteFile(const std::string& path, const Write& write) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenForWriting(path);
   if (!file) return PngFailed;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -25,7 +39,7 @@ static int WriteFile(const std::string& path, const Write& write) {
     png_init_io(png, file);
     write(png, info);
     png_write_end(png, nullptr);
-    result = PngOk;
+    if (CutAtEnd(file)) result = PngOk;
   }
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) result = PngFailed;
