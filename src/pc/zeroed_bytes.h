@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -41,7 +42,9 @@ using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // The same for video memory, which a mode set clears and a picture fills almost whole: the block
 // lies in 2 MiB pages where the kernel gives them, so that filling it costs one page fault rather
-// than one for each 4 KiB. Where it does not, the block is ordinary zero pages.
+// than one for each 4 KiB. Where it does not, the block is ordinary zero pages; where the system
+// has no such pages at all, it is ZeroedBytes.
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
 constexpr size_t HugePageBytes = size_t(2) << 20;
 
 template <class T>
@@ -72,3 +75,6 @@ struct HugeZeroedAllocator : ZeroedAllocator<T> {
 };
 
 using HugeZeroedBytes = std::vector<uint8_t, HugeZeroedAllocator<uint8_t>>;
+#else
+using HugeZeroedBytes = ZeroedBytes;
+#endif
