@@ -384,7 +384,7 @@ template <uint32_t Width>
   uint8_t* at = v.At;
   const uintptr_t rowEnd = reinterpret_cast<uintptr_t>(v.RowEnd);
   // One code: false, with nothing of it taken, when the careful path must take it.
-  auto step = [&](uint64_t c) [[gnu::always_inline]] {
+  auto step = [&](uint64_t c) {
     const uint32_t filled = oldInfo & 7;
     s.StringInfo[e] = oldInfo + 1;
     if (c > e) return false;
