@@ -1,6 +1,6 @@
 // Decode speed of the benchmark pictures: the program's reader and decoder (rows to a sink
-// that drops them) and giflib's DGifGetLine on the same bytes, in megapixels per second, and
-// the ratio of the two.
+// that drops them, after a check that they are giflib's) and giflib's DGifGetLine on the same bytes, in megapixels per
+// second, and the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,6 +35,31 @@ const Sample Samples[] = {
 
 int16_t DropRow(uint8_t*, int16_t) { return 0; }
 
+std::vector<uint8_t> OurRows;
+int16_t KeepRow(uint8_t* row, int16_t count) {
+  OurRows.insert(OurRows.end(), row, row + count);
+  return 0;
+}
+
+std::vector<uint8_t> FileBytes(const Sample& s) {
+  std::ifstream in(std::string(BENCH_PICTURES_DIR) + "/" + s.File, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The rows ours hands over, all of them, equal giflib's (interlaced pictures come in stream
+// order from both); checked once before each run of ours is timed.
+bool SameRowsAsGiflib(const Sample& s) {
+  OurRows.clear();
+  LzwState.Sink = KeepRow;
+  const bool decoded = ShowGif(s.File) == 0;
+  LzwState.Sink = DropRow;
+  const std::vector<uint8_t> bytes = FileBytes(s);
+  GiflibMemory memory{&bytes};
+  int error = 0;
+  std::vector<uint8_t> row, theirs;
+  return decoded && GiflibDecodeRows(DGifOpen(&memory, ReadGiflibMemory, &error), row, &theirs) && theirs == OurRows;
+}
+
 void OursRun(benchmark::State& state, const Sample& s) {
   PcConfig config;
   config.StartDir = BENCH_PICTURES_DIR;
@@ -42,6 +67,7 @@ void OursRun(benchmark::State& state, const Sample& s) {
   ResetProgram();
   LineStore.StoreActive = 1;
   LzwState.Sink = DropRow;
+  if (!SameRowsAsGiflib(s)) state.SkipWithError("the rows differ from giflib's");
   for (auto _ : state) {
     if (ShowGif(s.File) != 0) state.SkipWithError("decode failed");
   }
@@ -50,8 +76,7 @@ void OursRun(benchmark::State& state, const Sample& s) {
 }
 
 void GiflibRun(benchmark::State& state, const Sample& s) {
-  std::ifstream in(std::string(BENCH_PICTURES_DIR) + "/" + s.File, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes = FileBytes(s);
   std::vector<uint8_t> row;
   for (auto _ : state) {
     GiflibMemory memory{&bytes};

@@ -6,8 +6,9 @@
 #include <vector>
 
 // Decodes the first image of an opened file into row, one row after the other, and closes the
-// file; false when giflib failed or there is no image.
-inline bool GiflibDecodeRows(GifFileType* file, std::vector<GifPixelType>& row) {
+// file; false when giflib failed or there is no image. With all, every row is appended to it.
+inline bool GiflibDecodeRows(GifFileType* file, std::vector<GifPixelType>& row,
+                             std::vector<GifPixelType>* all = nullptr) {
   if (file == nullptr) return false;
   bool ok = false;
   GifRecordType type;
@@ -23,7 +24,10 @@ inline bool GiflibDecodeRows(GifFileType* file, std::vector<GifPixelType>& row) 
     if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(file) != GIF_OK) break;
     row.resize(static_cast<size_t>(file->Image.Width));
     ok = true;
-    for (int y = 0; y < file->Image.Height && ok; ++y) ok = DGifGetLine(file, row.data(), file->Image.Width) == GIF_OK;
+    for (int y = 0; y < file->Image.Height && ok; ++y) {
+      ok = DGifGetLine(file, row.data(), file->Image.Width) == GIF_OK;
+      if (all) all->insert(all->end(), row.begin(), row.end());
+    }
     break;
   }
   int error = 0;

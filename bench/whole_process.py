@@ -20,6 +20,11 @@ of the medians:
                   clock)                                                      vs  without; and the
                                                                                   GIF's size against
                                                                                   the 50 files'
+  file list       viewer --headless started in a folder of 484 GIFs: from
+                  the start to the file list on screen (and the Break that
+                  ends it at its first wait for a key)                        vs  ls of the folder,
+                                                                                  its output to a
+                                                                                  pipe
 The viewer loads SDL2 only when it opens a window, so the headless runs measured here bring in
 none of the window's libraries.
 
@@ -57,11 +62,22 @@ def pin(cpu):
 
 
 def spawn(command):
-    """One run of command with its output dropped: (wall s, the child's resource usage)."""
+    """One run of command with its output dropped, or read from a pipe to its end for a command
+    that starts with "|": (wall s, the child's resource usage)."""
+    piped = command[0] == "|"
+    if piped:
+        command = command[1:]
     with open(os.devnull, "wb") as null:
+        if piped:
+            reader, writer = os.pipe()
         start = time.perf_counter()
         pid = os.posix_spawn(command[0], command, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+                             file_actions=[(os.POSIX_SPAWN_DUP2, writer if piped else null.fileno(), 1)])
+        if piped:
+            os.close(writer)
+            while os.read(reader, 65536):
+                pass
+            os.close(reader)
         _, status, usage = os.wait4(pid, 0)
         wall = time.perf_counter() - start
     code = os.waitstatus_to_exitcode(status)
@@ -76,10 +92,22 @@ def run(command):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+def list_folder(build):
+    """A folder of 484 small GIFs (copies of one sample) for the file list against ls."""
+    folder = tempfile.mkdtemp(prefix="whole_process_list_")
+    with open(os.path.join(build, "samples", "draw320.gif"), "rb") as f:
+        picture = f.read()
+    for i in range(1, 485):
+        with open(os.path.join(folder, "pic%03d.gif" % i), "wb") as f:
+            f.write(picture)
+    return folder
+
+
 def peak_memory(command):
     """The peak resident memory of command in KiB. A process started straight from this script
     inherits the script's own high-water mark across exec, so it starts through a small program:
     /usr/bin/time, else taskset (whose own 1.5 MiB then sets the floor)."""
+    command = command[1:] if command[0] == "|" else command
     if os.path.exists("/usr/bin/time"):
         with tempfile.NamedTemporaryFile("r") as out:
             spawn(["/usr/bin/time", "-f", "%M", "-o", out.name] + command)
@@ -165,6 +193,7 @@ def main():
           " system), peak RSS the largest of 3 runs\n" % (args.runs, cpu))
     snapshots = tempfile.mkdtemp(prefix="whole_process_")
     parents = make_parents(picture)
+    folder = list_folder(build)
     results = []
     try:
         for name, viewer in viewers:
@@ -191,9 +220,20 @@ def main():
                 name + " in big/start", started["big"], name + " in empty/start", started["empty"], args.runs)))
             results.append(("%s slide show with --gif / without" % name, record_gif(name, viewer, slides, snapshots,
                                                                                   args.runs)))
+            # Both start in the folder: the viewer shows the file list of the folder it starts in.
+            here = os.getcwd()
+            os.chdir(folder)
+            try:
+                results.append(("%s file list of 484 / ls" % name, compare(
+                    "file list: start to the list of 484 GIFs on screen, against ls of the folder to a pipe",
+                    name + " --headless (file list, Break)", [viewer, "--headless"],
+                    "ls | (read to its end)", ["|", shutil.which("ls")], args.runs)))
+            finally:
+                os.chdir(here)
     finally:
         shutil.rmtree(snapshots, ignore_errors=True)
         shutil.rmtree(parents, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
     print("ratios")
     for label, ratio in results:
         print("  %-52s %6.2fx" % (label, ratio))

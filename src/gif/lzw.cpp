@@ -4,12 +4,14 @@
 //   prefix chain into PixelStack, until the next clear code rebuilds the table.
 // - the writer's form: LastPixels, the string's last 1 to 8 pixels (its length modulo 8, or 8)
 //   in the low bytes; StringInfo, its length and first pixel; ChunkPrefix, the code of the
-//   string without those last pixels. A string is written from it straight into the row, back to
+//   string without those last pixels, and above it the code of the string without its last two
+//   chunks. A string is written from it straight into the row, back to
 //   front in 8-byte chunks. Clear and end code have a length no row holds, so the test for a
 //   string that ends inside the row also finds them.
 // A new entry is the old string and one pixel more: the pixel goes into the old string's last
 // chunk, or starts a chunk of its own when that one is full. The codes are read from sub-block
-// payload gathered ahead into one padded buffer.
+// payload gathered ahead into one padded buffer: the file's bytes are read straight into it and
+// the sub-blocks' length bytes squeezed out in place.
 #include "gif/lzw.h"
 
 #include <cstdint>
@@ -20,6 +22,8 @@
 #include "store/row_sink.h"
 
 static int16_t NextCode();
+
+static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift; }
 static void StartLzwPicture(int16_t minimumCodeSize);
 
 LzwStateRecord LzwState;
@@ -57,31 +61,77 @@ enum CodeStep : int16_t {
 
 }   // namespace
 
-// Moves the unread bytes to the front and gathers whole sub-blocks behind them until the buffer
-// is nearly full or the data end: at a missing length byte, a zero length (the data cannot go on
-// past it) or a sub-block read that delivers nothing. A short read still counts the whole
-// length; the bytes it did not deliver are those BlockBuffer held.
+// BlockBuffer takes the pending parts of sub-blocks, in the order they came.
+static void FlushPending(LzwStateRecord& s) {
+  for (uint16_t i = 0; i < s.PendingCount; ++i) {
+    const LzwSegment& g = s.Pending[i];
+    std::memcpy(s.BlockBuffer + g.From, s.Gathered + g.At, g.Count);
+  }
+  s.PendingCount = 0;
+}
+
+// Notes that BlockBuffer is to take count bytes of the current sub-block, from its byte `from`
+// on, now at Gathered[at]. A whole sub-block of 255 bytes covers everything before it.
+static void AddPending(LzwStateRecord& s, uint32_t at, uint32_t from, uint32_t count) {
+  if (from == 0 && count == 255) s.PendingCount = 0;
+  else if (s.PendingCount == LzwPendingSegments) FlushPending(s);
+  s.Pending[s.PendingCount++] = {static_cast<uint16_t>(at), static_cast<uint8_t>(from), static_cast<uint16_t>(count)};
+}
+
+// Squeezes the length bytes out of the n bytes just read to Gathered[GatheredBytes], leaving the
+// payload there in order. A zero length ends the data: nothing past it is taken.
+static void SqueezeSubBlocks(LzwStateRecord& s, uint32_t n) {
+  const uint8_t* from = s.Gathered + s.GatheredBytes;
+  const uint8_t* const end = from + n;
+  uint32_t to = s.GatheredBytes;
+  while (from < end) {
+    if (s.BlockLeft == 0) {
+      if (*from == 0) {
+        s.DataEnded = 1;
+        break;
+      }
+      s.BlockLength = s.BlockLeft = *from++;
+      continue;
+    }
+    const uint32_t rest = static_cast<uint32_t>(end - from);
+    const uint32_t take = s.BlockLeft < rest ? s.BlockLeft : rest;
+    std::memmove(s.Gathered + to, from, take);
+    AddPending(s, to, static_cast<uint32_t>(s.BlockLength - s.BlockLeft), take);
+    to += take;
+    from += take;
+    s.BlockLeft = static_cast<uint16_t>(s.BlockLeft - take);
+  }
+  s.GatheredBytes = to;
+}
+
+// The file ended (or a read failed) inside the data: a sub-block that delivered some of its bytes
+// still counts its whole length, the bytes it did not deliver being those BlockBuffer held; one
+// that delivered none, or a missing length byte, ends the data before it.
+static void EndOfData(LzwStateRecord& s) {
+  s.DataEnded = 1;
+  const uint32_t delivered = static_cast<uint32_t>(s.BlockLength - s.BlockLeft);
+  if (s.BlockLeft == 0 || delivered == 0) return;
+  FlushPending(s);
+  std::memcpy(s.Gathered + s.GatheredBytes, s.BlockBuffer + delivered, s.BlockLeft);
+  s.GatheredBytes += s.BlockLeft;
+  s.BlockLeft = 0;
+}
+
+// Moves the unread bytes to the front and reads the file straight in behind them until the buffer
+// is nearly full or the data end. Each read leaves room for the rest of a sub-block that the end
+// of the file cuts short.
 static void GatherSubBlocks(LzwStateRecord& s) {
   const uint32_t used = s.BitPosition >> 3;
   std::memmove(s.Gathered, s.Gathered + used, s.GatheredBytes - used);
   s.GatheredBytes -= used;
   s.BitPosition -= used * 8;
-  while (!s.DataEnded && s.GatheredBytes + 255 <= LzwGatherSize) {
-    const int16_t length = ReadByte();
-    if (length <= 0) {
-      s.DataEnded = 1;
-      break;
-    }
-    uint8_t* to = s.Gathered + s.GatheredBytes;
-    const int32_t got = ReadBytes(to, static_cast<uint16_t>(length));
-    if (got <= 0) {
-      s.DataEnded = 1;
-      break;
-    }
-    if (got < length) std::memcpy(to + got, s.BlockBuffer + got, static_cast<size_t>(length - got));
-    std::memcpy(s.BlockBuffer, to, static_cast<size_t>(length));
-    s.GatheredBytes += static_cast<uint32_t>(length);
+  while (!s.DataEnded && s.GatheredBytes + LzwGatherRoom <= LzwGatherSize) {
+    const uint32_t room = LzwGatherSize - s.GatheredBytes - 255;
+    const int32_t got = ReadBytes(s.Gathered + s.GatheredBytes, static_cast<uint16_t>(room));
+    if (got > 0) SqueezeSubBlocks(s, static_cast<uint32_t>(got));
+    if (got < static_cast<int32_t>(room) && !s.DataEnded) EndOfData(s);
   }
+  FlushPending(s);
   std::memset(s.Gathered + s.GatheredBytes, 0, LzwGatherPad);
 }
 
@@ -106,6 +156,8 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
   s.GatheredBytes = 0;
   s.BitPosition = 0;
   s.DataEnded = 0;
+  s.BlockLength = s.BlockLeft = 0;
+  s.PendingCount = 0;
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
   for (int code = 0; code < s.ClearCode; ++code) {
@@ -135,15 +187,20 @@ static inline int16_t RowFull(DecodeCall& d) {
 }
 
 // Writes the string of code (length bytes) back to front so that it starts at start; the stores
-// may reach 7 bytes past its end.
+// may reach 7 bytes past its end. One load of ChunkPrefix gives the codes of the next two chunks
+// down, so the walk waits for one load every 16 pixels.
 static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length, uint8_t* start) {
-  uint8_t* at = start + ((length - 1) & ~7u);
+  uint32_t rest = (length - 1) >> 3;   // chunks before the last
+  uint8_t* at = start + 8 * rest;
   Store64(at, s.LastPixels[code]);
-  while (at > start) {
-    code = s.ChunkPrefix[code];
-    at -= 8;
+  for (; rest >= 2; rest -= 2) {
+    const uint32_t pair = s.ChunkPrefix[code];
+    at -= 16;
+    Store64(at + 8, s.LastPixels[pair & LzwChunkCode]);
+    code = pair >> 16;
     Store64(at, s.LastPixels[code]);
   }
+  if (rest) Store64(at - 8, s.LastPixels[s.ChunkPrefix[code] & LzwChunkCode]);
 }
 
 // Copies pixels into the row, handing over each row that fills; the sink's stop, else ResultOk.
@@ -221,7 +278,7 @@ static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are
 // decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
 static int16_t DamagedCodes(LzwStateRecord& s, DecodeCall& d, int32_t c) {
-  int32_t first = static_cast<int32_t>(s.StringInfo[d.Old] >> LzwFirstShift);
+  int32_t first = static_cast<int32_t>(FirstPixel(s.StringInfo[d.Old]));
   for (;;) {
     const int16_t r = PlainCode(s, d, c, first);
     if (r != CodesGoOn) return r;
@@ -297,8 +354,9 @@ static inline void SaveLocals(const LoopLocals& v, LzwStateRecord& s, DecodeCall
 static inline uint32_t BeginEntry(LzwStateRecord& s, uint64_t e, uint64_t old) {
   const uint32_t oldInfo = s.StringInfo[old];
   const uint32_t filled = oldInfo & 7;
+  const uint32_t oldChunks = s.ChunkPrefix[old];
   s.StringInfo[e] = oldInfo + 1;
-  s.ChunkPrefix[e] = static_cast<uint16_t>(filled ? s.ChunkPrefix[old] : old);
+  s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
   return filled;
 }
 
@@ -313,34 +371,60 @@ static inline void FinishEntry(LzwStateRecord& s, uint64_t e, uint64_t old, uint
 // A run of at most `run` codes at width Width (a constant, so the code mask and the step are
 // too): each in the table, with a string that ends inside the row. Stops before the first code
 // that is not; the caller takes that one the careful way. Out of line, so that the loop has the
-// registers to itself: inside the code loop it would reload its pointers from the stack.
+// registers to itself: inside the code loop it would reload its pointers from the stack. The old
+// code's table words stay in registers from one code to the next: the code's own, read after the
+// new entry was written, so that a code that is the new entry finds it.
 template <uint32_t Width>
 [[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
   constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
-  uint64_t nextFree = v.NextFree, old = v.Old;
+  uint64_t e = v.NextFree, old = v.Old;
+  uint32_t oldInfo = s.StringInfo[old];
+  uint64_t oldLast = s.LastPixels[old];
   uint32_t bitPosition = v.BitPosition;
   uint8_t* at = v.At;
-  uint8_t* const rowEnd = v.RowEnd;
-  const uint64_t stop = nextFree + run;
-  const uint8_t* gathered = s.Gathered;
-  do {
-    const uint64_t c = (Load64(gathered + (bitPosition >> 3)) >> (bitPosition & 7)) & mask;
-    const uint32_t filled = BeginEntry(s, nextFree, old);
-    if (c > nextFree) break;
+  const uintptr_t rowEnd = reinterpret_cast<uintptr_t>(v.RowEnd);
+  // One code: false, with nothing of it taken, when the careful path must take it.
+  auto step = [&](uint64_t c) {
+    const uint32_t filled = oldInfo & 7;
+    s.StringInfo[e] = oldInfo + 1;
+    if (c > e) return false;
     const uint32_t info = s.StringInfo[c];
-    const uint32_t length = info & LzwLengthBits;
-    if (reinterpret_cast<uintptr_t>(at) + length >= reinterpret_cast<uintptr_t>(rowEnd)) break;
-    bitPosition += Width;
-    FinishEntry(s, nextFree, old, filled, info >> LzwFirstShift);
-    ++nextFree;
-    old = c;
+    const uint64_t length = static_cast<uint16_t>(info);
+    if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) return false;
+    const uint32_t oldChunks = s.ChunkPrefix[old];
+    s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
+    const uint32_t pixel = FirstPixel(info);
+    s.LastPixels[e] = (filled ? oldLast : 0) | static_cast<uint64_t>(pixel) << (8 * filled);
+    s.Prefix[e] = static_cast<uint16_t>(old);
+    s.Suffix[e] = static_cast<uint8_t>(pixel);
+    ++e;
+    const uint64_t last = s.LastPixels[c];
     // Most strings are one chunk long.
     if (length <= 8) [[likely]]
-      Store64(at, s.LastPixels[c]);
-    else WriteString(s, static_cast<uint32_t>(c), length, at);
+      Store64(at, last);
+    else WriteString(s, static_cast<uint32_t>(c), static_cast<uint32_t>(length), at);
     at += length;
-  } while (nextFree != stop);
-  v.NextFree = nextFree;
+    old = c;
+    oldInfo = info;
+    oldLast = last;
+    return true;
+  };
+  // Four codes from one load: at most 7 + 4 * 12 bits. Each code taken adds one entry, so the
+  // bit position follows from the entries added.
+  const uint64_t first = e, stop = e + run;
+  while (e + 4 <= stop) {
+    const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
+    const uint64_t word = Load64(s.Gathered + (bits >> 3)) >> (bits & 7);
+    if (!step(word & mask) || !step((word >> Width) & mask) || !step((word >> 2 * Width) & mask) ||
+        !step((word >> 3 * Width) & mask))
+      break;
+  }
+  for (;;) {
+    const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
+    if (e == stop || !step((Load64(s.Gathered + (bits >> 3)) >> (bits & 7)) & mask)) break;
+  }
+  bitPosition += static_cast<uint32_t>(e - first) * Width;
+  v.NextFree = e;
   v.Old = old;
   v.BitPosition = bitPosition;
   v.At = at;
@@ -412,13 +496,13 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
       const uint32_t info = s.StringInfo[c];
       const uint32_t length = info & LzwLengthBits;
       if (reinterpret_cast<uintptr_t>(v.At) + length < reinterpret_cast<uintptr_t>(v.RowEnd)) [[likely]] {
-        TakeCode(s, v, c, filled, info >> LzwFirstShift);
+        TakeCode(s, v, c, filled, FirstPixel(info));
         WriteString(s, static_cast<uint32_t>(c), length, v.At);
         v.At += length;
         continue;
       }
       // Clear and end code add no entry; any other string here fills the row or runs on past it.
-      if (c != clear && c != end) TakeCode(s, v, c, filled, info >> LzwFirstShift);
+      if (c != clear && c != end) TakeCode(s, v, c, filled, FirstPixel(info));
       SaveLocals(v, s, d);
       step = CodeBeyondRow(s, d, static_cast<uint32_t>(c), length);
     }

@@ -7,11 +7,25 @@ using RowSink = int16_t (*)(uint8_t* row, int16_t count);
 constexpr int LzwTableSize = 4096;
 constexpr int LzwGatherSize = 32768;   // sub-block payload gathered ahead of the code reader
 constexpr int LzwGatherPad = 16;       // zeros past the gathered bytes for 8-byte loads
+constexpr int LzwGatherRoom = 4096;    // the least room a gather reads into
+constexpr int LzwPendingSegments = 16;
 
-// StringInfo, the table word of a string for the writer: its length and its first pixel. Clear
-// and end code carry a length no row holds.
+// StringInfo, the table word of a string for the writer: its length in the low 16 bits (of which
+// 12 are used, so the half is the length) and its first pixel in the top byte. Clear and end code carry a length no row
+// holds.
 constexpr uint32_t LzwLengthBits = 0xFFF;
 constexpr uint32_t LzwFirstShift = 24;
+// ChunkPrefix: in the low half the code of the string without its last chunk, in the high half
+// the code of the string without its last two.
+constexpr uint32_t LzwChunkCode = 0xFFFF;
+
+// Part of a sub-block gathered in this pass that BlockBuffer has yet to take: Count bytes at
+// Gathered[At], from byte From of the sub-block on.
+struct LzwSegment {
+  uint16_t At;
+  uint8_t From;
+  uint16_t Count;
+};
 
 struct LzwStateRecord {
   // Set by tests to watch the rows; null: StoreRow.
@@ -26,23 +40,32 @@ struct LzwStateRecord {
   int16_t FirstFree = 0;
   int16_t NextFree = 0;
 
-  // The string table in its plain form (see lzw.cpp), and the stack a chain is walked into.
+  // The string table in the writer's form (see lzw.cpp): read for every code, so kept small.
+  uint64_t LastPixels[LzwTableSize] = {};
+  uint32_t StringInfo[LzwTableSize] = {};
+  uint32_t ChunkPrefix[LzwTableSize] = {};
+
+  // The same table in its plain form (see lzw.cpp), and the stack a chain is walked into.
   uint16_t Prefix[LzwTableSize] = {};
   uint8_t Suffix[LzwTableSize] = {};
   uint8_t PixelStack[LzwTableSize] = {};
 
-  // The same table in the writer's form (see lzw.cpp).
-  uint64_t LastPixels[LzwTableSize] = {};
-  uint32_t StringInfo[LzwTableSize] = {};
-  uint16_t ChunkPrefix[LzwTableSize] = {};
-
-  // The code reader: sub-block payload gathered into one buffer, read by bit position.
-  // BlockBuffer holds the last sub-block read, as a whole-sub-block read leaves it.
-  uint8_t BlockBuffer[256] = {};
+  // The code reader: the file's bytes read straight into Gathered and the sub-blocks' length
+  // bytes squeezed out, read by bit position. BlockLength and BlockLeft: the sub-block being
+  // gathered and how many of its bytes are still to come (0: a length byte is next).
   uint8_t Gathered[LzwGatherSize + LzwGatherPad] = {};
   uint32_t GatheredBytes = 0;
   uint32_t BitPosition = 0;
   uint16_t DataEnded = 0;   // the byte after the gathered ones cannot be taken
+  uint16_t BlockLength = 0;
+  uint16_t BlockLeft = 0;
+
+  // BlockBuffer holds the sub-blocks read so far as a whole-sub-block read into one 256-byte
+  // buffer leaves it: a sub-block cut short by the end of the file keeps those bytes past its end.
+  // It takes each pass's sub-blocks at the end of the pass, from Pending.
+  uint8_t BlockBuffer[256] = {};
+  LzwSegment Pending[LzwPendingSegments] = {};
+  uint16_t PendingCount = 0;
 
   // A string that crosses the end of a row is written here first.
   uint8_t Spill[LzwTableSize + LzwGatherPad] = {};

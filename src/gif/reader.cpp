@@ -1,5 +1,6 @@
 // The GIF stream reader. The file comes from DOS in large chunks; every read below takes its
-// bytes from the chunk, so results are those of one DOS read per field.
+// bytes from the chunk, so results are those of one DOS read per field. A large read that finds
+// the chunk empty goes straight from DOS into the caller's buffer.
 #include "gif/reader.h"
 
 #include <cstdio>
@@ -42,10 +43,28 @@ int16_t ReadByte() {
   return r.Chunk[r.ChunkAt++];
 }
 
+// Reads the rest of a large request straight into buffer, past the chunk; false at the end of the
+// file or after a failed read.
+static bool ReadStraight(uint8_t* buffer, uint16_t count, int32_t& done) {
+  GifReaderRecord& r = GifReader;
+  if (r.Handle < 0 || r.ReadError) return false;
+  uint16_t got = 0;
+  if (DosRead(static_cast<uint16_t>(r.Handle), buffer, count, got) != DosOk) {
+    r.ReadError = 1;
+    return false;
+  }
+  done += got;
+  return got > 0;
+}
+
 int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
   GifReaderRecord& r = GifReader;
   int32_t done = 0;
   while (done < count) {
+    if (r.ChunkAt == r.ChunkEnd && count - done >= ReadStraightSize) {
+      if (!ReadStraight(buffer + done, static_cast<uint16_t>(count - done), done)) break;
+      continue;
+    }
     if (r.ChunkAt == r.ChunkEnd && !FillChunk()) break;
     const int32_t n = count - done < r.ChunkEnd - r.ChunkAt ? count - done : r.ChunkEnd - r.ChunkAt;
     std::memcpy(buffer + done, r.Chunk + r.ChunkAt, static_cast<size_t>(n));

@@ -6,9 +6,10 @@
 #include "pc/dos.h"
 
 constexpr int RowBufferSize = 2048;
-constexpr int RowBufferSlack = 16;     // room for the decoder's chunked stores past the row
-constexpr int ReadChunkSize = 32768;   // the file is read from DOS in chunks of this size
-constexpr int NameSize = 128;          // ImageInfo.Name, terminating zero included
+constexpr int RowBufferSlack = 16;       // room for the decoder's chunked stores past the row
+constexpr int ReadChunkSize = 32768;     // the file is read from DOS in chunks of this size
+constexpr int ReadStraightSize = 4096;   // a read of this many bytes or more skips an empty chunk
+constexpr int NameSize = 128;            // ImageInfo.Name, terminating zero included
 
 constexpr size_t FilePathSize = 512;   // a directory of 255 characters, "\" and a name
 constexpr size_t FileBaseSize = 256;   // a current directory in DOS form
@@ -42,5 +43,6 @@ void ResetGifReader();
 int16_t ReadGif(const char* name, int16_t display);
 int16_t ShowGif(const char* name);
 int16_t ReadByte();
-// Reads up to count bytes of the open file; the number delivered, or -1 on an error.
+// Reads up to count bytes of the open file; the number delivered (fewer only at the end of the
+// file or at a failed read), or -1 when a read fails before any byte.
 int32_t ReadBytes(uint8_t* buffer, uint16_t count);

@@ -3,6 +3,7 @@
 #include "host/png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
 #include <csetjmp>
@@ -14,9 +15,22 @@ static void PngWarning(png_structp, png_const_charp) {}
 
 // Opens path and has write fill a fresh libpng write struct; PngOk when write returned and the
 // file was closed without error.
+// An existing file is written over in place and then cut to its new length, rather than cut to
+// nothing first: the file system then keeps its blocks instead of freeing and allocating them
+// again, and does not flush the file when it is closed.
+static FILE* OpenForWriting(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  return file ? file : std::fopen(path.c_str(), "wb");
+}
+
+static bool CutAtEnd(FILE* file) {
+  const long end = std::ftell(file);
+  return std::fflush(file) == 0 && end >= 0 && ftruncate(fileno(file), end) == 0;
+}
+
 template <class Write>
 static int WriteFile(const std::string& path, const Write& write) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenForWriting(path);
   if (!file) return PngFailed;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -25,7 +39,7 @@ static int WriteFile(const std::string& path, const Write& write) {
     png_init_io(png, file);
     write(png, info);
     png_write_end(png, nullptr);
-    result = PngOk;
+    if (CutAtEnd(file)) result = PngOk;
   }
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) result = PngFailed;
@@ -43,13 +57,32 @@ int WritePng(const std::string& path, const ScreenImage& image) {
   });
 }
 
-// Palette images gain nothing from PNG's row filters, and on screens (dithered photographs, flat
-// drawings) zlib's run-length matching is several times faster than its default search for
-// files at most a fifth larger; on flat screens they are smaller.
-static void FastCompression(png_structp png) {
+// How many pixels of every eighth row differ from the one before them: enough to tell a screen
+// of runs from one of noise.
+static size_t SampledChanges(const IndexedScreen& screen, size_t& sampled) {
+  size_t changes = 0;
+  sampled = 0;
+  for (int y = 0; y < screen.Height; y += 8) {
+    const uint8_t* row = &screen.Pixels[size_t(y) * size_t(screen.Width)];
+    for (int x = 1; x < screen.Width; ++x) changes += row[x] != row[x - 1];
+    sampled += size_t(screen.Width);
+  }
+  return changes;
+}
+
+// Palette images gain nothing from PNG's row filters. On screens with runs (flat drawings, text)
+// zlib's run-length matching at its fastest level is several times faster than its default
+// search, for files at most a fifth larger and often smaller. On a screen where most pixels differ
+// from their neighbour (a dithered photograph) runs save a sixth of the file at seven times the
+// time, so such a screen is stored without compression.
+static void FastCompression(png_structp png, const IndexedScreen& screen) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
-  png_set_compression_level(png, 1);
+  size_t sampled = 0;
+  const bool busy = SampledChanges(screen, sampled) > sampled / 2;
+  png_set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
+  // IDAT chunks of 64 KiB: a dozen writes for a stored 1024x768 screen rather than two hundred.
+  png_set_compression_buffer_size(png, 65536);
 }
 
 int WritePng(const std::string& path, const IndexedScreen& screen) {
@@ -66,7 +99,7 @@ int WritePng(const std::string& path, const IndexedScreen& screen) {
     for (int i = 0; i < screen.Colours; ++i)
       palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
     png_set_PLTE(png, info, palette, screen.Colours);
-    FastCompression(png);
+    FastCompression(png, screen);
     png_write_info(png, info);
     if (depth < 8) png_set_packing(png);   // one index a byte in, two a byte in the file
     for (int y = 0; y < screen.Height; ++y) png_write_row(png, &screen.Pixels[size_t(y) * size_t(screen.Width)]);

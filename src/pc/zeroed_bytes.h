@@ -3,6 +3,9 @@
 // large, and the elements are not value-initialised a second time. A page is only made real when
 // something is written to it.
 #pragma once
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -36,3 +39,42 @@ struct ZeroedAllocator {
 // Made at its full size (ZeroedBytes(n) is n zero bytes) and never resized: a block that shrank
 // and grew again would keep its old bytes in the regrown part.
 using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
+// The same for video memory, which a mode set clears and a picture fills almost whole: the block
+// lies in 2 MiB pages where the kernel gives them, so that filling it costs one page fault rather
+// than one for each 4 KiB. Where it does not, the block is ordinary zero pages; where the system
+// has no such pages at all, it is ZeroedBytes.
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+constexpr size_t HugePageBytes = size_t(2) << 20;
+
+template <class T>
+struct HugeZeroedAllocator : ZeroedAllocator<T> {
+  HugeZeroedAllocator() = default;
+  template <class U>
+  HugeZeroedAllocator(const HugeZeroedAllocator<U>&) {}
+  template <class U>
+  struct rebind {
+    using other = HugeZeroedAllocator<U>;
+  };
+  static size_t Rounded(size_t count) { return (count * sizeof(T) + HugePageBytes - 1) & ~(HugePageBytes - 1); }
+  // A mapping one huge page longer than needed, trimmed to start on a huge page boundary.
+  T* allocate(size_t count) {
+    const size_t bytes = Rounded(count);
+    void* mapped = mmap(nullptr, bytes + HugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (aligned + bytes < start + bytes + HugePageBytes)
+      munmap(reinterpret_cast<void*>(aligned + bytes), start + bytes + HugePageBytes - (aligned + bytes));
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(aligned);
+  }
+  void deallocate(T* block, size_t count) { munmap(block, Rounded(count)); }
+  friend bool operator==(const HugeZeroedAllocator&, const HugeZeroedAllocator&) { return true; }
+};
+
+using HugeZeroedBytes = std::vector<uint8_t, HugeZeroedAllocator<uint8_t>>;
+#else
+using HugeZeroedBytes = ZeroedBytes;
+#endif

@@ -247,4 +247,53 @@ TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
   }
 }
 
+// Image data long enough for several gathers and several reads of the file, in sub-blocks of
+// changing lengths, whole and cut: on a length byte, inside a sub-block, across the reads'
+// boundaries. Rows and result are the plain decoder's, the bytes a cut sub-block lacks (those of
+// the sub-blocks before it) included.
+TEST(LzwDecode, LongDataInSubBlocksOfAnyLengthDecodeAsThePlainDecoder) {
+  uint32_t seed = 77;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<int> codes{256};
+  for (int nextFree = 258; codes.size() < 150000;) {
+    if (nextFree == 4096) {
+      codes.push_back(256);
+      nextFree = 258;
+      continue;
+    }
+    const int code = static_cast<int>(next(static_cast<uint32_t>(nextFree)));
+    codes.push_back(code == 256 || code == 257 ? 0 : code);
+    ++nextFree;
+  }
+  const std::vector<uint8_t> payload = PackCodes(8, codes);
+  std::vector<uint8_t> data{8};
+  std::vector<size_t> lengthBytes;
+  for (size_t at = 0; at < payload.size();) {
+    const size_t length = std::min<size_t>(next(4) ? 255 : 1 + next(254), payload.size() - at);
+    lengthBytes.push_back(data.size());
+    data.push_back(static_cast<uint8_t>(length));
+    data.insert(data.end(), payload.begin() + static_cast<long>(at), payload.begin() + static_cast<long>(at + length));
+    at += length;
+  }
+  data.push_back(0);
+  std::vector<size_t> cuts{data.size(), data.size() - 1};
+  for (size_t k = lengthBytes.size() / 9; k < lengthBytes.size(); k += lengthBytes.size() / 7) {
+    cuts.push_back(lengthBytes[k] + 1);               // the length byte alone
+    cuts.push_back(lengthBytes[k] + 1 + next(200));   // some of the sub-block
+  }
+  for (size_t boundary = 32768; boundary < data.size(); boundary += 32768) cuts.push_back(boundary - 180);
+  for (const size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    const std::vector<uint8_t> cutData(data.begin(), data.begin() + static_cast<long>(cut));
+    const PlainRun want = PlainLzwDecode(cutData, 1600);
+    const GifRun run = ShowBytes(Framed(1600, cutData));
+    ASSERT_EQ(run.Result, want.Result);
+    ASSERT_EQ(run.Rows, want.Rows);
+    ASSERT_GT(run.Rows.size(), 20u);
+  }
+}
+
 }   // namespace

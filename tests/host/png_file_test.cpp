@@ -1,11 +1,15 @@
 // PNG snapshots: the indexed form a snapshot is written in gives a reader the same pixels as the
 // RGB form of the same screen, in every kind of mode; an image read back is the image written;
-// files that are not such images fail.
+// a file written over holds the new image alone; files that are not such images fail.
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -173,6 +177,55 @@ TEST(PngFile, AnImageReadBackIsTheImageWritten) {
   EXPECT_EQ(back.Width, 5);
   EXPECT_EQ(back.Height, 3);
   EXPECT_EQ(back.Rgb, image.Rgb);
+}
+
+// Every file of a directory: name, and its bytes' length and a checksum.
+std::map<std::string, std::pair<size_t, uint64_t>> Listing(const std::string& dir) {
+  std::map<std::string, std::pair<size_t, uint64_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint64_t sum = 1469598103934665603ull;   // FNV-1a
+    for (unsigned char c : bytes) sum = (sum ^ c) * 1099511628211ull;
+    files[entry.path().filename().string()] = {bytes.size(), sum};
+  }
+  return files;
+}
+
+// A snapshot written over an existing file, longer or shorter than the new one, leaves exactly the
+// bytes a fresh file gets, for the stored and the run-length form alike; the other files,
+// among them one whose name differs only in case, keep their bytes.
+TEST(PngFile, WritingOverAFileLeavesTheNewImageAloneAndNothingElseTouched) {
+  IndexedScreen noisy;   // most pixels differ from their neighbour: stored
+  noisy.Width = 64;
+  noisy.Height = 48;
+  noisy.Colours = 256;
+  std::mt19937 random(5);
+  for (int i = 0; i < 64 * 48; ++i) noisy.Pixels.push_back(uint8_t(random()));
+  IndexedScreen flat = noisy;   // runs: compressed
+  for (int i = 0; i < 64 * 48; ++i) flat.Pixels[size_t(i)] = uint8_t(i / 500);
+  for (const IndexedScreen* screen : {&noisy, &flat}) {
+    TempDir dir;
+    ASSERT_EQ(WritePng(dir.Path() + "/fresh.png", *screen), PngOk);
+    const std::string fresh = dir.Read("fresh.png");
+    dir.Write("work/shot.png", std::string(fresh.size() * 3, char(0xAA)));
+    dir.Write("work/short.png", std::string("0123456789"));
+    dir.Write("work/SHOT.PNG", std::string(5000, 'x'));
+    dir.Write("work/other.png", fresh);
+    auto before = Listing(dir.Path() + "/work");
+
+    ASSERT_EQ(WritePng(dir.Path() + "/work/shot.png", *screen), PngOk);
+    ASSERT_EQ(WritePng(dir.Path() + "/work/short.png", *screen), PngOk);
+    EXPECT_EQ(dir.Read("work/shot.png"), fresh);
+    EXPECT_EQ(dir.Read("work/short.png"), fresh);
+    ScreenImage back;
+    ASSERT_EQ(ReadPng(dir.Path() + "/work/shot.png", back), PngOk);
+    EXPECT_EQ(back.Width, 64);
+
+    auto after = Listing(dir.Path() + "/work");
+    before["shot.png"] = before["short.png"] = after["other.png"];   // the two now hold fresh's bytes
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST(PngFile, WritingAndReadingFailCleanly) {

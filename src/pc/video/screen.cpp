@@ -33,11 +33,13 @@ static void AttributePalette(IndexedScreen& screen, uint8_t enable) {
 static uint8_t VramAt(uint32_t at) { return at < Vga.Vram.size() ? Vga.Vram[at] : 0; }
 
 // 256-colour modes: the index is the byte in video memory (0 past its end), the colour the DAC's.
-static void RenderChained(IndexedScreen& screen) {
+// The pixels are taken from video memory whole rather than cleared first and copied over.
+static void RenderChained(IndexedScreen& screen, size_t pixels) {
   screen.Colours = 256;
   for (int value = 0; value < 256; ++value) PutDac(screen.Palette[value], uint8_t(value));
-  size_t shown = std::min(screen.Pixels.size(), Vga.Vram.size());
-  std::memcpy(screen.Pixels.data(), Vga.Vram.data(), shown);
+  const size_t shown = std::min(pixels, Vga.Vram.size());
+  screen.Pixels.assign(Vga.Vram.begin(), Vga.Vram.begin() + long(shown));
+  screen.Pixels.resize(pixels, 0);
 }
 
 // Pixel x of a scan line: bit 7 - (x mod 8) of byte x / 8 in each plane; plane k gives colour
@@ -99,15 +101,14 @@ void RenderIndexed(IndexedScreen& screen) {
   const ModeInfo& mode = *Vga.Mode;
   screen.Width = mode.Width;
   screen.Height = mode.Height;
-  screen.Pixels.assign(size_t(mode.Width) * mode.Height, 0);
+  const size_t pixels = size_t(mode.Width) * mode.Height;
   std::memset(screen.Palette, 0, sizeof screen.Palette);
   screen.Colours = 1;
+  if (mode.Kind == ModeKind::Chained && !(Vga.Seq[1] & 0x20)) return RenderChained(screen, pixels);
+  screen.Pixels.assign(pixels, 0);
   if (Vga.Seq[1] & 0x20) return;   // screen off: black
-  switch (mode.Kind) {
-    case ModeKind::Text: RenderTextMode(screen); break;
-    case ModeKind::Planar: RenderPlanar(screen); break;
-    case ModeKind::Chained: RenderChained(screen); break;
-  }
+  if (mode.Kind == ModeKind::Text) RenderTextMode(screen);
+  else RenderPlanar(screen);
 }
 
 void RenderScreen(ScreenImage& image) {
