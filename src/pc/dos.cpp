@@ -33,7 +33,7 @@ struct OpenFile {
 struct Search {
   bool Active = false;
   uint32_t Started = 0;   // for reusing the oldest slot
-  std::string Directory;
+  int Folder = -1;   // the directory, open while the search runs: each match is looked at through it
   uint16_t Attributes = 0;
   std::vector<DosName> Candidates;
   size_t Next = 0;
@@ -58,11 +58,17 @@ void DosSetVector(uint8_t number, FarAddress address) {
   FarWrite16(0, uint16_t(number * 4 + 2), address.Segment);
 }
 
+static void EndSearch(Search& search) {
+  if (search.Folder >= 0) close(search.Folder);
+  search = Search{};
+}
+
 static void CloseAll() {
   for (OpenFile& file : Dos.Files) {
     if (file.Descriptor >= 0) close(file.Descriptor);
     file.Descriptor = -1;
   }
+  for (Search& search : Dos.Searches) EndSearch(search);
 }
 
 void DosReset(const PcConfig& config) {
@@ -231,9 +237,9 @@ static void CollectCandidates(const std::string& directory, const std::string& p
 
 // Fills the transfer area for one candidate: ordinary files, and directories when the attributes
 // ask for them (10h); false for anything else, or an entry gone since the search started.
-static bool DescribeMatch(const std::string& directory, const DosName& entry, uint16_t attributes, DosFindData& found) {
+static bool DescribeMatch(int folder, const DosName& entry, uint16_t attributes, DosFindData& found) {
   struct stat info;
-  if (stat(JoinHost(directory, entry.Host).c_str(), &info) != 0) return false;
+  if (folder < 0 || fstatat(folder, entry.Host.c_str(), &info, 0) != 0) return false;
   bool isDirectory = S_ISDIR(info.st_mode);
   if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) return false;
   std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
@@ -271,10 +277,10 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   if (Dos.SearchHook) Dos.SearchHook(Dos.SearchHookContext, directory.c_str());
   int slot = SearchSlot(found);
   Search& search = Dos.Searches[slot];
-  search = Search{};
+  EndSearch(search);
   search.Active = true;
   search.Started = ++Dos.SearchCount;
-  search.Directory = directory;
+  search.Folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   search.Attributes = attributes;
   if (!name.empty()) CollectCandidates(directory, name, search.Candidates);
   found.Search = slot;
@@ -287,13 +293,13 @@ int16_t DosFindNext(DosFindData& found) {
   if (!search) return DosNoMoreFiles;
   DosFindData next;
   while (search->Next < search->Candidates.size())
-    if (DescribeMatch(search->Directory, search->Candidates[search->Next++], search->Attributes, next)) {
+    if (DescribeMatch(search->Folder, search->Candidates[search->Next++], search->Attributes, next)) {
       next.Search = found.Search;
       next.SearchSerial = found.SearchSerial;
       found = next;
       return DosOk;
     }
-  *search = Search{};
+  EndSearch(*search);
   found.Search = -1;
   return DosNoMoreFiles;
 }
