@@ -70,11 +70,12 @@ static void OnStatusCheck(void*) {
   if (ScriptActive()) HostWindow.Inner.StatusCheck(nullptr);
 }
 
-// A step of a real-time wait (a slide-show slice). The screen cannot change during the wait, so
-// it is looked at once, at the first step after the program ran; then only events are taken.
-static void OnIdle(void*) {
+// A real-time wait (a slide-show delay): asleep until its end or an event. The screen cannot
+// change during the wait, so it is looked at once, at its start; then only events are taken.
+static void OnIdle(void*, uint64_t untilMs) {
   if (ClockWaitCount() != HostWindow.SeenWaits) WindowCheckScreen();
-  WindowPumpEvents();
+  const uint64_t now = ClockNowMs();
+  WindowWaitEvents(untilMs > now ? untilMs - now : 0);
 }
 
 // A timed script key the program blocks for arrives at its time on the real clock.
@@ -126,7 +127,9 @@ static void OnKeyTaken(void*, uint8_t byte) {
 
 static void OnTrace(void*, const char* line) { TraceLine(line); }
 
+// Kept for the message box as well as written out.
 static void OnErrorOutput(void*, const char* text, size_t length) {
+  HostWindow.ErrorText.append(text, length);
   HostWindow.Inner.ErrorOutput(nullptr, text, length);
 }
 

@@ -42,7 +42,7 @@ static bool BreakPending() {
   return true;
 }
 
-// On the real clock the wait sleeps in short steps and lets the front end idle between them.
+// On the real clock the front end sleeps through the wait (or the clock in short steps, without one).
 void WaitMs(uint16_t ms) {
   ++Clock.Waits;
   if (Clock.Kind == ClockKind::Virtual) {
@@ -51,7 +51,7 @@ void WaitMs(uint16_t ms) {
   }
   const uint64_t end = ClockNowMs() + ms;
   for (uint64_t now = ClockNowMs(); now < end && !BreakPending(); now = ClockNowMs()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(end - now, IdleStepMs)));
-    if (Pc.Front.Idle) Pc.Front.Idle(Pc.Front.Context);
+    if (Pc.Front.Idle) Pc.Front.Idle(Pc.Front.Context, end);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(std::min(end - now, IdleStepMs)));
   }
 }
