@@ -13,6 +13,7 @@
 
 #include "host/break_signals.h"
 #include "host/sdl_library.h"
+#include "host/window_icon.h"
 #include "host/window_scale.h"
 #include "host/window_state.h"
 #include "host/window_x11.h"
@@ -399,6 +400,15 @@ static void DesktopSize() {
     HostWindow.Usable = WindowRect{usable.x, usable.y, usable.w, usable.h};
 }
 
+// The box comes after the window is gone; SDL opens its own connection for it.
+void WindowShowMessage(const std::string& text) {
+  std::string plain;
+  for (char c : text)
+    if (c != '\r') plain += c;
+  while (!plain.empty() && plain.back() == '\n') plain.pop_back();
+  Sdl.ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "viewer", plain.c_str(), nullptr);
+}
+
 constexpr uint64_t UnmapPatienceMs = 50;
 
 // SDL takes a full-screen window out of full screen before it destroys it, and on X that waits on
@@ -451,6 +461,16 @@ static int StartVideo(std::string& reason) {
   return WindowFailed;
 }
 
+static void SetIcon() {
+  const WindowIconImage& icon = WindowIcon64;
+  // the bytes are R, G, B, A in memory, whatever the machine's byte order
+  SDL_Surface* surface = Sdl.CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.Rgba), icon.Width,
+                                                            icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  Sdl.SetWindowIcon(HostWindow.Window, surface);
+  Sdl.FreeSurface(surface);
+}
+
 int WindowOpen(const WindowOptions& options, std::string& reason) {
   const int started = StartVideo(reason);
   if (started != WindowOpened) return started;
@@ -477,6 +497,7 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
     return WindowFailed;
   }
   WindowX11Attach();
+  SetIcon();
   Sdl.StopTextInput();
   return WindowOpened;
 }

@@ -2,6 +2,7 @@
 // (which also take the snapshots and write the trace); once the script is used up, keys come from
 // the keyboard. Events are looked at every few milliseconds wherever the program is, so a Break
 // (closing the window, Ctrl-Break, Ctrl-C, a signal) reaches it at once.
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -146,6 +147,10 @@ int RunWindow(const PcConfig& config, const std::function<void()>& body, bool& f
   front.Trace = OnTrace;
   front.ErrorOutput = OnErrorOutput;
   int code = RunOnPc(windowed, front, body, flushed);
+  // a run started from the desktop has no terminal: what it says on standard error is shown
+  const std::string message = HostWindow.ErrorText;
+  const bool box = HostWindow.Options.MessageBox && !HostWindow.DisplayLost && !isatty(2);
   WindowClose();
+  if (box && !message.empty()) WindowShowMessage(message);
   return code;
 }

@@ -73,6 +73,7 @@ void WindowToggleFullscreen();
 void WindowPumpEvents();
 void WindowWaitEvents(uint64_t limitMs);   // sleeps until an event, a signal or limitMs, then looks after the window
 void WindowClose();
+void WindowShowMessage(const std::string& text);   // a desktop message box titled "viewer"
 // window_run.cpp: what events do to the PC.
 void WindowKeyDown(const SDL_Keysym& keysym);
 void WindowPressBreak();
