@@ -1,6 +1,7 @@
-// Both executables in a real X window on a virtual X server (Xvfb, no window manager): what the
-// window costs while it waits, where it is placed on a small screen, how fast closing it ends a
-// slide show, full screen, and that what it shows is what the headless snapshots show.
+// Both executables in a real X window on a virtual X server (Xvfb, bare or with openbox as the
+// window manager): what the window costs while it waits, where it is placed on a small screen and
+// under a frame, how fast closing it ends a slide show, full screen, the sharp 4:3 scaling, a lost
+// display, the message box, and that what it shows is what the headless snapshots show.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -73,10 +74,11 @@ pid_t Start(const std::vector<std::string>& args, const std::string& display, in
   _exit(127);
 }
 
-// Xvfb on a free display number of its own choosing, with one screen of the given size.
+// Xvfb on a free display number of its own choosing, with one screen of the given size, and with
+// openbox managing its windows when asked.
 class VirtualScreen {
  public:
-  VirtualScreen(int width, int height) {
+  VirtualScreen(int width, int height, bool manager = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -91,28 +93,52 @@ class VirtualScreen {
     x_ = XOpenDisplay(name_.c_str());
     // a window the viewer closes while it is being looked at is an error to ignore, not an exit
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (x_ && manager) StartManager();
   }
   ~VirtualScreen() {
     if (x_) XCloseDisplay(x_);
   }
-  bool Ready() const { return x_ != nullptr; }
+  bool Ready() const { return x_ != nullptr && (manager_.Pid > 0 || !managerAsked_); }
+  // Ends the X server under the clients' feet (the test's own connection closed first).
+  void Stop() {
+    if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
+    server_.Kill();
+  }
   const std::string& Name() const { return name_; }
   Display* X() const { return x_; }
 
-  // The mapped top-level window of the process, 0 until it shows one.
+  // The mapped window of the process, 0 until it shows one (a window manager's frame holds it).
   Window WindowOf(pid_t pid) {
-    Window root = DefaultRootWindow(x_), parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x_, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(x_, children[i], &attributes) && attributes.map_state == IsViewable &&
-          PidOf(children[i]) == pid)
-        found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
+    return Find(
+        DefaultRootWindow(x_), [&](Window w) { return PidOf(w) == pid; }, 3);
+  }
+
+  // The mapped window with the given title, 0 when there is none.
+  Window WindowTitled(const std::string& title) {
+    return Find(
+        DefaultRootWindow(x_), [&](Window w) { return Title(w) == title; }, 3);
+  }
+
+  // The frame a window manager put around the window: left, right, top, bottom.
+  std::vector<long> FrameExtents(Window w) {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> extents;
+    Atom atom = XInternAtom(x_, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(x_, w, atom, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+        data && items == 4)
+      extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+    if (data) XFree(data);
+    return extents;
+  }
+
+  // Ends the window's connection, as xdotool windowkill does.
+  void KillClient(Window w) {
+    XKillClient(x_, w);
+    XFlush(x_);
   }
 
   Window AwaitWindow(pid_t pid) {
@@ -168,17 +194,17 @@ class VirtualScreen {
   }
 
   // A key press as another client sends it (a synthetic event, as xdotool's are).
-  void Press(Window w, KeySym key) {
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.display = x_;
-    event.xkey.window = w;
-    event.xkey.root = DefaultRootWindow(x_);
-    event.xkey.same_screen = True;
-    event.xkey.keycode = XKeysymToKeycode(x_, key);
-    XSendEvent(x_, w, True, KeyPressMask, &event);
-    event.xkey.type = KeyRelease;
-    XSendEvent(x_, w, True, KeyReleaseMask, &event);
+  void Press(Window w, KeySym key, unsigned state = 0) {
+    Send(w, KeyPress, key, state);
+    Send(w, KeyRelease, key, state);
+    XFlush(x_);
+  }
+
+  // Alt+Enter: Alt held down around Enter.
+  void PressAltEnter(Window w) {
+    Send(w, KeyPress, XK_Alt_L, 0);
+    Press(w, XK_Return, Mod1Mask);
+    Send(w, KeyRelease, XK_Alt_L, Mod1Mask);
     XFlush(x_);
   }
 
@@ -202,6 +228,55 @@ class VirtualScreen {
   }
 
  private:
+  void Send(Window w, int type, KeySym key, unsigned state) {
+    XEvent event = {};
+    event.xkey.type = type;
+    event.xkey.display = x_;
+    event.xkey.window = w;
+    event.xkey.root = DefaultRootWindow(x_);
+    event.xkey.same_screen = True;
+    event.xkey.state = state;
+    event.xkey.keycode = XKeysymToKeycode(x_, key);
+    XSendEvent(x_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+
+  // openbox, ready once it has announced itself on the root window.
+  void StartManager() {
+    managerAsked_ = true;
+    if (!Installed("openbox")) return;
+    manager_.Pid = Start({"openbox", "--sm-disable"}, name_, -1, true);
+    Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+      Atom type;
+      int format;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      const bool there = XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                            &items, &after, &data) == Success &&
+                         data && items == 1;
+      if (data) XFree(data);
+      if (there) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    manager_.Kill();
+  }
+
+  // The first viewable window at most depth levels below w that matches.
+  template <typename Match>
+  Window Find(Window w, const Match& match, int depth) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (depth == 0 || !XQueryTree(x_, w, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(x_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      found = match(children[i]) ? children[i] : Find(children[i], match, depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
   pid_t PidOf(Window w) {
     Atom type;
     int format;
@@ -216,7 +291,8 @@ class VirtualScreen {
     return pid;
   }
 
-  Child server_;
+  Child server_, manager_;
+  bool managerAsked_ = false;
   std::string name_;
   Display* x_ = nullptr;
 };
@@ -364,20 +440,44 @@ TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBla
   EXPECT_TRUE(letterboxed);
 }
 
-// Closing the window and the three signals during a 30 s slide-show delay: the program gets
-// Ctrl-Break at once, frees its store and ends through its own exit.
-TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
-  VirtualScreen screen(1024, 768);
-  ASSERT_TRUE(screen.Ready());
-  const std::string a = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
-  const std::string b = dir_.Write("b.gif", MakeGif(640, 480, Checkered(640, 480), 16));
-  for (int how : {0, SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(how == 0 ? "window closed" : strsignal(how));
-    const std::string trace = dir_.Path() + "/trace" + std::to_string(how) + ".txt";
+// The ways a run in the window is ended from outside: closing the window, the three signals, the
+// window's connection killed, the X server stopped.
+constexpr int WindowKilled = -1, ServerStopped = -2;
+
+std::string EndingName(int how) {
+  if (how == 0) return "window closed";
+  if (how == WindowKilled) return "window killed";
+  if (how == ServerStopped) return "server stopped";
+  return strsignal(how);
+}
+
+// Ends a slide show (in its delay, the second picture loaded ahead) in each of the given ways,
+// each on a screen of its own: the program gets Ctrl-Break at once, frees its store and ends
+// through its own exit with status 0. Gives what each run wrote on standard error.
+std::vector<std::vector<std::string>> EndSlideShows(const std::vector<int>& hows, const std::vector<std::string>& args,
+                                                    bool manager, const TempDir& dir,
+                                                    const std::vector<std::string>& viewer) {
+  std::vector<std::vector<std::string>> errors;
+  const std::string a = dir.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string b = dir.Write("b.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  for (int how : hows) {
+    SCOPED_TRACE(EndingName(how));
+    VirtualScreen screen(1024, 768, manager);
+    if (!screen.Ready()) ADD_FAILURE() << "no X server";
+    if (!screen.Ready()) return errors;
+    const std::string trace = dir.Path() + "/trace" + std::to_string(how + 2) + ".txt";
+    const std::string errorFile = dir.Path() + "/stderr" + std::to_string(how + 2) + ".txt";
+    std::vector<std::string> command = viewer;
+    command.push_back("--trace=" + trace);
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"-k", "-w3000", a, b});
+    FILE* errorOut = std::fopen(errorFile.c_str(), "w");
     Child viewer;
-    viewer.Pid = Start(Viewer({"--trace=" + trace, "-k", "-w3000", a, b}), screen.Name());
+    viewer.Pid = Start(command, screen.Name(), fileno(errorOut));
+    std::fclose(errorOut);
     const Window w = screen.AwaitWindow(viewer.Pid);
-    ASSERT_NE(w, 0u);
+    if (w == 0) ADD_FAILURE() << "no window";
+    if (w == 0) return errors;
     // the second picture is loaded ahead: the show is in its delay
     for (auto end = Clock::now() + Patience; Clock::now() < end;
          std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
@@ -388,18 +488,45 @@ TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto asked = Clock::now();
     if (how == 0) screen.Close(w);
+    else if (how == WindowKilled) screen.KillClient(w);
+    else if (how == ServerStopped) screen.Stop();
     else kill(viewer.Pid, how);
     const int status = viewer.Wait();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
-    std::printf("%s: ended %lld ms later\n", how == 0 ? "window closed" : strsignal(how), static_cast<long long>(ms));
+    std::printf("%s%s: ended %lld ms later\n", args.empty() ? "" : (args[0] + ", ").c_str(), EndingName(how).c_str(),
+                static_cast<long long>(ms));
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = Lines(trace);
     auto pressed = std::find(lines.begin(), lines.end(), "key Break");
-    ASSERT_NE(pressed, lines.end());
+    EXPECT_NE(pressed, lines.end());
     // nothing more of the show after the Break: the store freed, the text screen back, the exit
-    EXPECT_EQ(std::vector<std::string>(pressed, lines.end()),
-              (std::vector<std::string>{"key Break", "xms free 1", "mode 03h", "exit 0"}));
+    if (pressed != lines.end()) {
+      EXPECT_EQ(std::vector<std::string>(pressed, lines.end()),
+                (std::vector<std::string>{"key Break", "xms free 1", "mode 03h", "exit 0"}));
+    }
+    errors.push_back(Lines(errorFile));
   }
+  return errors;
+}
+
+TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
+  for (const auto& errors : EndSlideShows({0, SIGINT, SIGTERM, SIGHUP}, {}, false, dir_, Viewer({})))
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// Full screen under a window manager ends as fast as a window: the window is not taken out of
+// full screen first (the times are printed).
+TEST_P(WindowOnXvfb, UnderAWindowManagerAFullScreenShowEndsAtOnce) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+  EndSlideShows({0, SIGINT, SIGTERM}, {"--fullscreen"}, true, dir_, Viewer({}));
+}
+
+// The window's connection killed, or the X server gone: the run ends as if the window had been
+// closed, with one line saying why.
+TEST_P(WindowOnXvfb, ALostDisplayEndsTheRunAsClosingTheWindowDoes) {
+  const std::vector<std::string> said = {"viewer: the display was lost; the run ends as when the window is closed"};
+  for (const auto& errors : EndSlideShows({WindowKilled, ServerStopped}, {}, false, dir_, Viewer({})))
+    EXPECT_EQ(errors, said);
 }
 
 TEST_P(WindowOnXvfb, ACaptureOfTheWindowScaledBackIsTheHeadlessSnapshot) {
