@@ -55,7 +55,9 @@ static void SetTitle(const std::string& title) {
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// The frame as X has it now (SDL learns of a change only when it next takes events).
 static void QueryBorders() {
+  if (WindowX11Frame(HostWindow.Borders)) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (Sdl.GetWindowBordersSize(HostWindow.Window, &top, &left, &bottom, &right) == 0)
     HostWindow.Borders = WindowBorders{top, left, bottom, right};
@@ -480,15 +482,12 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
   DesktopSize();
   // no frame before the first mode: the window is shown once it has one to show, at the size of
   // the power-on text screen (640 x 400)
-  int viewWidth = 0, viewHeight = 0, width = 0, height = 0, x = 0, y = 0;
-  WindowViewSize(640, 400, options.SquarePixels, viewWidth, viewHeight);
+  int width = 0, height = 0, x = 0, y = 0;
+  WindowViewSize(640, 400, options.SquarePixels, HostWindow.ViewWidth, HostWindow.ViewHeight);
   const WindowRect& usable = HostWindow.Usable;
-  WindowSizeFor(viewWidth, viewHeight, usable.W, usable.H, options.Scale, width, height);
+  WindowSizeFor(HostWindow.ViewWidth, HostWindow.ViewHeight, usable.W, usable.H, options.Scale, width, height);
   WindowPlace(usable.X + usable.W / 2, usable.Y + usable.H / 2, width, height, usable, WindowBorders{}, x, y);
   HostWindow.Window = Sdl.CreateWindow("viewer", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  HostWindow.AskedWidth = width;
-  HostWindow.AskedHeight = height;
-  HostWindow.Placed = WindowRect{x, y, width, height};
   // no vertical sync: a frame shown at a status check must not hold the program up
   if (HostWindow.Window) HostWindow.Renderer = Sdl.CreateRenderer(HostWindow.Window, -1, SDL_RENDERER_SOFTWARE);
   if (!HostWindow.Renderer) {
@@ -496,7 +495,10 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
     WindowClose();
     return WindowFailed;
   }
-  WindowX11Attach();
+  // under a window manager the frame is known before the window is shown, and the window sized for it
+  if (WindowX11Attach()) WindowX11RequestFrame();
+  QueryBorders();
+  FitAround(usable.X + usable.W / 2, usable.Y + usable.H / 2);
   SetIcon();
   Sdl.StopTextInput();
   return WindowOpened;

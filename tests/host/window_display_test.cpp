@@ -590,6 +590,73 @@ TEST_P(WindowOnXvfb, FullScreenCoversTheScreenAtAWholeScaleWithoutAWindowManager
   EXPECT_TRUE(framed);
 }
 
+// Under openbox, on a small and a wide desktop, the first window of a large and of a small picture
+// is wholly on the screen with its frame, and Alt+Enter there and back leaves it where it was.
+TEST_P(WindowOnXvfb, UnderAWindowManagerTheWindowAndItsFrameFitAndAltEnterKeepsItsPlace) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+  const std::string big = dir_.Write("big.gif", MakeGif(1024, 768, Checkered(1024, 768), 16));
+  const std::string small = dir_.Write("small.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1366, 768}}) {
+    for (const std::string& picture : {big, small}) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << picture);
+      VirtualScreen screen(width, height, true);
+      ASSERT_TRUE(screen.Ready());
+      TempDir shots;
+      Child viewer;
+      viewer.Pid = Start(Viewer({"--snapshots=" + shots.Path(), picture}), screen.Name());
+      const Window w = screen.AwaitWindow(viewer.Pid);
+      ASSERT_NE(w, 0u);
+      // from the moment it is shown until a while after the picture is there, the window and its
+      // frame never leave the screen
+      int looks = 0, offScreen = 0;
+      for (auto settled = Clock::time_point::max(); Clock::now() < settled; ++looks) {
+        if (settled == Clock::time_point::max() && access((shots.Path() + "/0001.png").c_str(), F_OK) == 0)
+          settled = Clock::now() + std::chrono::milliseconds(300);
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        const std::vector<long> f = screen.FrameExtents(w);
+        if (screen.Geometry(w, sx, sy, sw, sh) && f.size() == 4 &&
+            (sx - f[0] < 0 || sy - f[2] < 0 || sx + sw + f[1] > width || sy + sh + f[3] > height))
+          ++offScreen;
+        ASSERT_LT(looks, 100000) << "the picture never came";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      EXPECT_EQ(offScreen, 0) << "of " << looks << " looks";
+      int x = 0, y = 0, w0 = 0, h0 = 0;
+      ASSERT_TRUE(screen.Geometry(w, x, y, w0, h0));
+      const std::vector<long> frame = screen.FrameExtents(w);   // left, right, top, bottom
+      ASSERT_EQ(frame.size(), 4u);
+      EXPECT_GT(frame[2], 0) << "openbox puts a title bar above the window";
+      std::printf("%d x %d, %d x %d picture: window %d x %d at (%d, %d), frame %ld %ld %ld %ld\n", width, height,
+                  picture == big ? 1024 : 640, picture == big ? 768 : 480, w0, h0, x, y, frame[0], frame[1], frame[2],
+                  frame[3]);
+      EXPECT_GE(x - frame[0], 0);
+      EXPECT_GE(y - frame[2], 0);
+      EXPECT_LE(x + w0 + frame[1], width);
+      EXPECT_LE(y + h0 + frame[3], height);
+      for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        for (bool full : {true, false}) {
+          screen.PressAltEnter(w);
+          int fx = -1, fy = -1, fw = 0, fh = 0;
+          for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            screen.Geometry(w, fx, fy, fw, fh);
+            if (full ? fw == width && fh == height : fw == w0 && fh == h0) break;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a late move would show now
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        ASSERT_TRUE(screen.Geometry(w, bx, by, bw, bh));
+        std::printf("  after round trip %d: %d x %d at (%d, %d)\n", round, bw, bh, bx, by);
+        EXPECT_EQ(bx, x);
+        EXPECT_EQ(by, y);
+        EXPECT_EQ(bw, w0);
+        EXPECT_EQ(bh, h0);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param == VIEWER186_BINARY ? std::string("viewer186") : std::string("viewer");
