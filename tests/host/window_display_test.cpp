@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -654,6 +655,143 @@ TEST_P(WindowOnXvfb, UnderAWindowManagerTheWindowAndItsFrameFitAndAltEnterKeepsI
         EXPECT_EQ(bh, h0);
       }
     }
+  }
+}
+
+// Alternating one-row black and white stripes of 320 x 200 at 4:3 in a 1280 x 960 window: each
+// white row has its fair share of the screen (4.8 rows), and where two rows meet at most two
+// screen rows are blends. Plain nearest-neighbour (4 or 5 rows) or smoothing fail this.
+TEST_P(WindowOnXvfb, StripesAt4By3AreSharpAndEven) {
+  VirtualScreen screen(1400, 1050);
+  ASSERT_TRUE(screen.Ready());
+  std::vector<uint8_t> stripes(size_t(320) * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) stripes[size_t(y) * 320 + x] = uint8_t(y % 2);
+  // colour 0 black, 1 white
+  const std::string picture =
+      dir_.Write("s.gif", MakeGif(320, 200, stripes, std::vector<uint8_t>{0, 0, 0, 255, 255, 255}));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"-vl", picture});   // in the 320 x 200 mode
+  ASSERT_NE(w, 0u);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 960);
+  double worst = 0;
+  int mostBlended = 0;
+  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+    const ScreenImage shot = screen.Capture(x + 640, y, 1, 960);
+    // white as the PC's palette gives it (its DAC has 6 bits a colour)
+    int white = 1;
+    for (int row = 0; row < 960; ++row) white = std::max(white, int(shot.Rgb[size_t(row) * 3 + 1]));
+    auto brightness = [&](int row) { return shot.Rgb[size_t(row) * 3 + 1] / double(white); };
+    // the white row r owns the screen rows whose centres lie between the black rows around it
+    worst = 0;
+    double total = 0;
+    for (int r = 1; r + 1 < 200; r += 2) {
+      double share = 0;
+      for (int row = 0; row < 960; ++row) {
+        const double centre = (row + 0.5) / 4.8;
+        if (centre >= r - 0.5 && centre < r + 1.5) share += brightness(row);
+      }
+      worst = std::max(worst, std::abs(share - 4.8));
+      total += share;
+    }
+    mostBlended = 0;
+    for (int row = 0, run = 0; row < 960; ++row) {
+      run = brightness(row) > 0 && brightness(row) < 1 ? run + 1 : 0;
+      mostBlended = std::max(mostBlended, run);
+    }
+    if (total > 400 && worst <= 0.3 && mostBlended <= 2) break;   // shown, and right
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::printf("stripes at 1280 x 960: a white row's share at most %.3f rows from 4.8, at most %d blended rows\n", worst,
+              mostBlended);
+  EXPECT_LE(worst, 0.3);
+  EXPECT_LE(mostBlended, 2);
+}
+
+// Started with standard error not a terminal (as from a desktop menu) in a folder without
+// pictures: the program's message comes in a box titled "viewer", and the status is unchanged.
+TEST_P(WindowOnXvfb, WithoutATerminalTheEndingMessageComesInAMessageBox) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  {
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());   // no GIF file here
+    viewer.Pid = Start(Viewer({}), screen.Name(), fileno(file));
+    std::filesystem::current_path(here);
+  }
+  std::fclose(file);
+  Window box = 0;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !box;
+       std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    box = screen.WindowTitled("viewer");
+  ASSERT_NE(box, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  EXPECT_EQ(waitpid(viewer.Pid, &status, WNOHANG), 0) << "the box waits for the person";
+  screen.Close(box);
+  EXPECT_EQ(viewer.Wait(), 2);
+  EXPECT_EQ(Lines(errors), std::vector<std::string>{"no files found"});
+}
+
+// The same with the box turned off: nothing is shown, and the run ends by itself.
+TEST_P(WindowOnXvfb, WithTheMessageBoxOffTheMessageStaysOnStandardError) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  viewer.Pid = Start(Viewer({"--no-message-box"}), screen.Name(), fileno(file));
+  std::filesystem::current_path(here);
+  std::fclose(file);
+  EXPECT_EQ(viewer.Wait(), 2);
+  EXPECT_EQ(Lines(errors), std::vector<std::string>{"no files found"});
+}
+
+// Voluntary context switches of the process over 10 s: how often it wakes while it waits.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// Waiting for a key and in a slide-show delay the window sleeps until something happens: at most
+// two wake-ups a second (a sleeping process's switches do not grow with the machine's load).
+TEST_P(WindowOnXvfb, WaitingTheWindowSleepsInsteadOfPolling) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string a = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  const std::string b = dir_.Write("b.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  for (bool show : {false, true}) {
+    SCOPED_TRACE(show ? "slide-show delay" : "key wait");
+    const std::string trace = dir_.Path() + "/wake" + std::to_string(show) + ".txt";
+    Child viewer;
+    std::vector<std::string> args = {"--trace=" + trace};
+    if (show) args.insert(args.end(), {"-k", "-w30000"});
+    args.insert(args.end(), {a, b});
+    viewer.Pid = Start(Viewer(args), screen.Name());
+    ASSERT_NE(screen.AwaitWindow(viewer.Pid), 0u);
+    for (auto end = Clock::now() + Patience; Clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      const std::vector<std::string> lines = Lines(trace);
+      if (std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("open ", 0) == 0; }) >=
+          (show ? 2 : 1))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // the pointer hidden, the frames settled
+    const long before = VoluntarySwitches(viewer.Pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const long woken = VoluntarySwitches(viewer.Pid) - before;
+    std::printf("%s: %ld wake-ups in 10 s\n", show ? "slide-show delay" : "key wait", woken);
+    EXPECT_LE(woken, 20);
   }
 }
 
