@@ -441,6 +441,15 @@ TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBla
   EXPECT_TRUE(letterboxed);
 }
 
+// What a run wrote on standard error, without the leak checker's summary of the sanitizer pass.
+std::vector<std::string> ProgramLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (!line.empty() && line.rfind("-----", 0) != 0 && line != "Suppressions used:" && line[0] != ' ')
+      kept.push_back(line);
+  return kept;
+}
+
 // The ways a run in the window is ended from outside: closing the window, the three signals, the
 // window's connection killed, the X server stopped.
 constexpr int WindowKilled = -1, ServerStopped = -2;
@@ -505,7 +514,7 @@ std::vector<std::vector<std::string>> EndSlideShows(const std::vector<int>& hows
       EXPECT_EQ(std::vector<std::string>(pressed, lines.end()),
                 (std::vector<std::string>{"key Break", "xms free 1", "mode 03h", "exit 0"}));
     }
-    errors.push_back(Lines(errorFile));
+    errors.push_back(ProgramLines(Lines(errorFile)));
   }
   return errors;
 }
