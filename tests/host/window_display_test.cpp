@@ -745,7 +745,7 @@ TEST_P(WindowOnXvfb, WithoutATerminalTheEndingMessageComesInAMessageBox) {
   EXPECT_EQ(waitpid(viewer.Pid, &status, WNOHANG), 0) << "the box waits for the person";
   screen.Close(box);
   EXPECT_EQ(viewer.Wait(), 2);
-  EXPECT_EQ(Lines(errors), std::vector<std::string>{"no files found"});
+  EXPECT_EQ(ProgramLines(Lines(errors)), std::vector<std::string>{"no files found"});
 }
 
 // The same with the box turned off: nothing is shown, and the run ends by itself.
@@ -761,7 +761,7 @@ TEST_P(WindowOnXvfb, WithTheMessageBoxOffTheMessageStaysOnStandardError) {
   std::filesystem::current_path(here);
   std::fclose(file);
   EXPECT_EQ(viewer.Wait(), 2);
-  EXPECT_EQ(Lines(errors), std::vector<std::string>{"no files found"});
+  EXPECT_EQ(ProgramLines(Lines(errors)), std::vector<std::string>{"no files found"});
 }
 
 // Voluntary context switches of the process over 10 s: how often it wakes while it waits.
