@@ -1,8 +1,10 @@
 // The SDL window: opened hidden and shown at the first frame, sized for each mode until the user
 // resizes it, a frame presented only when the picture, the window or its exposure changed (and
-// at most once a refresh), the picture letterboxed at the monitor's shape, full screen on Alt+Enter.
+// at most once a refresh), the picture scaled sharp and letterboxed at the monitor's shape, full
+// screen on Alt+Enter; waits sleep until something happens.
 #include <poll.h>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
