@@ -264,6 +264,7 @@ class WindowRun : public testing::Test {
   int Run(const std::function<void()>& body) {
     WindowOptions options;
     options.Scale = 1;
+    options.MessageBox = false;   // a box would wait for a person; it is tested on Xvfb
     std::string reason;
     if (WindowOpen(options, reason) != WindowOpened) {
       ADD_FAILURE() << "the offscreen window did not open: " << reason;
