@@ -453,9 +453,6 @@ static int StartVideo(std::string& reason) {
   if (drivers.empty()) return WindowNoDisplay;
   if (SdlLoad(reason) != SdlLoaded) return WindowFailed;
   Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // the host's own handlers press Break
-  // the window scales its pictures itself and only copies them: SDL's own software drawing does
-  // that without OpenGL, whose driver threads would outlive the window in the process
-  Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   for (const char* driver : drivers) {
     if (driver) Sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (Sdl.Init(SDL_INIT_VIDEO) == 0) return WindowOpened;
@@ -463,6 +460,17 @@ static int StartVideo(std::string& reason) {
     Sdl.Quit();
   }
   return WindowFailed;
+}
+
+// The window scales its pictures itself and only copies them. Where the video driver has a window
+// surface of its own (X, offscreen), SDL's software drawing copies them without OpenGL, whose
+// driver starts threads of its own in the process; elsewhere (Wayland) SDL's default renderer.
+static SDL_Renderer* CreateRenderer() {
+  const char* driver = Sdl.GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name != "x11" && name != "offscreen") return Sdl.CreateRenderer(HostWindow.Window, -1, 0);
+  Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return Sdl.CreateRenderer(HostWindow.Window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 static void SetIcon() {
@@ -491,7 +499,7 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
   WindowPlace(usable.X + usable.W / 2, usable.Y + usable.H / 2, width, height, usable, WindowBorders{}, x, y);
   HostWindow.Window = Sdl.CreateWindow("viewer", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   // no vertical sync: a frame shown at a status check must not hold the program up
-  if (HostWindow.Window) HostWindow.Renderer = Sdl.CreateRenderer(HostWindow.Window, -1, SDL_RENDERER_SOFTWARE);
+  if (HostWindow.Window) HostWindow.Renderer = CreateRenderer();
   if (!HostWindow.Renderer) {
     reason = Sdl.GetError();
     WindowClose();
