@@ -151,22 +151,14 @@ static const struct {
   bool TakesValue;
   bool (*Apply)(OptionContext&, const std::string&);
 } Options[] = {
-    {"card", true, SetCard},
-    {"vram", true, SetVram},
-    {"xms", true, SetXms},
-    {"ems", true, SetEms},
-    {"switchar", true, SetSwitchChar},
-    {"headless", false, SetHeadless},
-    {"keys", true, SetKeys},
-    {"keys-file", true, SetKeysFile},
-    {"snapshots", true, SetSnapshots},
-    {"trace", true, SetTrace},
-    {"scale", true, SetScale},
-    {"fullscreen", false, SetFullscreen},
-    {"aspect", true, SetAspect},
-    {"record", true, SetRecord},
-    {"help", false, SetHelp},
+    // clang-format off
+    {"card", true, SetCard},     {"vram", true, SetVram},           {"xms", true, SetXms},
+    {"ems", true, SetEms},       {"switchar", true, SetSwitchChar}, {"headless", false, SetHeadless},
+    {"keys", true, SetKeys},     {"keys-file", true, SetKeysFile},  {"snapshots", true, SetSnapshots},
+    {"trace", true, SetTrace},   {"scale", true, SetScale},         {"fullscreen", false, SetFullscreen},
+    {"aspect", true, SetAspect}, {"record", true, SetRecord},       {"help", false, SetHelp},
     {"no-message-box", false, SetNoMessageBox},
+    // clang-format on
 };
 
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
