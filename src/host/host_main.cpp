@@ -100,6 +100,7 @@ static bool OpenWindow() {
   options.Scale = HostSettings.Scale;
   options.Fullscreen = HostSettings.Fullscreen;
   options.SquarePixels = HostSettings.SquarePixels;
+  options.MessageBox = !HostSettings.NoMessageBox;
   std::string reason;
   const int opened = WindowOpen(options, reason);
   if (opened == WindowFailed)

@@ -164,18 +164,22 @@ static bool SetAspect(OptionContext& o, const std::string& value) {
 static bool SetHelp(OptionContext& o, const std::string&) { return o.Settings.Help = true; }
 static bool SetHeadless(OptionContext& o, const std::string&) { return o.Settings.Headless = true; }
 static bool SetFullscreen(OptionContext& o, const std::string&) { return o.Settings.Fullscreen = true; }
+static bool SetNoMessageBox(OptionContext& o, const std::string&) { return o.Settings.NoMessageBox = true; }
 
 static const struct {
   const char* Name;
   bool TakesValue;
   bool (*Apply)(OptionContext&, const std::string&);
 } Options[] = {
+    // clang-format off
     {"card", true, SetCard},     {"vram", true, SetVram},           {"xms", true, SetXms},
     {"ems", true, SetEms},       {"switchar", true, SetSwitchChar}, {"headless", false, SetHeadless},
     {"keys", true, SetKeys},     {"keys-file", true, SetKeysFile},  {"snapshots", true, SetSnapshots},
     {"trace", true, SetTrace},   {"scale", true, SetScale},         {"fullscreen", false, SetFullscreen},
     {"aspect", true, SetAspect}, {"record", true, SetRecord},       {"help", false, SetHelp},
     {"gif", true, SetGif},       {"gif-size", true, SetGifSize},
+    {"no-message-box", false, SetNoMessageBox},
+    // clang-format on
 };
 
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
@@ -248,6 +252,8 @@ Host options come first; the first other argument and everything after it go to 
                      long as it stayed (virtual time headless, real time in a window)
   --gif-size=WxH     the frames' size (default 640x480 when every mode of the run fits it,
                      else the largest mode's size at 4:3); screens are scaled to it
+  --no-message-box   a run in the window that ends with an error message leaves it on standard
+                     error alone (otherwise, when that is not a terminal, a message box shows it)
   --help             this text
 Without --headless the viewer opens a window when a display can be opened: a real clock, the
 script's keys first, then the keyboard. Closing the window, Ctrl-Break (Ctrl+Pause or Ctrl+C),

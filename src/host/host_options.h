@@ -11,6 +11,7 @@ struct HostSettingsRecord {
   bool Help = false;
   bool Headless = false;   // no window even when a display can be opened
   bool Fullscreen = false;
+  bool NoMessageBox = false;   // a window run's error message stays on standard error alone
   int Scale = 0;               // 0: fit the desktop
   bool SquarePixels = false;   // --aspect=square; else every mode at the monitor's 4:3 shape
   std::string KeysText;        // the script as given by --keys or read from --keys-file

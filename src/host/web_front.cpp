@@ -119,10 +119,21 @@ static void OnStatusCheck(void*) {
   Inner.StatusCheck(nullptr);
 }
 
-// A step of a real-time wait: the screen cannot change during it, so it is looked at once.
-static void OnIdle(void*) {
+// clang-format off
+EM_ASYNC_JS(void, SleepInPage, (double ms), {
+  await (Module.clockSleep ? Module.clockSleep(ms) : new Promise(function(resolve) { setTimeout(resolve, ms); }));
+});
+// clang-format on
+
+// A real-time wait: the screen cannot change during it, so it is looked at once; then the page
+// gets its thread back until the wait's end, or until it has a key or a Break for the program
+// (it ends the sleep early), so a long slide-show delay costs nothing.
+static void OnIdle(void*, uint64_t endMs) {
   if (ClockWaitCount() != Web.SeenWaits) CheckScreen();
   SendOutputs();
+  TakePageKeys();
+  const uint64_t now = ClockNowMs();
+  if (now < endMs) SleepInPage(double(endMs - now));
   TakePageKeys();
 }
 

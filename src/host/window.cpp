@@ -1,24 +1,33 @@
 // The SDL window: opened hidden and shown at the first frame, sized for each mode until the user
 // resizes it, a frame presented only when the picture, the window or its exposure changed (and
-// at most once a refresh), the picture letterboxed at the monitor's shape, full screen on Alt+Enter.
+// at most once a refresh), the picture scaled sharp and letterboxed at the monitor's shape, full
+// screen on Alt+Enter; waits sleep until something happens.
+#include <poll.h>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/break_signals.h"
 #include "host/sdl_library.h"
+#include "host/window_icon.h"
+#include "host/window_scale.h"
 #include "host/window_state.h"
+#include "host/window_x11.h"
 #include "pc/clock.h"
 #include "pc/video/vga.h"
 
 HostWindowRecord HostWindow;
 
 constexpr uint64_t PointerHideMs = 1000;   // the pointer hides after this long without motion
-constexpr uint64_t SignalLookMs = 50;      // a blocked wait looks at the signal flag this often
-constexpr uint64_t NoticeMs = 2000;        // a notice stays in the title this long
+// a wait that cannot sleep on the display's connection (other video drivers) looks this often
+constexpr uint64_t SignalLookMs = 50;
+constexpr uint64_t NoticeMs = 2000;   // a notice stays in the title this long
 // X may apply a resize only after SDL has reported it done, so a frame shown at once can land in
 // the old size. After each resize of its own the window shows its frame again a few times.
 constexpr uint64_t SettleFirstMs = 40;
@@ -49,7 +58,9 @@ static void SetTitle(const std::string& title) {
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// The frame as X has it now (SDL learns of a change only when it next takes events).
 static void QueryBorders() {
+  if (WindowX11Frame(HostWindow.Borders)) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (Sdl.GetWindowBordersSize(HostWindow.Window, &top, &left, &bottom, &right) == 0)
     HostWindow.Borders = WindowBorders{top, left, bottom, right};
@@ -71,32 +82,67 @@ static void StartSettling() {
   HostWindow.SettleLeft = SettleFrames;
 }
 
-// Sizes the window for the mode on the usable desktop and keeps it there, around its centre.
+// The window's inside to the given place and size.
+static void PlaceWindow(const WindowRect& rect) {
+  HostWindow.Placed = rect;
+  HostWindow.AskedWidth = rect.W;
+  HostWindow.AskedHeight = rect.H;
+  Sdl.SetWindowSize(HostWindow.Window, rect.W, rect.H);
+  const WindowBorders& b = HostWindow.Borders;
+  if (!WindowX11Move(rect.X, rect.Y, b.Left, b.Top)) Sdl.SetWindowPosition(HostWindow.Window, rect.X, rect.Y);
+  StartSettling();
+}
+
+// Where the window's inside is on the desktop. Under a window manager that frames it, SDL on X
+// reports the place shifted by the frame, and moves the window by a frame it may not know yet, so
+// each round trip would move the window; on X the window is placed and looked at directly.
+static void WindowPosition(int& x, int& y) {
+  if (!WindowX11Position(x, y)) Sdl.GetWindowPosition(HostWindow.Window, &x, &y);
+}
+
+// Sizes the window for the mode on the usable desktop and places it around the given centre, as
+// near to it as the desktop allows with the frame on it.
+static void FitAround(int centreX, int centreY) {
+  const WindowRect& usable = HostWindow.Usable;
+  const WindowBorders& b = HostWindow.Borders;
+  const int areaWidth = usable.W - b.Left - b.Right, areaHeight = usable.H - b.Top - b.Bottom;
+  int width = 0, height = 0, x = 0, y = 0;
+  WindowSizeFor(HostWindow.ViewWidth, HostWindow.ViewHeight, areaWidth, areaHeight, HostWindow.Options.Scale, width,
+                height);
+  TellScaleCut(areaWidth, areaHeight);
+  WindowPlace(centreX, centreY, width, height, usable, b, x, y);
+  PlaceWindow(WindowRect{x, y, width, height});
+}
+
+// Sizes the window for the mode and keeps it around its centre (the desktop's, before it is shown).
 static void FitWindow() {
   if (HostWindow.Fullscreen || HostWindow.UserSized) return;
   QueryBorders();
   const WindowRect& usable = HostWindow.Usable;
-  const WindowBorders& b = HostWindow.Borders;
-  const int areaWidth = usable.W - b.Left - b.Right, areaHeight = usable.H - b.Top - b.Bottom;
-  int width = 0, height = 0;
-  WindowSizeFor(HostWindow.ViewWidth, HostWindow.ViewHeight, areaWidth, areaHeight, HostWindow.Options.Scale, width,
-                height);
-  TellScaleCut(areaWidth, areaHeight);
   int centreX = usable.X + usable.W / 2, centreY = usable.Y + usable.H / 2;
   if (HostWindow.Shown) {
     int x = 0, y = 0, w = 0, h = 0;
-    Sdl.GetWindowPosition(HostWindow.Window, &x, &y);
+    WindowPosition(x, y);
     Sdl.GetWindowSize(HostWindow.Window, &w, &h);
     centreX = x + w / 2;
     centreY = y + h / 2;
   }
-  int x = 0, y = 0;
-  WindowPlace(centreX, centreY, width, height, usable, b, x, y);
-  HostWindow.AskedWidth = width;
-  HostWindow.AskedHeight = height;
-  Sdl.SetWindowSize(HostWindow.Window, width, height);
-  Sdl.SetWindowPosition(HostWindow.Window, x, y);
-  StartSettling();
+  FitAround(centreX, centreY);
+}
+
+static bool SameBorders(const WindowBorders& a, const WindowBorders& b) {
+  return a.Top == b.Top && a.Left == b.Left && a.Bottom == b.Bottom && a.Right == b.Right;
+}
+
+// The frame the window manager adds is known only once it has taken the window: when it comes or
+// changes, a window the user has not sized is fitted again, around the place it was given.
+static void WatchBorders() {
+  if (HostWindow.Fullscreen || !HostWindow.Shown) return;
+  const WindowBorders before = HostWindow.Borders;
+  QueryBorders();
+  if (SameBorders(before, HostWindow.Borders) || HostWindow.UserSized) return;
+  const WindowRect& placed = HostWindow.Placed;
+  FitAround(placed.X + placed.W / 2, placed.Y + placed.H / 2);
 }
 
 // Full screen on the desktop's own mode. SDL asks the window manager for it; without one nobody
@@ -104,7 +150,7 @@ static void FitWindow() {
 // place and size come back when it ends.
 static void EnterFullscreen() {
   WindowRect& saved = HostWindow.WindowedRect;
-  Sdl.GetWindowPosition(HostWindow.Window, &saved.X, &saved.Y);
+  WindowPosition(saved.X, saved.Y);
   Sdl.GetWindowSize(HostWindow.Window, &saved.W, &saved.H);
   SDL_Rect bounds;
   const int display = std::max(Sdl.GetWindowDisplayIndex(HostWindow.Window), 0);
@@ -120,11 +166,10 @@ static void LeaveFullscreen() {
   const WindowRect& saved = HostWindow.WindowedRect;
   Sdl.SetWindowFullscreen(HostWindow.Window, 0);
   Sdl.SetWindowBordered(HostWindow.Window, SDL_TRUE);
-  if (saved.W > 0 && saved.H > 0) {
-    Sdl.SetWindowSize(HostWindow.Window, saved.W, saved.H);
-    Sdl.SetWindowPosition(HostWindow.Window, saved.X, saved.Y);
-  }
-  FitWindow();
+  if (saved.W <= 0 || saved.H <= 0) return FitWindow();
+  // the frame is the one from before: the window manager gives it back only later
+  if (HostWindow.UserSized) PlaceWindow(saved);
+  else FitAround(saved.X + saved.W / 2, saved.Y + saved.H / 2);
 }
 
 static void ApplyFullscreen() {
@@ -139,12 +184,9 @@ void WindowToggleFullscreen() {
   ApplyFullscreen();
 }
 
-// A new mode: a texture of its size, the title, the window fitted and, the first time, shown.
+// A new mode: the title, the window fitted and, the first time, shown.
 static void StartMode() {
-  if (HostWindow.Texture) Sdl.DestroyTexture(HostWindow.Texture);
   const ScreenImage& image = HostWindow.Image;
-  HostWindow.Texture = Sdl.CreateTexture(HostWindow.Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                         image.Width, image.Height);
   WindowViewSize(image.Width, image.Height, HostWindow.Options.SquarePixels, HostWindow.ViewWidth,
                  HostWindow.ViewHeight);
   const std::string title = TitleForMode();
@@ -175,13 +217,31 @@ void WindowCheckScreen() {
   RenderScreen(fresh);
   if (fresh.Width <= 0 || fresh.Height <= 0) return;
   const bool newMode =
-      !HostWindow.Texture || fresh.Width != HostWindow.Image.Width || fresh.Height != HostWindow.Image.Height;
+      !HostWindow.Shown || fresh.Width != HostWindow.Image.Width || fresh.Height != HostWindow.Image.Height;
   if (!newMode && fresh.Rgb == HostWindow.Image.Rgb) return;
   std::swap(HostWindow.Image, fresh);
   if (newMode) StartMode();
-  const ScreenImage& image = HostWindow.Image;
-  if (HostWindow.Texture) Sdl.UpdateTexture(HostWindow.Texture, nullptr, image.Rgb.data(), image.Width * 3);
+  HostWindow.ScaleDue = true;
   HostWindow.PresentDue = true;
+}
+
+// The image scaled to the picture's place, in a texture of that size (made anew when it changes).
+static bool PrepareTexture(int width, int height) {
+  if (!HostWindow.ScaleDue && HostWindow.Texture && width == HostWindow.TextureWidth &&
+      height == HostWindow.TextureHeight)
+    return true;
+  if (!HostWindow.Texture || width != HostWindow.TextureWidth || height != HostWindow.TextureHeight) {
+    if (HostWindow.Texture) Sdl.DestroyTexture(HostWindow.Texture);
+    HostWindow.Texture =
+        Sdl.CreateTexture(HostWindow.Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+    HostWindow.TextureWidth = width;
+    HostWindow.TextureHeight = height;
+  }
+  if (!HostWindow.Texture) return false;
+  SharpScale(HostWindow.Image, width, height, HostWindow.Scaled);
+  Sdl.UpdateTexture(HostWindow.Texture, nullptr, HostWindow.Scaled.Rgb.data(), width * 3);
+  HostWindow.ScaleDue = false;
+  return true;
 }
 
 // The frame into the renderer, not yet shown.
@@ -190,14 +250,11 @@ static void DrawFrame() {
   Sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
   Sdl.RenderClear(renderer);
   int outputWidth = 0, outputHeight = 0;
-  if (HostWindow.Texture && Sdl.GetRendererOutputSize(renderer, &outputWidth, &outputHeight) == 0) {
+  if (HostWindow.Image.Width > 0 && Sdl.GetRendererOutputSize(renderer, &outputWidth, &outputHeight) == 0) {
     const WindowRect r = WindowContentRect(HostWindow.ViewWidth, HostWindow.ViewHeight, outputWidth, outputHeight,
                                            HostWindow.Fullscreen);
-    // enlarged: sharp pixels; made smaller than the mode: smoothed, so thin lines do not vanish
-    const bool enlarged = r.W >= HostWindow.Image.Width && r.H >= HostWindow.Image.Height;
-    Sdl.SetTextureScaleMode(HostWindow.Texture, enlarged ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const SDL_Rect target{r.X, r.Y, r.W, r.H};
-    Sdl.RenderCopy(renderer, HostWindow.Texture, nullptr, &target);
+    if (r.W > 0 && r.H > 0 && PrepareTexture(r.W, r.H)) Sdl.RenderCopy(renderer, HostWindow.Texture, nullptr, &target);
   }
 }
 
@@ -231,7 +288,7 @@ void WindowShowNotice(const std::string& text) {
 }
 
 void WindowPresentIfDue() {
-  if (!HostWindow.PresentDue || !HostWindow.Shown || Minimised()) return;
+  if (!HostWindow.PresentDue || !HostWindow.Shown || HostWindow.DisplayLost || Minimised()) return;
   if (ClockNowMs() - HostWindow.LastPresentMs < HostWindow.FrameMs) return;
   Present();
 }
@@ -273,10 +330,22 @@ static void HandleEvent(const SDL_Event& event) {
   }
 }
 
+// The display's end is taken as the window being closed, and told once.
+static bool TellDisplayLost() {
+  if (!HostWindow.DisplayLost || HostWindow.LossTold) return false;
+  HostWindow.LossTold = true;
+  std::fprintf(stderr, "viewer: the display was lost; the run ends as when the window is closed\n");
+  WindowPressBreak();
+  return true;
+}
+
 // A signal presses Break; the pointer hides; a due frame is shown; a screen the window could not
-// look at while minimised is looked at now.
-static void LookAfterWindow() {
-  if (BreakSignalTake()) WindowPressBreak();
+// look at while minimised is looked at now. True when Break was pressed.
+static bool LookAfterWindow() {
+  const bool signalled = BreakSignalTake();
+  if (signalled) WindowPressBreak();
+  if (TellDisplayLost() || HostWindow.DisplayLost) return true;
+  WatchBorders();
   const uint64_t now = ClockNowMs();
   if (!HostWindow.CursorHidden && now - HostWindow.LastMotionMs >= PointerHideMs) {
     Sdl.ShowCursor(SDL_DISABLE);
@@ -294,18 +363,28 @@ static void LookAfterWindow() {
   }
   if (HostWindow.CheckDue) WindowCheckScreen();
   WindowPresentIfDue();
+  return signalled;
+}
+
+// Every event SDL has, and every one Xlib has read: afterwards nothing waits in a queue, so a sleep
+// on the connection wakes at the next one.
+static int TakeEvents() {
+  SDL_Event event;
+  int taken = 0;
+  for (; !HostWindow.DisplayLost && Sdl.PollEvent(&event); ++taken) HandleEvent(event);
+  return taken;
 }
 
 void WindowPumpEvents() {
-  SDL_Event event;
-  while (Sdl.PollEvent(&event)) HandleEvent(event);
+  TakeEvents();
   HostWindow.LastPumpMs = ClockNowMs();
   LookAfterWindow();
 }
 
-void WindowWaitEvents(uint64_t limitMs) {
+// How long a wait may sleep: until limitMs, a due frame, the pointer's hiding or a settling frame.
+static uint64_t SleepMs(uint64_t limitMs) {
   const uint64_t now = ClockNowMs();
-  uint64_t timeout = std::min(limitMs, SignalLookMs);
+  uint64_t timeout = limitMs;
   if (HostWindow.PresentDue) {
     const uint64_t due = HostWindow.LastPresentMs + HostWindow.FrameMs;
     timeout = std::min(timeout, due > now ? due - now : 0);
@@ -316,8 +395,31 @@ void WindowWaitEvents(uint64_t limitMs) {
   }
   if (HostWindow.SettleLeft > 0)
     timeout = std::min(timeout, HostWindow.SettleAtMs > now ? HostWindow.SettleAtMs - now : 0);
-  SDL_Event event;
-  if (Sdl.WaitEventTimeout(&event, int(timeout))) HandleEvent(event);
+  return timeout;
+}
+
+// Sleeps on the X connection and the signal pipe together; on another video driver SDL waits, in
+// steps short enough to see a signal soon; a lost display only lets the time pass.
+static void Sleep(uint64_t ms) {
+  const int timeout = ms > uint64_t(INT_MAX) ? -1 : int(ms);
+  if (HostWindow.DisplayLost) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, SignalLookMs)));
+  } else if (HostWindow.XFd >= 0) {
+    pollfd fds[2] = {{HostWindow.XFd, POLLIN, 0}, {BreakSignalWakeFd(), POLLIN, 0}};
+    poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+  } else {
+    SDL_Event event;
+    if (Sdl.WaitEventTimeout(&event, int(std::min(ms, SignalLookMs)))) HandleEvent(event);
+  }
+}
+
+// Whatever came since the last look is taken first; only when nothing did does the wait sleep.
+void WindowWaitEvents(uint64_t limitMs) {
+  const bool pressed = LookAfterWindow();
+  const bool taken = TakeEvents() > 0;
+  const bool signalled = BreakSignalTake();
+  if (signalled) WindowPressBreak();
+  if (!pressed && !taken && !signalled) Sleep(SleepMs(limitMs));
   WindowPumpEvents();
 }
 
@@ -334,12 +436,41 @@ static void DesktopSize() {
     HostWindow.Usable = WindowRect{usable.x, usable.y, usable.w, usable.h};
 }
 
+// The box comes after the window is gone; SDL opens its own connection for it.
+void WindowShowMessage(const std::string& text) {
+  std::string plain;
+  for (char c : text)
+    if (c != '\r') plain += c;
+  while (!plain.empty() && plain.back() == '\n') plain.pop_back();
+  Sdl.ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "viewer", plain.c_str(), nullptr);
+}
+
+constexpr uint64_t UnmapPatienceMs = 50;
+
+// SDL takes a full-screen window out of full screen before it destroys it, and on X that waits on
+// the window manager for a tenth of a second or more. Unmapped first, the window is no longer
+// shown to SDL, which then destroys it at once.
+static void HideAtOnce() {
+  if (!HostWindow.Fullscreen || !HostWindow.XDisplay || HostWindow.DisplayLost) return;
+  WindowX11Unmap();
+  const uint64_t end = ClockNowMs() + UnmapPatienceMs;
+  while ((Sdl.GetWindowFlags(HostWindow.Window) & SDL_WINDOW_SHOWN) && ClockNowMs() < end) {
+    SDL_Event event;
+    if (!Sdl.PollEvent(&event)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A lost display is left alone: Xlib no longer talks to it, and SDL's records of it stay reachable
+// until the process ends.
 void WindowClose() {
-  if (HostWindow.Texture) Sdl.DestroyTexture(HostWindow.Texture);
-  if (HostWindow.Renderer) Sdl.DestroyRenderer(HostWindow.Renderer);
-  if (HostWindow.Window) Sdl.DestroyWindow(HostWindow.Window);
+  if (!HostWindow.DisplayLost) {
+    if (HostWindow.Window) HideAtOnce();
+    if (HostWindow.Texture) Sdl.DestroyTexture(HostWindow.Texture);
+    if (HostWindow.Renderer) Sdl.DestroyRenderer(HostWindow.Renderer);
+    if (HostWindow.Window) Sdl.DestroyWindow(HostWindow.Window);
+    Sdl.Quit();
+  }
   HostWindow = HostWindowRecord{};
-  Sdl.Quit();
 }
 
 // Starts SDL's video on the display the environment names: X11 for DISPLAY, Wayland for
@@ -363,6 +494,27 @@ static int StartVideo(std::string& reason) {
   return WindowFailed;
 }
 
+// The window scales its pictures itself and only copies them. Where the video driver has a window
+// surface of its own (X, offscreen), SDL's software drawing copies them without OpenGL, whose
+// driver starts threads of its own in the process; elsewhere (Wayland) SDL's default renderer.
+static SDL_Renderer* CreateRenderer() {
+  const char* driver = Sdl.GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name != "x11" && name != "offscreen") return Sdl.CreateRenderer(HostWindow.Window, -1, 0);
+  Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return Sdl.CreateRenderer(HostWindow.Window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+static void SetIcon() {
+  const WindowIconImage& icon = WindowIcon64;
+  // the bytes are R, G, B, A in memory, whatever the machine's byte order
+  SDL_Surface* surface = Sdl.CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.Rgba), icon.Width,
+                                                            icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  Sdl.SetWindowIcon(HostWindow.Window, surface);
+  Sdl.FreeSurface(surface);
+}
+
 int WindowOpen(const WindowOptions& options, std::string& reason) {
   const int started = StartVideo(reason);
   if (started != WindowOpened) return started;
@@ -372,21 +524,24 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
   DesktopSize();
   // no frame before the first mode: the window is shown once it has one to show, at the size of
   // the power-on text screen (640 x 400)
-  int viewWidth = 0, viewHeight = 0, width = 0, height = 0, x = 0, y = 0;
-  WindowViewSize(640, 400, options.SquarePixels, viewWidth, viewHeight);
+  int width = 0, height = 0, x = 0, y = 0;
+  WindowViewSize(640, 400, options.SquarePixels, HostWindow.ViewWidth, HostWindow.ViewHeight);
   const WindowRect& usable = HostWindow.Usable;
-  WindowSizeFor(viewWidth, viewHeight, usable.W, usable.H, options.Scale, width, height);
+  WindowSizeFor(HostWindow.ViewWidth, HostWindow.ViewHeight, usable.W, usable.H, options.Scale, width, height);
   WindowPlace(usable.X + usable.W / 2, usable.Y + usable.H / 2, width, height, usable, WindowBorders{}, x, y);
   HostWindow.Window = Sdl.CreateWindow("viewer", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  HostWindow.AskedWidth = width;
-  HostWindow.AskedHeight = height;
   // no vertical sync: a frame shown at a status check must not hold the program up
-  if (HostWindow.Window) HostWindow.Renderer = Sdl.CreateRenderer(HostWindow.Window, -1, 0);
+  if (HostWindow.Window) HostWindow.Renderer = CreateRenderer();
   if (!HostWindow.Renderer) {
     reason = Sdl.GetError();
     WindowClose();
     return WindowFailed;
   }
+  // under a window manager the frame is known before the window is shown, and the window sized for it
+  if (WindowX11Attach()) WindowX11RequestFrame();
+  QueryBorders();
+  FitAround(usable.X + usable.W / 2, usable.Y + usable.H / 2);
+  SetIcon();
   Sdl.StopTextInput();
   return WindowOpened;
 }

@@ -19,6 +19,7 @@ struct WindowOptions {
   int Scale = 0;   // 0: the largest whole scale that fits the desktop
   bool Fullscreen = false;
   bool SquarePixels = false;   // false: every mode at the 4:3 shape of its monitor
+  bool MessageBox = true;      // the program's error message in a box when no one sees stderr
 };
 
 constexpr int WindowOpened = 0;

@@ -2,6 +2,7 @@
 // (which also take the snapshots and write the trace); once the script is used up, keys come from
 // the keyboard. Events are looked at every few milliseconds wherever the program is, so a Break
 // (closing the window, Ctrl-Break, Ctrl-C, a signal) reaches it at once.
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -74,12 +75,13 @@ static void OnStatusCheck(void*) {
   if (ScriptActive()) HostWindow.Inner.StatusCheck(nullptr);
 }
 
-// A step of a real-time wait (a slide-show slice). The screen cannot change during the wait, so
-// it is looked at once, at the first step after the program ran; then only events are taken.
-static void OnIdle(void*) {
+// A real-time wait (a slide-show delay): asleep until its end or an event. The screen cannot
+// change during the wait, so it is looked at once, at its start; then only events are taken.
+static void OnIdle(void*, uint64_t untilMs) {
   if (ClockWaitCount() != HostWindow.SeenWaits) WindowCheckScreen();
   GifRecordLook(false);
-  WindowPumpEvents();
+  const uint64_t now = ClockNowMs();
+  WindowWaitEvents(untilMs > now ? untilMs - now : 0);
 }
 
 // A timed script key the program blocks for arrives at its time on the real clock.
@@ -132,7 +134,9 @@ static void OnKeyTaken(void*, uint8_t byte) {
 
 static void OnTrace(void*, const char* line) { TraceLine(line); }
 
+// Kept for the message box as well as written out.
 static void OnErrorOutput(void*, const char* text, size_t length) {
+  HostWindow.ErrorText.append(text, length);
   HostWindow.Inner.ErrorOutput(nullptr, text, length);
 }
 
@@ -149,6 +153,10 @@ int RunWindow(const PcConfig& config, const std::function<void()>& body, bool& f
   front.Trace = OnTrace;
   front.ErrorOutput = OnErrorOutput;
   int code = RunOnPc(windowed, front, body, flushed);
+  // a run started from the desktop has no terminal: what it says on standard error is shown
+  const std::string message = HostWindow.ErrorText;
+  const bool box = HostWindow.Options.MessageBox && !HostWindow.DisplayLost && !isatty(2);
   WindowClose();
+  if (box && !message.empty()) WindowShowMessage(message);
   return code;
 }

@@ -18,10 +18,18 @@ struct TypedKey {
 struct HostWindowRecord {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
-  SDL_Texture* Texture = nullptr;   // the mode's image at its own size
+  SDL_Texture* Texture = nullptr;   // the screen image scaled to the picture's place in the window
+  int TextureWidth = 0, TextureHeight = 0;
+  // the X connection, when the window is on X: slept on while waiting, and noticed when it ends
+  void* XDisplay = nullptr;
+  unsigned long XWindow = 0;
+  int XFd = -1;
+  bool DisplayLost = false;   // the connection ended: the run ends as if the window were closed
+  bool LossTold = false;
   WindowOptions Options;
   bool Fullscreen = false;   // now: Alt+Enter toggles it
   WindowRect WindowedRect;   // where the window was before it went full screen
+  WindowRect Placed;         // the inside's place and size last asked for
   // the desktop: its usable area, the frame the window manager adds, one refresh in ms
   WindowRect Usable{0, 0, 640, 480};
   WindowBorders Borders;
@@ -33,8 +41,9 @@ struct HostWindowRecord {
   bool ScaleCutTold = false;   // the one line saying --scale was cut to fit
   int SettleLeft = 0;          // frames still to show again after the window's own resize
   uint64_t SettleAtMs = 0, SettleGapMs = 0;
-  // the screen: the image in the texture, a scratch one to compare, and whether a frame is due
-  ScreenImage Image, Fresh;
+  // the screen: the mode's image, a scratch one to compare, the image scaled for the window
+  ScreenImage Image, Fresh, Scaled;
+  bool ScaleDue = true;   // the image or the picture's size changed since it was scaled
   int ViewWidth = 0, ViewHeight = 0;
   bool PresentDue = false;   // picture, window size or exposure changed since the last frame
   bool CheckDue = true;      // the screen may have changed while it was not looked at
@@ -53,6 +62,8 @@ struct HostWindowRecord {
   std::deque<TypedKey> Typed;   // keyboard keys in the buffer, for their trace names
   bool SecondByteDue = false;   // an extended keyboard key gave 00h; its scan code comes next
   FrontEnd Inner;               // the headless hooks, for script keys, snapshots and the trace
+  // the program's own messages on standard error, for the message box at the end
+  std::string ErrorText;
 };
 extern HostWindowRecord HostWindow;
 
@@ -61,7 +72,7 @@ void WindowCheckScreen();    // renders the PC's screen; a frame is due if it ch
 void WindowPresentIfDue();   // a due frame, unless one was shown less than a refresh ago
 void WindowToggleFullscreen();
 void WindowPumpEvents();
-void WindowWaitEvents(uint64_t limitMs);   // blocks for events up to limitMs, then looks after the window
+void WindowWaitEvents(uint64_t limitMs);   // sleeps until an event, a signal or limitMs, then looks after the window
 void WindowClose();
 // The title shows text for two seconds, then the mode again.
 void WindowShowNotice(const std::string& text);
@@ -69,6 +80,7 @@ void WindowShowNotice(const std::string& text);
 bool WindowReadFrame(ScreenImage& image);
 // window_capture.cpp: PrtSc and Shift+PrtSc; false for any other key.
 bool WindowCaptureKey(const SDL_Keysym& keysym);
+void WindowShowMessage(const std::string& text);   // a desktop message box titled "viewer"
 // window_run.cpp: what events do to the PC.
 void WindowKeyDown(const SDL_Keysym& keysym);
 void WindowPressBreak();

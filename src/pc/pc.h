@@ -45,9 +45,10 @@ struct FrontEnd {
   void (*KeyTaken)(void* context, uint8_t byte) = nullptr;
   // One trace event, without the line end.
   void (*Trace)(void* context, const char* line) = nullptr;
-  // Called every few milliseconds while the program waits on the real clock (a window keeps
-  // drawing and taking events during a long slide-show delay).
-  void (*Idle)(void* context) = nullptr;
+  // A wait on the real clock that ends at untilMs: the front end may sleep until then, returning
+  // early at an event (a window keeps drawing and taking events during a long slide-show delay).
+  // Called again while the wait goes on; without it the clock sleeps in short steps.
+  void (*Idle)(void* context, uint64_t untilMs) = nullptr;
   // Bytes the program writes to standard error.
   void (*ErrorOutput)(void* context, const char* text, size_t length) = nullptr;
 };

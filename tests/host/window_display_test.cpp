@@ -1,6 +1,7 @@
-// Both executables in a real X window on a virtual X server (Xvfb, no window manager): what the
-// window costs while it waits, where it is placed on a small screen, how fast closing it ends a
-// slide show, full screen, and that what it shows is what the headless snapshots show.
+// Both executables in a real X window on a virtual X server (Xvfb, bare or with openbox as the
+// window manager): what the window costs while it waits, where it is placed on a small screen and
+// under a frame, how fast closing it ends a slide show, full screen, the sharp 4:3 scaling, a lost
+// display, the message box, and that what it shows is what the headless snapshots show.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -80,10 +81,11 @@ pid_t Start(const std::vector<std::string>& args, const std::string& display, in
   _exit(127);
 }
 
-// Xvfb on a free display number of its own choosing, with one screen of the given size.
+// Xvfb on a free display number of its own choosing, with one screen of the given size, and with
+// openbox managing its windows when asked.
 class VirtualScreen {
  public:
-  VirtualScreen(int width, int height) {
+  VirtualScreen(int width, int height, bool manager = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -98,28 +100,52 @@ class VirtualScreen {
     x_ = XOpenDisplay(name_.c_str());
     // a window the viewer closes while it is being looked at is an error to ignore, not an exit
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (x_ && manager) StartManager();
   }
   ~VirtualScreen() {
     if (x_) XCloseDisplay(x_);
   }
-  bool Ready() const { return x_ != nullptr; }
+  bool Ready() const { return x_ != nullptr && (manager_.Pid > 0 || !managerAsked_); }
+  // Ends the X server under the clients' feet (the test's own connection closed first).
+  void Stop() {
+    if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
+    server_.Kill();
+  }
   const std::string& Name() const { return name_; }
   Display* X() const { return x_; }
 
-  // The mapped top-level window of the process, 0 until it shows one.
+  // The mapped window of the process, 0 until it shows one (a window manager's frame holds it).
   Window WindowOf(pid_t pid) {
-    Window root = DefaultRootWindow(x_), parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x_, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(x_, children[i], &attributes) && attributes.map_state == IsViewable &&
-          PidOf(children[i]) == pid)
-        found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
+    return Find(
+        DefaultRootWindow(x_), [&](Window w) { return PidOf(w) == pid; }, 3);
+  }
+
+  // The mapped window with the given title, 0 when there is none.
+  Window WindowTitled(const std::string& title) {
+    return Find(
+        DefaultRootWindow(x_), [&](Window w) { return Title(w) == title; }, 3);
+  }
+
+  // The frame a window manager put around the window: left, right, top, bottom.
+  std::vector<long> FrameExtents(Window w) {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> extents;
+    Atom atom = XInternAtom(x_, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(x_, w, atom, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+        data && items == 4)
+      extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+    if (data) XFree(data);
+    return extents;
+  }
+
+  // Ends the window's connection, as xdotool windowkill does.
+  void KillClient(Window w) {
+    XKillClient(x_, w);
+    XFlush(x_);
   }
 
   Window AwaitWindow(pid_t pid) {
@@ -175,15 +201,26 @@ class VirtualScreen {
   }
 
   // A key press as another client sends it (a synthetic event, as xdotool's are).
-  void Press(Window w, KeySym key) {
-    Send(w, key, KeyPress);
-    Send(w, key, KeyRelease);
+  void Press(Window w, KeySym key, unsigned state = 0) {
+    Send(w, KeyPress, key, state);
+    Send(w, KeyRelease, key, state);
+    XFlush(x_);
   }
+
+  // Alt+Enter: Alt held down around Enter.
+  void PressAltEnter(Window w) {
+    Send(w, KeyPress, XK_Alt_L, 0);
+    Press(w, XK_Return, Mod1Mask);
+    Send(w, KeyRelease, XK_Alt_L, Mod1Mask);
+    XFlush(x_);
+  }
+
   // A key pressed while another (a Shift key) is held down.
   void PressWith(Window w, KeySym held, KeySym key) {
-    Send(w, held, KeyPress);
-    Press(w, key);
-    Send(w, held, KeyRelease);
+    Send(w, KeyPress, held, 0);
+    Press(w, key, ShiftMask);
+    Send(w, KeyRelease, held, ShiftMask);
+    XFlush(x_);
   }
 
   // What a window manager does when the user drags the window's corner and moves it.
@@ -206,16 +243,53 @@ class VirtualScreen {
   }
 
  private:
-  void Send(Window w, KeySym key, int type) {
+  void Send(Window w, int type, KeySym key, unsigned state) {
     XEvent event = {};
     event.xkey.type = type;
     event.xkey.display = x_;
     event.xkey.window = w;
     event.xkey.root = DefaultRootWindow(x_);
     event.xkey.same_screen = True;
+    event.xkey.state = state;
     event.xkey.keycode = XKeysymToKeycode(x_, key);
     XSendEvent(x_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    XFlush(x_);
+  }
+
+  // openbox, ready once it has announced itself on the root window.
+  void StartManager() {
+    managerAsked_ = true;
+    if (!Installed("openbox")) return;
+    manager_.Pid = Start({"openbox", "--sm-disable"}, name_, -1, true);
+    Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+      Atom type;
+      int format;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      const bool there = XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                            &items, &after, &data) == Success &&
+                         data && items == 1;
+      if (data) XFree(data);
+      if (there) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    manager_.Kill();
+  }
+
+  // The first viewable window at most depth levels below w that matches.
+  template <typename Match>
+  Window Find(Window w, const Match& match, int depth) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (depth == 0 || !XQueryTree(x_, w, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(x_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      found = match(children[i]) ? children[i] : Find(children[i], match, depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
   }
 
   pid_t PidOf(Window w) {
@@ -232,7 +306,8 @@ class VirtualScreen {
     return pid;
   }
 
-  Child server_;
+  Child server_, manager_;
+  bool managerAsked_ = false;
   std::string name_;
   Display* x_ = nullptr;
 };
@@ -380,20 +455,53 @@ TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBla
   EXPECT_TRUE(letterboxed);
 }
 
-// Closing the window and the three signals during a 30 s slide-show delay: the program gets
-// Ctrl-Break at once, frees its store and ends through its own exit.
-TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
-  VirtualScreen screen(1024, 768);
-  ASSERT_TRUE(screen.Ready());
-  const std::string a = dir_.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
-  const std::string b = dir_.Write("b.gif", MakeGif(640, 480, Checkered(640, 480), 16));
-  for (int how : {0, SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(how == 0 ? "window closed" : strsignal(how));
-    const std::string trace = dir_.Path() + "/trace" + std::to_string(how) + ".txt";
+// What a run wrote on standard error, without the leak checker's summary of the sanitizer pass.
+std::vector<std::string> ProgramLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (!line.empty() && line.rfind("-----", 0) != 0 && line != "Suppressions used:" && line[0] != ' ')
+      kept.push_back(line);
+  return kept;
+}
+
+// The ways a run in the window is ended from outside: closing the window, the three signals, the
+// window's connection killed, the X server stopped.
+constexpr int WindowKilled = -1, ServerStopped = -2;
+
+std::string EndingName(int how) {
+  if (how == 0) return "window closed";
+  if (how == WindowKilled) return "window killed";
+  if (how == ServerStopped) return "server stopped";
+  return strsignal(how);
+}
+
+// Ends a slide show (in its delay, the second picture loaded ahead) in each of the given ways,
+// each on a screen of its own: the program gets Ctrl-Break at once, frees its store and ends
+// through its own exit with status 0. Gives what each run wrote on standard error.
+std::vector<std::vector<std::string>> EndSlideShows(const std::vector<int>& hows, const std::vector<std::string>& args,
+                                                    bool manager, const TempDir& dir,
+                                                    const std::vector<std::string>& viewer) {
+  std::vector<std::vector<std::string>> errors;
+  const std::string a = dir.Write("a.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  const std::string b = dir.Write("b.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  for (int how : hows) {
+    SCOPED_TRACE(EndingName(how));
+    VirtualScreen screen(1024, 768, manager);
+    if (!screen.Ready()) ADD_FAILURE() << "no X server";
+    if (!screen.Ready()) return errors;
+    const std::string trace = dir.Path() + "/trace" + std::to_string(how + 2) + ".txt";
+    const std::string errorFile = dir.Path() + "/stderr" + std::to_string(how + 2) + ".txt";
+    std::vector<std::string> command = viewer;
+    command.push_back("--trace=" + trace);
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"-k", "-w3000", a, b});
+    FILE* errorOut = std::fopen(errorFile.c_str(), "w");
     Child viewer;
-    viewer.Pid = Start(Viewer({"--trace=" + trace, "-k", "-w3000", a, b}), screen.Name());
+    viewer.Pid = Start(command, screen.Name(), fileno(errorOut));
+    std::fclose(errorOut);
     const Window w = screen.AwaitWindow(viewer.Pid);
-    ASSERT_NE(w, 0u);
+    if (w == 0) ADD_FAILURE() << "no window";
+    if (w == 0) return errors;
     // the second picture is loaded ahead: the show is in its delay
     for (auto end = Clock::now() + Patience; Clock::now() < end;
          std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
@@ -404,18 +512,45 @@ TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto asked = Clock::now();
     if (how == 0) screen.Close(w);
+    else if (how == WindowKilled) screen.KillClient(w);
+    else if (how == ServerStopped) screen.Stop();
     else kill(viewer.Pid, how);
     const int status = viewer.Wait();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
-    std::printf("%s: ended %lld ms later\n", how == 0 ? "window closed" : strsignal(how), static_cast<long long>(ms));
+    std::printf("%s%s: ended %lld ms later\n", args.empty() ? "" : (args[0] + ", ").c_str(), EndingName(how).c_str(),
+                static_cast<long long>(ms));
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = Lines(trace);
     auto pressed = std::find(lines.begin(), lines.end(), "key Break");
-    ASSERT_NE(pressed, lines.end());
+    EXPECT_NE(pressed, lines.end());
     // nothing more of the show after the Break: the store freed, the text screen back, the exit
-    EXPECT_EQ(std::vector<std::string>(pressed, lines.end()),
-              (std::vector<std::string>{"key Break", "xms free 1", "mode 03h", "exit 0"}));
+    if (pressed != lines.end()) {
+      EXPECT_EQ(std::vector<std::string>(pressed, lines.end()),
+                (std::vector<std::string>{"key Break", "xms free 1", "mode 03h", "exit 0"}));
+    }
+    errors.push_back(ProgramLines(Lines(errorFile)));
   }
+  return errors;
+}
+
+TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
+  for (const auto& errors : EndSlideShows({0, SIGINT, SIGTERM, SIGHUP}, {}, false, dir_, Viewer({})))
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// Full screen under a window manager ends as fast as a window: the window is not taken out of
+// full screen first (the times are printed).
+TEST_P(WindowOnXvfb, UnderAWindowManagerAFullScreenShowEndsAtOnce) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+  EndSlideShows({0, SIGINT, SIGTERM}, {"--fullscreen"}, true, dir_, Viewer({}));
+}
+
+// The window's connection killed, or the X server gone: the run ends as if the window had been
+// closed, with one line saying why.
+TEST_P(WindowOnXvfb, ALostDisplayEndsTheRunAsClosingTheWindowDoes) {
+  const std::vector<std::string> said = {"viewer: the display was lost; the run ends as when the window is closed"};
+  for (const auto& errors : EndSlideShows({WindowKilled, ServerStopped}, {}, false, dir_, Viewer({})))
+    EXPECT_EQ(errors, said);
 }
 
 TEST_P(WindowOnXvfb, ACaptureOfTheWindowScaledBackIsTheHeadlessSnapshot) {
@@ -627,6 +762,210 @@ TEST_P(WindowOnXvfb, AWindowRunRecordedAsAGifShowsItsScreensInRealTime) {
   DGifCloseFile(gif, nullptr);
   EXPECT_TRUE(shown);
   EXPECT_LE(delays, runCs + 2.0 * 4) << "the frames last no longer than the run";
+}
+
+// Under openbox, on a small and a wide desktop, the first window of a large and of a small picture
+// is wholly on the screen with its frame, and Alt+Enter there and back leaves it where it was.
+TEST_P(WindowOnXvfb, UnderAWindowManagerTheWindowAndItsFrameFitAndAltEnterKeepsItsPlace) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+  const std::string big = dir_.Write("big.gif", MakeGif(1024, 768, Checkered(1024, 768), 16));
+  const std::string small = dir_.Write("small.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1366, 768}}) {
+    for (const std::string& picture : {big, small}) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << picture);
+      VirtualScreen screen(width, height, true);
+      ASSERT_TRUE(screen.Ready());
+      TempDir shots;
+      Child viewer;
+      viewer.Pid = Start(Viewer({"--snapshots=" + shots.Path(), picture}), screen.Name());
+      const Window w = screen.AwaitWindow(viewer.Pid);
+      ASSERT_NE(w, 0u);
+      // from the moment it is shown until a while after the picture is there, the window and its
+      // frame never leave the screen
+      int looks = 0, offScreen = 0;
+      for (auto settled = Clock::time_point::max(); Clock::now() < settled; ++looks) {
+        if (settled == Clock::time_point::max() && access((shots.Path() + "/0001.png").c_str(), F_OK) == 0)
+          settled = Clock::now() + std::chrono::milliseconds(300);
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        const std::vector<long> f = screen.FrameExtents(w);
+        if (screen.Geometry(w, sx, sy, sw, sh) && f.size() == 4 &&
+            (sx - f[0] < 0 || sy - f[2] < 0 || sx + sw + f[1] > width || sy + sh + f[3] > height))
+          ++offScreen;
+        ASSERT_LT(looks, 100000) << "the picture never came";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      EXPECT_EQ(offScreen, 0) << "of " << looks << " looks";
+      int x = 0, y = 0, w0 = 0, h0 = 0;
+      ASSERT_TRUE(screen.Geometry(w, x, y, w0, h0));
+      const std::vector<long> frame = screen.FrameExtents(w);   // left, right, top, bottom
+      ASSERT_EQ(frame.size(), 4u);
+      EXPECT_GT(frame[2], 0) << "openbox puts a title bar above the window";
+      std::printf("%d x %d, %d x %d picture: window %d x %d at (%d, %d), frame %ld %ld %ld %ld\n", width, height,
+                  picture == big ? 1024 : 640, picture == big ? 768 : 480, w0, h0, x, y, frame[0], frame[1], frame[2],
+                  frame[3]);
+      EXPECT_GE(x - frame[0], 0);
+      EXPECT_GE(y - frame[2], 0);
+      EXPECT_LE(x + w0 + frame[1], width);
+      EXPECT_LE(y + h0 + frame[3], height);
+      for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        for (bool full : {true, false}) {
+          screen.PressAltEnter(w);
+          int fx = -1, fy = -1, fw = 0, fh = 0;
+          for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            screen.Geometry(w, fx, fy, fw, fh);
+            if (full ? fw == width && fh == height : fw == w0 && fh == h0) break;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a late move would show now
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        ASSERT_TRUE(screen.Geometry(w, bx, by, bw, bh));
+        std::printf("  after round trip %d: %d x %d at (%d, %d)\n", round, bw, bh, bx, by);
+        EXPECT_EQ(bx, x);
+        EXPECT_EQ(by, y);
+        EXPECT_EQ(bw, w0);
+        EXPECT_EQ(bh, h0);
+      }
+    }
+  }
+}
+
+// Alternating one-row black and white stripes of 320 x 200 at 4:3 in a 1280 x 960 window: each
+// white row has its fair share of the screen (4.8 rows), and where two rows meet at most two
+// screen rows are blends. Plain nearest-neighbour (4 or 5 rows) or smoothing fail this.
+TEST_P(WindowOnXvfb, StripesAt4By3AreSharpAndEven) {
+  VirtualScreen screen(1400, 1050);
+  ASSERT_TRUE(screen.Ready());
+  std::vector<uint8_t> stripes(size_t(320) * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) stripes[size_t(y) * 320 + x] = uint8_t(y % 2);
+  // colour 0 black, 1 white
+  const std::string picture =
+      dir_.Write("s.gif", MakeGif(320, 200, stripes, std::vector<uint8_t>{0, 0, 0, 255, 255, 255}));
+  Child viewer;
+  const Window w = ShowUntilWaiting(screen, viewer, {"-vl", picture});   // in the 320 x 200 mode
+  ASSERT_NE(w, 0u);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 960);
+  double worst = 0;
+  int mostBlended = 0;
+  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+    const ScreenImage shot = screen.Capture(x + 640, y, 1, 960);
+    // white as the PC's palette gives it (its DAC has 6 bits a colour)
+    int white = 1;
+    for (int row = 0; row < 960; ++row) white = std::max(white, int(shot.Rgb[size_t(row) * 3 + 1]));
+    auto brightness = [&](int row) { return shot.Rgb[size_t(row) * 3 + 1] / double(white); };
+    // the white row r owns the screen rows whose centres lie between the black rows around it
+    worst = 0;
+    double total = 0;
+    for (int r = 1; r + 1 < 200; r += 2) {
+      double share = 0;
+      for (int row = 0; row < 960; ++row) {
+        const double centre = (row + 0.5) / 4.8;
+        if (centre >= r - 0.5 && centre < r + 1.5) share += brightness(row);
+      }
+      worst = std::max(worst, std::abs(share - 4.8));
+      total += share;
+    }
+    mostBlended = 0;
+    for (int row = 0, run = 0; row < 960; ++row) {
+      run = brightness(row) > 0 && brightness(row) < 1 ? run + 1 : 0;
+      mostBlended = std::max(mostBlended, run);
+    }
+    if (total > 400 && worst <= 0.3 && mostBlended <= 2) break;   // shown, and right
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::printf("stripes at 1280 x 960: a white row's share at most %.3f rows from 4.8, at most %d blended rows\n", worst,
+              mostBlended);
+  EXPECT_LE(worst, 0.3);
+  EXPECT_LE(mostBlended, 2);
+}
+
+// Started with standard error not a terminal (as from a desktop menu) in a folder without
+// pictures: the program's message comes in a box titled "viewer", and the status is unchanged.
+TEST_P(WindowOnXvfb, WithoutATerminalTheEndingMessageComesInAMessageBox) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  {
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());   // no GIF file here
+    viewer.Pid = Start(Viewer({}), screen.Name(), fileno(file));
+    std::filesystem::current_path(here);
+  }
+  std::fclose(file);
+  Window box = 0;
+  for (auto end = Clock::now() + Patience; Clock::now() < end && !box;
+       std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    box = screen.WindowTitled("viewer");
+  ASSERT_NE(box, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  EXPECT_EQ(waitpid(viewer.Pid, &status, WNOHANG), 0) << "the box waits for the person";
+  screen.Close(box);
+  EXPECT_EQ(viewer.Wait(), 2);
+  EXPECT_EQ(ProgramLines(Lines(errors)), std::vector<std::string>{"no files found"});
+}
+
+// The same with the box turned off: nothing is shown, and the run ends by itself.
+TEST_P(WindowOnXvfb, WithTheMessageBoxOffTheMessageStaysOnStandardError) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string errors = dir_.Path() + "/stderr.txt";
+  FILE* file = std::fopen(errors.c_str(), "w");
+  Child viewer;
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  viewer.Pid = Start(Viewer({"--no-message-box"}), screen.Name(), fileno(file));
+  std::filesystem::current_path(here);
+  std::fclose(file);
+  EXPECT_EQ(viewer.Wait(), 2);
+  EXPECT_EQ(ProgramLines(Lines(errors)), std::vector<std::string>{"no files found"});
+}
+
+// Voluntary context switches of the process over 10 s: how often it wakes while it waits.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// Waiting for a key and in a slide-show delay the window sleeps until something happens: at most
+// two wake-ups a second (a sleeping process's switches do not grow with the machine's load).
+TEST_P(WindowOnXvfb, WaitingTheWindowSleepsInsteadOfPolling) {
+  VirtualScreen screen(1024, 768);
+  ASSERT_TRUE(screen.Ready());
+  const std::string a = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
+  const std::string b = dir_.Write("b.gif", MakeGif(320, 200, Checkered(320, 200), 16));
+  for (bool show : {false, true}) {
+    SCOPED_TRACE(show ? "slide-show delay" : "key wait");
+    const std::string trace = dir_.Path() + "/wake" + std::to_string(show) + ".txt";
+    Child viewer;
+    std::vector<std::string> args = {"--trace=" + trace};
+    if (show) args.insert(args.end(), {"-k", "-w30000"});
+    args.insert(args.end(), {a, b});
+    viewer.Pid = Start(Viewer(args), screen.Name());
+    ASSERT_NE(screen.AwaitWindow(viewer.Pid), 0u);
+    for (auto end = Clock::now() + Patience; Clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      const std::vector<std::string> lines = Lines(trace);
+      if (std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("open ", 0) == 0; }) >=
+          (show ? 2 : 1))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // the pointer hidden, the frames settled
+    const long before = VoluntarySwitches(viewer.Pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const long woken = VoluntarySwitches(viewer.Pid) - before;
+    std::printf("%s: %ld wake-ups in 10 s\n", show ? "slide-show delay" : "key wait", woken);
+    EXPECT_LE(woken, 20);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, WindowOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),

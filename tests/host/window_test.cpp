@@ -2,14 +2,17 @@
 // offscreen video driver (no display needed) where script keys come first, then typed keys.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "host/break_signals.h"
 #include "host/headless.h"
 #include "host/key_record.h"
 #include "host/sdl_library.h"
@@ -208,6 +211,29 @@ TEST(WindowLayout, TheWindowStaysOnTheUsableDesktopFrameIncluded) {
   }
 }
 
+// A signal wakes a sleeping wait through the pipe: readable after the signal, empty once taken.
+TEST(BreakSignals, ASignalMakesTheWakePipeReadableUntilItIsTaken) {
+  BreakSignalsInstall();
+  const int fd = BreakSignalWakeFd();
+  ASSERT_GE(fd, 0);
+  auto readable = [fd] {
+    pollfd wait{fd, POLLIN, 0};
+    return poll(&wait, 1, 0) == 1;
+  };
+  EXPECT_FALSE(BreakSignalTake());
+  EXPECT_FALSE(readable());
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::raise(signal);
+    std::raise(signal);   // twice before a look: still one Break, and the pipe empties
+    EXPECT_TRUE(readable());
+    EXPECT_TRUE(BreakSignalTake());
+    EXPECT_FALSE(readable());
+    EXPECT_FALSE(BreakSignalTake());
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
 TEST(WindowOpen, WithoutANamedDisplaySdlIsNotLoadedAndAnUnreachableOneIsReported) {
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
@@ -238,6 +264,7 @@ class WindowRun : public testing::Test {
   int Run(const std::function<void()>& body) {
     WindowOptions options;
     options.Scale = 1;
+    options.MessageBox = false;   // a box would wait for a person; it is tested on Xvfb
     std::string reason;
     if (WindowOpen(options, reason) != WindowOpened) {
       ADD_FAILURE() << "the offscreen window did not open: " << reason;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 TEST(Clock, VirtualTimeMovesByWaitsAndAdvancesOnly) {
@@ -31,7 +34,12 @@ TEST(Clock, RealClockIsNotMovedByAdvance) {
 }
 
 int IdleCalls = 0;
-void CountIdle(void*) { ++IdleCalls; }
+uint64_t IdleUntil = 0;
+void CountIdle(void*, uint64_t untilMs) {
+  ++IdleCalls;
+  IdleUntil = untilMs;
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 TEST(Clock, RealWaitsLetTheFrontEndIdleAndVirtualWaitsDoNot) {
   FrontEnd front;
@@ -43,11 +51,31 @@ TEST(Clock, RealWaitsLetTheFrontEndIdleAndVirtualWaitsDoNot) {
   PcConfig real;
   real.Clock = ClockKind::Real;
   PcReset(real, front);
+  const uint64_t start = ClockNowMs();
   WaitMs(25);
   EXPECT_GE(IdleCalls, 1);
+  EXPECT_GE(IdleUntil, start + 25);   // the front end is told when the wait ends
+  EXPECT_GE(ClockNowMs(), start + 25);
 }
 
-void PressBreakAtIdle(void*) {
+// A front end that sleeps through the whole wait is called once for it.
+void SleepUntil(void*, uint64_t untilMs) {
+  ++IdleCalls;
+  while (ClockNowMs() < untilMs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(Clock, ARealWaitIsHandedToTheFrontEndWhole) {
+  FrontEnd front;
+  front.Idle = SleepUntil;
+  PcConfig real;
+  real.Clock = ClockKind::Real;
+  PcReset(real, front);
+  IdleCalls = 0;
+  WaitMs(120);
+  EXPECT_EQ(IdleCalls, 1);
+}
+
+void PressBreakAtIdle(void*, uint64_t) {
   ++IdleCalls;
   KeyboardPressBreak();
 }

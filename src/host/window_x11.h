@@ -1,0 +1,21 @@
+// What the window needs of X itself, beside SDL: the connection's descriptor to sleep on, the end
+// of the connection noticed instead of exiting (the server gone, the window killed), and the window
+// unmapped at once. Xlib is not linked: its functions are found in the copy SDL loaded.
+#pragma once
+#include "host/window_layout.h"
+
+// Looks up the window's X connection (none on other video drivers) and puts in the handlers that
+// turn a lost connection into HostWindow.DisplayLost; false when the window is not on X.
+bool WindowX11Attach();
+// The window's inside on the screen, as X has it; false when the window is not on X.
+bool WindowX11Position(int& x, int& y);
+// Moves the window so that its inside is at (x, y) under a frame of the given size (which a window
+// manager places at the point asked for); false when the window is not on X.
+bool WindowX11Move(int x, int y, int frameLeft, int frameTop);
+// The frame the window manager has put (or will put) around the window; false when none is known.
+bool WindowX11Frame(WindowBorders& borders);
+// Under a window manager, asks it for the frame it will put around the window before the window is
+// shown, and waits a moment for the answer: a window placed with it fits from its first frame.
+void WindowX11RequestFrame();
+// Unmaps the window without asking the window manager anything (a full-screen window ends at once).
+void WindowX11Unmap();
