@@ -101,7 +101,6 @@ std::string CheckViewerInput(const uint8_t* data, size_t size) {
   const int code = RunHeadless(
       config,
       [&] {
-        ResetProgram();
         RenderText(powerOn);
         ProgramMain(int(args.size()), argv.data());
       },

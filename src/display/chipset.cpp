@@ -3,6 +3,7 @@
 #include "display/chipset.h"
 
 #include "display/bank_routines.h"
+#include "display/modes.h"
 #include "display/registers.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
@@ -90,19 +91,19 @@ static void ProbeCirrus() {
 static bool BankPass(BankRoutine routine, int16_t bankA, int16_t bankB, uint16_t pattern) {
   uint8_t low = uint8_t(pattern), high = uint8_t(pattern >> 8);
   routine(bankA);
-  uint8_t oldA = FarRead8(0xB800, 0);
-  FarWrite8(0xB800, 0, low);
+  uint8_t oldA = FarRead8(TextSegment, 0);
+  FarWrite8(TextSegment, 0, low);
   routine(bankB);
-  uint8_t oldB = FarRead8(0xB800, 0);
-  FarWrite8(0xB800, 0, high);
+  uint8_t oldB = FarRead8(TextSegment, 0);
+  FarWrite8(TextSegment, 0, high);
   routine(bankA);
-  bool matchA = FarRead8(0xB800, 0) == low;
+  bool matchA = FarRead8(TextSegment, 0) == low;
   routine(bankB);
-  bool matchB = FarRead8(0xB800, 0) == high;
+  bool matchB = FarRead8(TextSegment, 0) == high;
   routine(bankB);
-  FarWrite8(0xB800, 0, oldB);
+  FarWrite8(TextSegment, 0, oldB);
   routine(bankA);
-  FarWrite8(0xB800, 0, oldA);
+  FarWrite8(TextSegment, 0, oldA);
   routine(0);
   return matchA && matchB;
 }

@@ -140,7 +140,7 @@ uint16_t GetBiosMode() {
 
 // The first count cells of the colour text screen set to 0700h.
 static void BlankCells(uint32_t count) {
-  for (uint32_t cell = 0; cell < count; ++cell) FarWrite16(0xB800, uint16_t(cell * 2), 0x0700);
+  for (uint32_t cell = 0; cell < count; ++cell) FarWrite16(TextSegment, uint16_t(cell * 2), 0x0700);
 }
 
 void ClearTextScreen() { BlankCells(uint32_t(PickerScreen.TextCols) * uint32_t(PickerScreen.TextRows)); }
@@ -148,8 +148,7 @@ void ClearTextScreen() { BlankCells(uint32_t(PickerScreen.TextCols) * uint32_t(P
 void ClearTextScreen80x25() { BlankCells(2000); }
 
 void RestoreTextScreen(const uint16_t* cells, uint16_t column, uint16_t row) {
-  ClearTextScreen80x25();
-  for (uint16_t cell = 0; cell < 2000; ++cell) FarWrite16(0xB800, uint16_t(cell * 2), cells[cell]);
+  for (uint16_t cell = 0; cell < 2000; ++cell) FarWrite16(TextSegment, uint16_t(cell * 2), cells[cell]);
   ShowCursor();
   // One row above the saved one; a cursor saved on the top row stays there rather than going
   // off the screen.

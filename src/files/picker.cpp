@@ -30,7 +30,6 @@ struct PickerRunRecord {
 };
 static PickerRunRecord PickerRun;
 
-constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t ColumnWidth = 12;
 constexpr uint16_t NameCell = 0x0700;   // light grey on black
 
@@ -85,7 +84,7 @@ static void DrawScreen() {
   HideCursor();
   for (int16_t i = 0; i < Count(); ++i) {
     const char* name = FileList.Collection[i];
-    for (int16_t k = 0; name[k] && k < ColumnWidth; ++k)
+    for (int16_t k = 0; k < ColumnWidth && name[k]; ++k)
       FarWrite16(TextSegment, CellOffset(i, k), uint16_t(NameCell | uint8_t(name[k])));
   }
   for (int16_t i = 0; i < Count(); ++i)

@@ -25,15 +25,6 @@ void MapRegion(const MemoryRegion& region) {
   if (Memory.RegionCount < MaxRegions) Memory.Regions[Memory.RegionCount++] = region;
 }
 
-void UnmapRegion(uint32_t start) {
-  for (int i = 0; i < Memory.RegionCount; ++i) {
-    if (Memory.Regions[i].Start != start) continue;
-    Memory.Regions[i] = Memory.Regions[--Memory.RegionCount];
-    Memory.Regions[Memory.RegionCount] = MemoryRegion{};
-    return;
-  }
-}
-
 static const MemoryRegion* FindRegion(uint32_t linear) {
   for (int i = 0; i < Memory.RegionCount; ++i) {
     const MemoryRegion& region = Memory.Regions[i];

@@ -9,6 +9,7 @@
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
+#include "display/modes.h"
 #include "display/palette.h"
 #include "files/file_list.h"
 #include "gif/image_info.h"
@@ -59,7 +60,7 @@ struct StoreSizes {
 }
 
 static void SaveTextScreen() {
-  for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
+  for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(TextSegment, uint16_t(cell * 2));
   SavedScreen.CursorColumn = CursorColumn();
   SavedScreen.CursorRow = CursorRow();
 }

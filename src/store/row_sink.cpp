@@ -85,7 +85,6 @@ static int16_t RowToXms(uint8_t* row, int16_t count) {
   if (length & 1) row[length++] = 0;   // XMS moves even lengths only
   LineStore.XmsOffset = uint32_t(j) * stride;
   BufferToXms(LineStore.XmsHandle, length, LineStore.XmsOffset, row);
-  LineStore.XmsOffset += length;
   return ResultOk;
 }
 

@@ -17,7 +17,6 @@ int16_t XmsInit() {
   Int2F(regs);
   XmsStore.XmsEntry.Segment = regs.ES;
   XmsStore.XmsEntry.Offset = regs.BX;
-  XmsStore.Ready = 1;
   return 0;
 }
 

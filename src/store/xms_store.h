@@ -5,8 +5,7 @@
 #include "pc/types.h"
 
 struct XmsStoreRecord {
-  FarAddress XmsEntry;
-  uint16_t Ready = 0;
+  FarAddress XmsEntry;   // all zero until XmsInit finds the driver
 };
 extern XmsStoreRecord XmsStore;
 

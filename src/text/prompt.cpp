@@ -17,7 +17,6 @@
 #include "pc/memory.h"
 #include "shell/results.h"
 
-constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t CellWidth = 8;
 constexpr int16_t CellHeight = 14;
 constexpr size_t CellPixels = CellWidth * CellHeight;

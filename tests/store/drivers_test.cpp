@@ -114,10 +114,10 @@ TEST(EmsStore, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
 TEST(XmsStore, InitFindsTheDriverOrReportsNone) {
   PowerOn();
   EXPECT_EQ(0, XmsInit());
-  EXPECT_EQ(1, XmsStore.Ready);
+  EXPECT_NE(0, XmsStore.XmsEntry.Segment | XmsStore.XmsEntry.Offset);
   PowerOn(4096, 0);
   EXPECT_EQ(-1, XmsInit());
-  EXPECT_EQ(0, XmsStore.Ready);
+  EXPECT_EQ(0, XmsStore.XmsEntry.Segment | XmsStore.XmsEntry.Offset);
 }
 
 TEST(XmsStore, AllocationGivesAHandleOrZero) {
