@@ -15,10 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "pc/devices.h"
 #include "pc/dos_names.h"
 #include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 
 constexpr uint16_t FirstHandle = 5;    // 0-4 are the standard devices
 constexpr uint16_t HandleLimit = 20;   // the handle table of one program

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "pc/zeroed_bytes.h"
 
 constexpr uint32_t PageSize = 0x4000;

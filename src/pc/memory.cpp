@@ -1,5 +1,6 @@
 // Real-mode memory: conventional RAM and the device regions above it.
 #include "pc/memory.h"
+#include "pc/devices.h"
 
 #include <cstring>
 

@@ -30,7 +30,6 @@ struct MemoryRecord {
 };
 extern MemoryRecord Memory;
 
-void MemoryReset();
 // Adds a region, or replaces the one that starts at the same address.
 void MapRegion(const MemoryRegion& region);
 

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "pc/devices.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "pc/zeroed_bytes.h"
 
 constexpr int MaxHandles = 64;   // handles 1 to 64

@@ -13,6 +13,7 @@
 
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "support/temp_dir.h"
 
 namespace {

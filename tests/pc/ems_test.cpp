@@ -9,6 +9,7 @@
 
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "pc/ems_manager.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "shell/exits.h"
 #include "shell/settings.h"

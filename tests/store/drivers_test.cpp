@@ -10,6 +10,7 @@
 #include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "shell/settings.h"
 #include "shell/startup.h"

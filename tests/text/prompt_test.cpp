@@ -18,6 +18,7 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"

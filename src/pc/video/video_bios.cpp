@@ -2,6 +2,7 @@
 // address, and the chipset's own functions. Unknown functions leave every register alone.
 #include "pc/bios.h"
 #include "pc/memory.h"
+#include "pc/test_hooks.h"
 #include "pc/video/vga.h"
 
 VideoBiosRecord VideoBiosState;

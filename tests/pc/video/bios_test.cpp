@@ -7,6 +7,7 @@
 
 #include "card_fixture.h"
 #include "pc/dos.h"
+#include "pc/test_hooks.h"
 #include "pc/video/vga.h"
 
 namespace {
