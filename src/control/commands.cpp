@@ -84,8 +84,8 @@ int16_t DeleteWithPrompt(const char* path, const DosFileId& id) {
 // either direction: in reverse order that entry lies before the dropped one, so its index holds.
 // A picture already dropped is not in the list any more: a second U while it is on the screen
 // does nothing (the entry before Current is another picture).
-int16_t Drop() {
-  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return ResultOk;
+void Drop() {
+  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return;
   int16_t shown = StepIndex(-1);
   int16_t preloaded = StepIndex(1);
   KeyState.DroppedPicture = LineStore.ScreenPicture;
@@ -93,7 +93,6 @@ int16_t Drop() {
   if (preloaded > shown) --preloaded;
   if (preloaded >= FileList.PlayCount) preloaded = 0;
   FileList.Current = preloaded;
-  return ResultOk;
 }
 
 // The store is shown only when it holds a whole picture; otherwise the screen stays as it is.

@@ -9,7 +9,7 @@ int16_t Delete();
 // Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and on y
 // deletes the file, if path still leads to the file id names; 1 when it was deleted, else 0.
 int16_t DeleteWithPrompt(const char* path, const DosFileId& id);
-int16_t Drop();
+void Drop();
 void Back();
 void ReverseOrder();
 void ModeStep(int16_t direction);

@@ -44,7 +44,7 @@ static int16_t Lower(int16_t key) { return key >= 'A' && key <= 'Z' ? int16_t(ke
 // of the screen, not those of the picture decoding, place the prompt's pixels; the decoding
 // picture's come back however the command is left.
 template <typename Command>
-static int16_t OnScreenGeometry(Command command) {
+static auto OnScreenGeometry(Command command) {
   if (!LineStore.StoreActive) return command();
   KeptValue<VideoStateRecord> decoding(VideoState);
   VideoState = KeyState.ScreenVideo;

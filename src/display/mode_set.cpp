@@ -28,11 +28,10 @@ uint16_t ChooseMode() {
   return mode;
 }
 
-int16_t SetModeForPicture() {
+void SetModeForPicture() {
   if (Settings.AutoMode || Settings.ModeOneLarger) VideoState.ModeNumber = ChooseMode();
   SetBiosMode(VideoState.ModeNumber);
   ChipsetState.CurrentBank = -1;   // the first pixel drawn selects its bank
-  return ResultOk;
 }
 
 // (mode size - picture size) / 2, never negative. Worked in 32 bits: a picture wider than 32767
@@ -42,7 +41,7 @@ static int16_t CentreOffset(uint16_t modeSize, uint16_t pictureSize) {
   return int16_t(offset < 0 ? 0 : offset);
 }
 
-int16_t ComputeCentring() {
+void ComputeCentring() {
   ModeEntry entry;
   FindMode(VideoState.ModeNumber, entry);
   FindMode(ChooseMode(), entry);   // a chosen mode the table lacks keeps the first entry
@@ -50,7 +49,6 @@ int16_t ComputeCentring() {
   VideoState.ModeHeight = entry.Height;
   VideoState.OffsetX = CentreOffset(entry.Width, CurrentInfo.ScreenWidth);
   VideoState.OffsetY = CentreOffset(entry.Height, CurrentInfo.ScreenHeight);
-  return ResultOk;
 }
 
 // The SuperVGA modes' BIOS numbers on the two chipsets that have them; -1: none.
@@ -79,7 +77,7 @@ static int16_t BiosModeFor(uint16_t mode) {
   return -1;
 }
 
-int16_t SetBiosMode(uint16_t mode) {
+void SetBiosMode(uint16_t mode) {
   int16_t bios = BiosModeFor(mode);
   if (bios < 0) {
     SetTextMode3();
@@ -89,7 +87,6 @@ int16_t SetBiosMode(uint16_t mode) {
   Regs regs;
   regs.AX = uint16_t(bios & 0x7F);   // AH 00h; bit 7 clear, so the BIOS clears video memory
   Int10(regs);
-  return ResultOk;
 }
 
 void SetTextMode3() {

@@ -9,7 +9,7 @@ ModeTableRecord ModeTable;
 
 void ResetModeTable() { ModeTable = ModeTableRecord{}; }
 
-int16_t FillModeTable(int16_t code) {
+void FillModeTable(int16_t code) {
   ModeTable.Entries[0] = {Mode640x350x16, 640, 350, 16};
   ModeTable.Entries[1] = {Mode640x480x16, 640, 480, 16};
   ModeTable.Entries[2] = {Mode320x200x256, 320, 200, 256};
@@ -24,11 +24,10 @@ int16_t FillModeTable(int16_t code) {
     ModeTable.Entries[4] = {Mode640x480x256, 640, 480, 256};
     ModeTable.Entries[5] = {Mode800x600x256, 800, 600, 256};
   } else {
-    return ResultOk;   // no SuperVGA modes: the table stays empty
+    return;   // no SuperVGA modes: the table stays empty
   }
   ModeTable.Count = 6;
   ModeTable.LargestMode = ModeTable.Entries[5].Mode;
-  return ResultOk;
 }
 
 // Index of the first entry with this mode, or -1.

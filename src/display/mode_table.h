@@ -17,6 +17,6 @@ struct ModeTableRecord {
 extern ModeTableRecord ModeTable;
 
 void ResetModeTable();
-int16_t FillModeTable(int16_t code);
+void FillModeTable(int16_t code);
 int16_t FindMode(uint16_t mode, ModeEntry& destination);
 int16_t StepMode(uint16_t mode, int16_t direction);

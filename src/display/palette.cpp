@@ -190,9 +190,9 @@ static void FindDarkestAndBrightest() {
   }
 }
 
-int16_t LoadPalette() {
+void LoadPalette() {
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != ResultOk) return ResultOk;
+  if (FindMode(VideoState.ModeNumber, entry) != ResultOk) return;
   if (entry.Colours != PaletteState.PreparedColours) {
     PaletteMemo* memo = FindMemo();
     Retarget(entry.Colours, memo);
@@ -200,11 +200,10 @@ int16_t LoadPalette() {
   }
   if (entry.Colours == 16) {
     SetEgaRegisters();
-    return ResultOk;
+    return;
   }
   FindDarkestAndBrightest();
   SetDacBlock(&PaletteState.Dac[0][0], 0, uint16_t(CurrentInfo.ColourCount));
-  return ResultOk;
 }
 
 void SetDacBlock(const uint8_t* block, uint16_t first, uint16_t count) {

@@ -52,19 +52,17 @@ uint16_t EmsAllocate(uint16_t pages) {
   return regs.DX;
 }
 
-int16_t EmsMap(uint16_t handle, uint8_t physical, uint16_t logical) {
+void EmsMap(uint16_t handle, uint8_t physical, uint16_t logical) {
   Regs regs;
   regs.AX = uint16_t(0x4400 | physical);
   regs.BX = logical;
   regs.DX = handle;
   if (!CallManager(regs)) EmsFailure("unable to map EMS page\n");
-  return 0;
 }
 
-int16_t EmsFree(uint16_t handle) {
+void EmsFree(uint16_t handle) {
   Regs regs;
   regs.AX = 0x4500;
   regs.DX = handle;
   if (!CallManager(regs)) EmsFailure("unable to free EMS memory\n");
-  return 0;
 }

@@ -7,5 +7,5 @@
 uint16_t EmsPresent();
 int16_t EmsPageFrame(uint16_t* physicalPage, FarAddress* frame);
 uint16_t EmsAllocate(uint16_t pages);
-int16_t EmsMap(uint16_t handle, uint8_t physical, uint16_t logical);
-int16_t EmsFree(uint16_t handle);
+void EmsMap(uint16_t handle, uint8_t physical, uint16_t logical);
+void EmsFree(uint16_t handle);

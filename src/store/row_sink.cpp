@@ -135,7 +135,7 @@ static void WriteLine(int16_t count, int32_t y, const uint8_t* row) {
   if (y <= INT16_MAX) WriteRow(count, int16_t(y), row);
 }
 
-int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
+void PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
   int32_t p = uint16_t(index);
   if (CurrentInfo.Interlaced) p = InterlacedRow(p, CurrentInfo.ScreenHeight);
   if (Settings.Stretch) {
@@ -145,10 +145,9 @@ int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
   } else {
     WriteLine(count, p, row);
   }
-  return ResultOk;
 }
 
-int16_t Redisplay() {
+void Redisplay() {
   SetModeForPicture();
   ComputeCentring();
   LoadPalette();
@@ -156,12 +155,11 @@ int16_t Redisplay() {
   LineStore.ScreenPicture = LineStore.StorePicture;
   LineStore.ScreenFile = LineStore.StoreFile;
   LineStore.ScreenStretched = Settings.Stretch;
-  return ResultOk;
 }
 
 static uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
 
-int16_t DrawFromStore(int16_t width) {
+void DrawFromStore(int16_t width) {
   ScreenOff();
   uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
   uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
@@ -183,7 +181,6 @@ int16_t DrawFromStore(int16_t width) {
     }
   }
   ScreenOn();
-  return ResultOk;
 }
 
 // Reads picture row j back from the screen. A picture drawn stretched has row j on screen line
@@ -195,7 +192,7 @@ static void ReadPictureRow(uint16_t w, uint16_t j, uint8_t* row) {
   ReadRow(int16_t(w), int16_t(line), row);
 }
 
-int16_t CaptureScreen() {
+void CaptureScreen() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
   LineStore.StorePicture = LineStore.ScreenPicture;
@@ -222,5 +219,4 @@ int16_t CaptureScreen() {
       BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
     }
   }
-  return ResultOk;
 }

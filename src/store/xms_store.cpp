@@ -28,12 +28,11 @@ uint16_t XmsAllocate(uint16_t kilobytes) {
   return regs.AX == 1 ? regs.DX : 0;
 }
 
-int16_t XmsFree(uint16_t handle) {
+void XmsFree(uint16_t handle) {
   Regs regs;
   regs.AX = 0x0A00;
   regs.DX = handle;
   XmsCall(XmsStore.XmsEntry, regs);   // a failed free is not reported
-  return 0;
 }
 
 // One block move (function 0Bh); 0 moved, 1 the driver refused.

@@ -12,6 +12,6 @@ extern XmsStoreRecord XmsStore;
 void ResetXmsStore();
 int16_t XmsInit();
 uint16_t XmsAllocate(uint16_t kilobytes);
-int16_t XmsFree(uint16_t handle);
+void XmsFree(uint16_t handle);
 int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
 int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
