@@ -70,9 +70,9 @@ static bool ShownPictureDropped() {
 // play list is not touched; a list of one stops a decode in progress, except when the picture
 // on the screen is one Drop took out of the list (a decode in progress is then another file's).
 int16_t Delete() {
-  if (FileList.PlayCount == 0) return ResultStop;
+  if (FileList.PlayCount == 0) return KeyStop;
   AskAndDeleteShown();
-  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? ResultStop : ResultOk;
+  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? KeyStop : KeyGoOn;
 }
 
 int16_t DeleteWithPrompt(const char* path, const DosFileId& id) {

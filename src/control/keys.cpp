@@ -23,15 +23,15 @@ KeyStateRecord KeyState;
 void ResetKeyState() { KeyState = KeyStateRecord{}; }
 
 int16_t ReadKey() {
-  if (KeyState.PendingKey != -1) {
+  if (KeyState.PendingKey != NoPendingKey) {
     int16_t key = KeyState.PendingKey;
-    KeyState.PendingKey = -1;
+    KeyState.PendingKey = NoPendingKey;
     return key;
   }
   int16_t key = DosReadKey();
   KeyState.PendingKey = key;
   if (key != KeyEsc) return key;
-  KeyState.PendingKey = -1;
+  KeyState.PendingKey = NoPendingKey;
   FileList.PlayCount = 0;
   if (!KeyState.PreviewActive) ReturnToRestartPoint();
   KeyState.PendingKey = KeyEsc;
@@ -53,12 +53,12 @@ static auto OnScreenGeometry(Command command) {
 
 static int16_t Stop() {
   KeyState.DecodeStopped = 1;
-  return ResultStop;
+  return KeyStop;
 }
 
 int16_t KeyCheckToScreen() {
   int16_t key = ReadKey();
-  int16_t result = 0;
+  int16_t result = KeyGoOn;
   if (key == KeyCtrlD) {
     StepIndex(1);
     result = Delete();
@@ -73,10 +73,10 @@ int16_t KeyCheckToScreen() {
     StepIndex(-1);
   } else {
     KeyState.PendingKey = key;
-    return ResultOk;
+    return KeyGoOn;
   }
-  KeyState.PendingKey = -1;
-  return result == ResultOk ? ResultOk : Stop();
+  KeyState.PendingKey = NoPendingKey;
+  return result == KeyGoOn ? KeyGoOn : Stop();
 }
 
 // Keys whose command decodes again or replaces the store's picture stop the pre-load; the key
@@ -94,7 +94,7 @@ static bool StopsPreload(int16_t key) {
 
 int16_t KeyCheckToStore() {
   int16_t key = ReadKey();
-  int16_t result = 0;
+  int16_t result = KeyGoOn;
   if (key == KeyCtrlD) {
     result = OnScreenGeometry(Delete);
   } else if (Lower(key) == 'i') {
@@ -103,10 +103,10 @@ int16_t KeyCheckToStore() {
     Drop();
   } else {
     KeyState.PendingKey = key;
-    return StopsPreload(key) ? Stop() : 0;
+    return StopsPreload(key) ? Stop() : KeyGoOn;
   }
-  KeyState.PendingKey = -1;
-  return result == ResultOk ? ResultOk : Stop();
+  KeyState.PendingKey = NoPendingKey;
+  return result == KeyGoOn ? KeyGoOn : Stop();
 }
 
 void DispatchKey(int16_t key) {
@@ -119,7 +119,7 @@ void DispatchKey(int16_t key) {
     case '-': case 'X': case 'x': ModeStep(-1); return;
     case 'I': case 'i':
       ShowScreenInfo();
-      KeyState.PendingKey = -1;
+      KeyState.PendingKey = NoPendingKey;
       return;
     case 'R': case 'r': ReverseOrder(); return;
     case 'S': case 's': StretchKey(); return;

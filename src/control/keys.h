@@ -7,8 +7,10 @@
 
 constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name
 
+constexpr int16_t NoPendingKey = -1;   // the look-ahead slot is empty
+
 struct KeyStateRecord {
-  int16_t PendingKey = -1;
+  int16_t PendingKey = NoPendingKey;
   uint16_t PreviewActive = 0;
   uint16_t DecodeStopped = 0;     // the last decode was stopped by a key check
   uint16_t StoreComplete = 0;     // the store holds a whole picture (a finished decode or a capture)
@@ -28,6 +30,6 @@ int16_t ReadKey();
 // Runs the command of a key read by the command loop.
 void DispatchKey(int16_t key);
 // The key checks of a decode to the screen and into the store (every 16th row, when a key is
-// waiting): 0 to go on, -1 to stop the decode.
+// waiting): KeyGoOn, or KeyStop to stop the decode.
 int16_t KeyCheckToScreen();
 int16_t KeyCheckToStore();

@@ -34,20 +34,20 @@ void FillModeTable(int16_t code) {
 static int16_t IndexOf(uint16_t mode) {
   for (int16_t i = 0; i < int16_t(ModeTable.Count); ++i)
     if (ModeTable.Entries[i].Mode == mode) return i;
-  return ResultNoEntry;
+  return LookupNoEntry;
 }
 
 int16_t FindMode(uint16_t mode, ModeEntry& destination) {
   int16_t index = IndexOf(mode);
-  if (index < 0) return ResultNoEntry;   // the destination keeps what it held
+  if (index < 0) return LookupNoEntry;   // the destination keeps what it held
   destination = ModeTable.Entries[index];
-  return ResultOk;
+  return LookupFound;
 }
 
 int16_t StepMode(uint16_t mode, int16_t direction) {
   int16_t index = IndexOf(mode);
-  if (index < 0 || direction == 0) return ResultNoEntry;
+  if (index < 0 || direction == 0) return LookupNoEntry;
   int16_t next = int16_t(direction > 0 ? index + 1 : index - 1);
-  if (next < 0 || next >= int16_t(ModeTable.Count)) return ResultNoEntry;
+  if (next < 0 || next >= int16_t(ModeTable.Count)) return LookupNoEntry;
   return int16_t(ModeTable.Entries[next].Mode);
 }

@@ -160,7 +160,7 @@ static uint16_t PictureMode() {
 
 void PreparePalette() {
   ModeEntry entry;
-  if (FindMode(PictureMode(), entry) != ResultOk) return;
+  if (FindMode(PictureMode(), entry) != LookupFound) return;
   PaletteMemo* memo = GifReader.Handle < 0 ? FindMemo() : nullptr;
   if (memo) {
     // the same picture again: start from what its last preparation made of it
@@ -192,7 +192,7 @@ static void FindDarkestAndBrightest() {
 
 void LoadPalette() {
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != ResultOk) return;
+  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) return;
   if (entry.Colours != PaletteState.PreparedColours) {
     PaletteMemo* memo = FindMemo();
     Retarget(entry.Colours, memo);

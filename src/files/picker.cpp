@@ -182,7 +182,7 @@ static void Preview() {
   KeyState.PreviewActive = 1;
   OpenEntry(FileList.Collection[CursorIndex()]);
   ReadKey();
-  KeyState.PendingKey = -1;
+  KeyState.PendingKey = NoPendingKey;
   KeyState.PreviewActive = 0;
   DrawScreen();
 }

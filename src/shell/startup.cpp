@@ -19,6 +19,7 @@
 #include "pc/memory.h"
 #include "shell/exits.h"
 #include "shell/options.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"
@@ -108,9 +109,9 @@ void ProgramMain(int argc, char** argv) {
   FillModeTable(ChipsetState.Code);
   StoreSizes sizes = SizeStore();   // unused when the table is empty: the next check ends
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
+  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);
   ReadOptions(argc, argv);
-  if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
+  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);
   if (Settings.StoreKind == StoreEms) SetUpEms(sizes);
   else if (Settings.StoreKind == StoreXms) SetUpXms(sizes);
   DosSetBreakHook(BreakHandler);

@@ -69,23 +69,23 @@ static int16_t RowToEms(uint8_t* row, int16_t count) {
   if (j == 0) {
     MapEmsPage(0);
   } else if (j % RowsPerPage == 0) {
-    if (DosKeyWaiting() && KeyCheckToStore() != 0) return -1;
+    if (DosKeyWaiting() && KeyCheckToStore() != KeyGoOn) return RowStop;
     MapEmsPage(uint16_t(LineStore.EmsPage + 1));
   }
   uint16_t bytes = count < int16_t(EmsSlot) ? uint16_t(count) : EmsSlot;
   FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, bytes);
-  return ResultOk;
+  return RowTaken;
 }
 
 static int16_t RowToXms(uint8_t* row, int16_t count) {
   uint16_t j = LineStore.NextRow;
-  if (j % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToStore() != 0) return -1;
+  if (j % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToStore() != KeyGoOn) return RowStop;
   uint16_t stride = XmsRowStride();
   uint16_t length = uint16_t(count) < stride ? uint16_t(count) : stride;
   if (length & 1) row[length++] = 0;   // XMS moves even lengths only
   LineStore.XmsOffset = uint32_t(j) * stride;
   BufferToXms(LineStore.XmsHandle, length, LineStore.XmsOffset, row);
-  return ResultOk;
+  return RowTaken;
 }
 
 void BeginPicture() {
@@ -103,20 +103,20 @@ void BeginPicture() {
 int16_t StoreRow(uint8_t* row, int16_t count) {
   // Data that hold more rows than the picture: those at or past its height are not part of it.
   // They are dropped as the rows below the mode are: no key is looked for and the count stays.
-  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return ResultOk;
+  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return RowTaken;
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
-    if (LineStore.NextRow % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToScreen() != 0) return -1;
+    if (LineStore.NextRow % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToScreen() != KeyGoOn) return RowStop;
     PlaceRow(count, int16_t(LineStore.NextRow), row);
   } else {
     // rows below the mode's last line are dropped: no key is looked for and the count stays
-    if (LineStore.NextRow >= VideoState.ModeHeight) return ResultOk;
+    if (LineStore.NextRow >= VideoState.ModeHeight) return RowTaken;
     int16_t result = Settings.StoreKind == StoreEms ? RowToEms(row, count) : RowToXms(row, count);
-    if (result != ResultOk) return result;
+    if (result != RowTaken) return result;
   }
   ++LineStore.NextRow;
-  return ResultOk;
+  return RowTaken;
 }
 
 // The picture row of decoding index `index` in an interlaced picture of height h.
