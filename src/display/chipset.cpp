@@ -204,14 +204,21 @@ int16_t ComputeChipsetCode() {
     uint16_t ChipsetStateRecord::*Flag;
     int16_t Code;
   } order[] = {
-      {&ChipsetStateRecord::IsEt4000, 1}, {&ChipsetStateRecord::IsTseng, 0},    {&ChipsetStateRecord::IsTrident, 2},
-      {&ChipsetStateRecord::IsVideo7, 3}, {&ChipsetStateRecord::IsParadise, 4}, {&ChipsetStateRecord::IsChipsTech, 5},
-      {&ChipsetStateRecord::IsAti, 6},    {&ChipsetStateRecord::IsEverex, 7},   {&ChipsetStateRecord::IsAheadA, 8},
-      {&ChipsetStateRecord::IsAheadB, 9}, {&ChipsetStateRecord::IsOak, 10},
+      {&ChipsetStateRecord::IsEt4000, CodeEt4000},
+      {&ChipsetStateRecord::IsTseng, 0},
+      {&ChipsetStateRecord::IsTrident, 2},
+      {&ChipsetStateRecord::IsVideo7, 3},
+      {&ChipsetStateRecord::IsParadise, 4},
+      {&ChipsetStateRecord::IsChipsTech, 5},
+      {&ChipsetStateRecord::IsAti, CodeAti},
+      {&ChipsetStateRecord::IsEverex, 7},
+      {&ChipsetStateRecord::IsAheadA, 8},
+      {&ChipsetStateRecord::IsAheadB, 9},
+      {&ChipsetStateRecord::IsOak, 10},
   };
   for (const auto& entry : order)
     if (ChipsetState.*entry.Flag) return entry.Code;
   // A Cirrus Logic card (its bank routine writes nothing) gets a code of its own, which, like
-  // every code but 1 and 6, has no modes; no chipset at all gives -1.
-  return ChipsetState.IsCirrus ? CodeCirrus : -1;
+  // every code but CodeEt4000 and CodeAti, has no modes.
+  return ChipsetState.IsCirrus ? CodeCirrus : CodeNone;
 }

@@ -71,8 +71,8 @@ static int16_t BiosModeFor(uint16_t mode) {
   // clang-format on
   for (const auto& row : SuperVgaModes) {
     if (row.Mode != mode) continue;
-    if (ChipsetState.Code == 1) return row.Et4000;
-    if (ChipsetState.Code == 6) return row.Ati;
+    if (ChipsetState.Code == CodeEt4000) return row.Et4000;
+    if (ChipsetState.Code == CodeAti) return row.Ati;
   }
   return -1;
 }

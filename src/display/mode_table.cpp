@@ -2,6 +2,7 @@
 // three 256-colour SuperVGA modes; looked up and stepped in table order.
 #include "display/mode_table.h"
 
+#include "display/chipset.h"
 #include "display/modes.h"
 #include "shell/results.h"
 
@@ -9,17 +10,24 @@ ModeTableRecord ModeTable;
 
 void ResetModeTable() { ModeTable = ModeTableRecord{}; }
 
+bool SetUpDisplay() {
+  const bool found = DetectChipset();
+  ChipsetState.Code = ComputeChipsetCode();
+  FillModeTable(ChipsetState.Code);
+  return found;
+}
+
 void FillModeTable(int16_t code) {
   ModeTable.Entries[0] = {Mode640x350x16, 640, 350, 16};
   ModeTable.Entries[1] = {Mode640x480x16, 640, 480, 16};
   ModeTable.Entries[2] = {Mode320x200x256, 320, 200, 256};
   ModeTable.Count = 0;
   ModeTable.LargestMode = 0;
-  if (code == 1) {
+  if (code == CodeEt4000) {
     ModeTable.Entries[3] = {Mode640x480x256, 640, 480, 256};
     ModeTable.Entries[4] = {Mode800x600x256, 800, 600, 256};
     ModeTable.Entries[5] = {Mode1024x768x256, 1024, 768, 256};
-  } else if (code == 6) {
+  } else if (code == CodeAti) {
     ModeTable.Entries[3] = {Mode640x400x256, 640, 400, 256};
     ModeTable.Entries[4] = {Mode640x480x256, 640, 480, 256};
     ModeTable.Entries[5] = {Mode800x600x256, 800, 600, 256};

@@ -104,9 +104,7 @@ static void SetUpXms(const StoreSizes& sizes) {
 void ProgramMain(int argc, char** argv) {
   ResetProgram();   // every record from its first values
   SaveTextScreen();
-  if (!DetectChipset()) EndDirectly("SuperVGA not detected\n");
-  ChipsetState.Code = ComputeChipsetCode();
-  FillModeTable(ChipsetState.Code);
+  if (!SetUpDisplay()) EndDirectly("SuperVGA not detected\n");
   StoreSizes sizes = SizeStore();   // unused when the table is empty: the next check ends
   ModeEntry entry;
   if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);

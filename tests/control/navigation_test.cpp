@@ -86,9 +86,7 @@ TEST_F(Navigation, LoadWithSkipStepsPastFailuresAndGivesUpAfterEveryEntry) {
     options.Config.StartDir = disk.Path();
     bool loaded = !c.Loaded;
     HarnessResult run = RunBody(options, [&] {
-      DetectChipset();
-      ChipsetState.Code = ComputeChipsetCode();
-      FillModeTable(ChipsetState.Code);
+      SetUpDisplay();
       std::vector<std::string> names = c.List;
       std::vector<char*> list;
       for (std::string& name : names) list.push_back(name.data());

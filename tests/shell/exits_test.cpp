@@ -33,9 +33,7 @@ void HoldStore(uint16_t kind) {
   for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
   SavedScreen.CursorColumn = CursorColumn();
   SavedScreen.CursorRow = CursorRow();
-  DetectChipset();
-  ChipsetState.Code = ComputeChipsetCode();
-  FillModeTable(ChipsetState.Code);
+  SetUpDisplay();
   Settings.StoreKind = kind;
   if (kind == StoreEms) {
     LineStore.EmsHandle = EmsAllocate(4);

@@ -45,9 +45,7 @@ class RowSink : public testing::Test {
   void SetUp() override {
     PcReset(PcConfig{});
     ResetProgram();
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
   }
 
   // Sets mode for a picture of w x h; the centring is that of a full-screen picture so rows land

@@ -50,9 +50,7 @@ class PromptTest : public testing::Test {
     front.NeedKey = GiveKey;
     PcReset(PcConfig{}, front);
     ResetProgram();
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
   }
 
   static std::vector<uint16_t> Cells(int count) {
