@@ -78,8 +78,8 @@ static StoreSizes SizeStore() {
 
 static void ReadOptions(int argc, char** argv) {
   int16_t letter;
-  while ((letter = GetOption(int16_t(argc), argv, OptionString)) != -1)
-    if (letter != '?') ApplyOption(letter, OptionScanner.OptionArgument);
+  while ((letter = GetOption(int16_t(argc), argv, OptionString)) != OptionsEnd)
+    if (letter != OptionBad) ApplyOption(letter, OptionScanner.OptionArgument);
 }
 
 static void SetUpEms(const StoreSizes& sizes) {
@@ -93,7 +93,7 @@ static void SetUpEms(const StoreSizes& sizes) {
 }
 
 static void SetUpXms(const StoreSizes& sizes) {
-  if (XmsInit() != 0) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
+  if (!XmsInit()) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
   LineStore.XmsHandle = XmsAllocate(sizes.XmsKb);
   if (LineStore.XmsHandle == 0) {
     WriteError("can't allocate enough XMS memory\ntry using the /me switch.\n");

@@ -10,7 +10,7 @@ struct XmsStoreRecord {
 extern XmsStoreRecord XmsStore;
 
 void ResetXmsStore();
-int16_t XmsInit();
+bool XmsInit();   // true when the driver is there
 uint16_t XmsAllocate(uint16_t kilobytes);
 void XmsFree(uint16_t handle);
 int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
