@@ -159,30 +159,6 @@ void Redisplay() {
 
 static uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
 
-void DrawFromStore(int16_t width) {
-  ScreenOff();
-  uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
-  uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
-  uint8_t* row = GifReader.RowBuffer;
-  if (Settings.StoreKind == StoreEms) {
-    w = Smaller(w, EmsSlot);
-    MapEmsPage(0);
-    for (uint16_t j = 0; j < n; ++j) {
-      if (j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
-      FarReadBlock(row, LineStore.PageFrame.Segment, EmsRowOffset(j), w);
-      PlaceRow(int16_t(w), int16_t(j), row);
-    }
-  } else {
-    uint16_t stride = XmsRowStride();
-    w = Smaller(w, stride);
-    for (uint16_t j = 0; j < n; ++j) {
-      XmsToBuffer(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
-      PlaceRow(int16_t(w), int16_t(j), row);
-    }
-  }
-  ScreenOn();
-}
-
 // Reads picture row j back from the screen. A picture drawn stretched has row j on screen line
 // j + j / 5, so the store gets the picture as it is, not its stretched screen image. What counts
 // is how the picture on the screen was drawn, not the stretch setting, which S switches on for
@@ -192,6 +168,41 @@ static void ReadPictureRow(uint16_t w, uint16_t j, uint8_t* row) {
   ReadRow(int16_t(w), int16_t(line), row);
 }
 
+enum class RowCopy : uint8_t { StoreToScreen, ScreenToStore };
+
+// Copies the first n picture rows, w bytes each (cut to the room of a stored row), between the
+// store and the screen through the row buffer; EMS pages are mapped as the rows reach them.
+static void CopyStoredRows(uint16_t w, uint16_t n, RowCopy direction) {
+  const bool ems = Settings.StoreKind == StoreEms;
+  const uint16_t stride = ems ? EmsSlot : XmsRowStride();
+  w = Smaller(w, stride);
+  uint8_t* row = GifReader.RowBuffer;
+  if (ems) MapEmsPage(0);
+  for (uint16_t j = 0; j < n; ++j) {
+    if (ems && j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
+    if (direction == RowCopy::StoreToScreen) {
+      if (ems) FarReadBlock(row, LineStore.PageFrame.Segment, EmsRowOffset(j), w);
+      else XmsToBuffer(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
+      PlaceRow(int16_t(w), int16_t(j), row);
+    } else {
+      ReadPictureRow(w, j, row);
+      if (ems) {
+        FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, w);
+      } else {
+        if (w & 1) row[w] = 0;   // XMS moves even lengths only
+        BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
+      }
+    }
+  }
+}
+
+void DrawFromStore(int16_t width) {
+  ScreenOff();
+  uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
+  CopyStoredRows(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight), RowCopy::StoreToScreen);
+  ScreenOn();
+}
+
 void CaptureScreen() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
@@ -199,24 +210,6 @@ void CaptureScreen() {
   LineStore.StoreFile = LineStore.ScreenFile;
   PreparePalette();
   ComputeCentring();
-  uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
   uint16_t w = Smaller(CurrentInfo.ScreenWidth, VideoState.ModeWidth);
-  uint8_t* row = GifReader.RowBuffer;
-  if (Settings.StoreKind == StoreEms) {
-    w = Smaller(w, EmsSlot);
-    MapEmsPage(0);
-    for (uint16_t j = 0; j < n; ++j) {
-      if (j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
-      ReadPictureRow(w, j, row);
-      FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, w);
-    }
-  } else {
-    uint16_t stride = XmsRowStride();
-    w = Smaller(w, stride);
-    for (uint16_t j = 0; j < n; ++j) {
-      ReadPictureRow(w, j, row);
-      if (w & 1) row[w] = 0;
-      BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
-    }
-  }
+  CopyStoredRows(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight), RowCopy::ScreenToStore);
 }
