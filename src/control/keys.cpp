@@ -13,6 +13,7 @@
 #include "gif/image_info.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
+#include "shell/letter_case.h"
 #include "shell/results.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
@@ -37,8 +38,6 @@ int16_t ReadKey() {
   KeyState.PendingKey = KeyEsc;
   return KeyEsc;
 }
-
-static int16_t Lower(int16_t key) { return key >= 'A' && key <= 'Z' ? int16_t(key + 32) : key; }
 
 // A key command that shows a prompt over the picture while a pre-load runs: the mode and centring
 // of the screen, not those of the picture decoding, place the prompt's pixels; the decoding
@@ -65,9 +64,9 @@ int16_t KeyCheckToScreen() {
     StepIndex(-1);
   } else if (key == KeyEsc) {
     return Stop();   // only while the picker previews: ReadKey has left ESC in the slot
-  } else if (Lower(key) == 'i') {
+  } else if (LowerCase(key) == 'i') {
     ShowScreenInfo();
-  } else if (Lower(key) == 'u') {
+  } else if (LowerCase(key) == 'u') {
     StepIndex(1);
     Drop();
     StepIndex(-1);
@@ -97,9 +96,9 @@ int16_t KeyCheckToStore() {
   int16_t result = KeyGoOn;
   if (key == KeyCtrlD) {
     result = OnScreenGeometry(Delete);
-  } else if (Lower(key) == 'i') {
+  } else if (LowerCase(key) == 'i') {
     OnScreenGeometry(ShowScreenInfo);
-  } else if (Lower(key) == 'u') {
+  } else if (LowerCase(key) == 'u') {
     Drop();
   } else {
     KeyState.PendingKey = key;

@@ -18,6 +18,7 @@
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "shell/exits.h"
+#include "shell/letter_case.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
@@ -45,8 +46,6 @@ static int16_t ReadPickerKey() {
   uint8_t code = DosReadKey();
   return code != 0 ? int16_t(code) : Extended(DosReadKey());
 }
-
-static int16_t Upper(int16_t key) { return key >= 'a' && key <= 'z' ? int16_t(key - 32) : key; }
 
 static int16_t Count() { return FileList.CollectionCount; }
 static int16_t Rows() { return PickerScreen.TextRows; }
@@ -137,7 +136,7 @@ static void TogglePick() {
 }
 
 static void FindByFirstLetter() {
-  int16_t letter = Upper(ReadPickerKey());
+  int16_t letter = UpperCase(ReadPickerKey());
   for (int16_t i = 0; i < Count(); ++i) {
     if (uint8_t(FileList.Collection[i][0]) != letter) continue;
     MoveTo(i);
@@ -154,7 +153,7 @@ static bool CursorPath(char* path, const char* suffix) {
   size_t length = std::strlen(directory);
   const char* separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/') ? "" : "\\";
   int n = std::snprintf(path, EntryPathSize, "%s%s%s%s", directory, separator, entry, suffix);
-  for (char* p = path; *p; ++p) *p = char(Upper(uint8_t(*p)));
+  for (char* p = path; *p; ++p) *p = char(UpperCase(uint8_t(*p)));
   return n >= 0 && size_t(n) < EntryPathSize;
 }
 
@@ -217,7 +216,7 @@ static bool HandleCommandKey(int16_t key) {
   }
   // clang-format on
   if (ToggleSetting(key)) return true;
-  switch (Upper(key)) {
+  switch (UpperCase(key)) {
     case 'F': FindByFirstLetter(); return true;
     case 'I': ShowInfoUnderCursor(); return true;
     default: return false;
@@ -246,7 +245,7 @@ static void HandleCursorKey(int16_t key) {
 // Ctrl-D and P draw the whole screen again; every other key moves the cursor's colours along.
 static void HandleKey(int16_t key) {
   if (key == KeyCtrlD) return DeleteUnderCursor();
-  if (Upper(key) == 'P') return Preview();
+  if (UpperCase(key) == 'P') return Preview();
   ToggleCursor();
   if (!HandleCommandKey(key)) HandleCursorKey(key);
   ToggleCursor();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/decimal.h"
+
 struct NamedKey {
   const char* Name;
   uint8_t Character;
@@ -45,17 +47,7 @@ static uint8_t ScanOfCharacter(char c) {
 }
 
 // Reads the N of "@wait:N" or "@poll:N": decimal digits only, at most 4294967295.
-static bool ParseCount(const std::string& digits, uint32_t& value) {
-  if (digits.empty() || digits.size() > 10) return false;
-  uint64_t n = 0;
-  for (char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    n = n * 10 + uint64_t(c - '0');
-  }
-  if (n > 0xFFFFFFFFu) return false;
-  value = uint32_t(n);
-  return true;
-}
+static bool ParseCount(const std::string& digits, uint32_t& value) { return ParseDecimal(digits, 0xFFFFFFFFu, value); }
 
 // Ctrl with a letter: its control code (Ctrl-A 01h ... Ctrl-Z 1Ah) and the letter's scan code,
 // as a keyboard in a window types them; a recording names them this way.
