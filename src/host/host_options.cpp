@@ -167,7 +167,7 @@ static const struct {
 };
 
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
-static bool ApplyOption(const std::string& arg, OptionContext& o, std::string& message) {
+static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::string& message) {
   size_t equals = arg.find('=');
   std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
   bool hasValue = equals != std::string::npos;
@@ -199,7 +199,7 @@ int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSe
   OptionContext context{config, settings, accepts};
   int i = 1;
   for (; i < argc && IsHostOption(argv[i]); ++i) {
-    if (!ApplyOption(argv[i], context, error)) return HostUsageError;
+    if (!ApplyHostOption(argv[i], context, error)) return HostUsageError;
   }
   settings.ProgramArgs.assign(argv + i, argv + argc);
   config.CommandLine = "viewer";

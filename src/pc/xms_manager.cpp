@@ -114,7 +114,7 @@ static uint8_t* MoveSide(uint16_t handle, uint32_t offset, uint32_t length, uint
 }
 
 // 0Bh: the move the record describes, byte for byte; the length must be even.
-static void Move(Regs& regs, const XmsMoveRecord* move) {
+static void MoveBlock(Regs& regs, const XmsMoveRecord* move) {
   if (InjectedFailure(0x0B)) return Fail(regs, XmsDriverError);
   if (!move) return Fail(regs, XmsBadSourceOffset);
   if (move->Length & 1) return Fail(regs, XmsBadLength);
@@ -149,7 +149,7 @@ void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move) {
     }
     case 0x09: return Allocate(regs);
     case 0x0A: return Free(regs);
-    case 0x0B: return Move(regs, move);
+    case 0x0B: return MoveBlock(regs, move);
     default: return Fail(regs, XmsNotImplemented);
   }
 }

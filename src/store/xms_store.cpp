@@ -36,7 +36,7 @@ void XmsFree(uint16_t handle) {
 }
 
 // One block move (function 0Bh); 0 moved, 1 the driver refused.
-static int16_t Move(const XmsMoveRecord& move) {
+static int16_t DriverMove(const XmsMoveRecord& move) {
   Regs regs;
   regs.AX = 0x0B00;
   XmsCall(XmsStore.XmsEntry, regs, &move);
@@ -50,7 +50,7 @@ int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* 
   move.DestinationHandle = handle;
   move.DestinationOffset = offset;
   move.Buffer = buffer;
-  return Move(move);
+  return DriverMove(move);
 }
 
 int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
@@ -60,5 +60,5 @@ int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* 
   move.SourceOffset = offset;
   move.DestinationHandle = 0;
   move.Buffer = buffer;
-  return Move(move);
+  return DriverMove(move);
 }
