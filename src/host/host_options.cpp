@@ -23,7 +23,7 @@ struct OptionContext {
 
 static bool SetCard(OptionContext& o, const std::string& value) {
   std::string lower;
-  for (char c : value) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : value) lower += char(std::tolower(uint8_t(c)));
   if (CardFromName(lower.c_str(), o.Config.Card)) return true;
   o.Error =
       "one of et4000, ati, et3000, trident, everex, everex-trident, video7, cirrus, "
@@ -62,7 +62,7 @@ static bool SetEms(OptionContext& o, const std::string& value) {
 }
 
 static bool SetSwitchChar(OptionContext& o, const std::string& value) {
-  if (value.size() == 1 && std::isgraph(static_cast<unsigned char>(value[0]))) {
+  if (value.size() == 1 && std::isgraph(uint8_t(value[0]))) {
     o.Config.SwitchChar = value[0];
     return true;
   }

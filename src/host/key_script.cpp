@@ -53,17 +53,17 @@ static bool ParseCount(const std::string& digits, uint32_t& value) { return Pars
 // as a keyboard in a window types them; a recording names them this way.
 static bool ParseControlLetter(const std::string& token, ScriptKey& key) {
   if (token.size() != 6 || strncasecmp(token.c_str(), "Ctrl-", 5) != 0) return false;
-  const char letter = char(std::tolower(static_cast<unsigned char>(token[5])));
+  const char letter = char(std::tolower(uint8_t(token[5])));
   if (letter < 'a' || letter > 'z') return false;
   key.Character = uint8_t(letter - 'a' + 1);
   key.Scan = ScanOfCharacter(letter);
-  key.Name = std::string("Ctrl-") + char(std::toupper(static_cast<unsigned char>(letter)));
+  key.Name = std::string("Ctrl-") + char(std::toupper(uint8_t(letter)));
   return true;
 }
 
 static bool ParseKeyToken(const std::string& token, ScriptKey& key) {
   if (token.size() == 1) {
-    unsigned char c = static_cast<unsigned char>(token[0]);
+    unsigned char c = uint8_t(token[0]);
     if (c <= 0x20 || c >= 0x7F) return false;
     key.Character = c;
     key.Scan = ScanOfCharacter(char(c));
