@@ -8,8 +8,6 @@
 #include "pc/bios.h"
 #include "pc/memory.h"
 
-static void ProbeCirrus();
-static bool TestBankRegister(BankRoutine routine, int16_t bankA, int16_t bankB);
 
 ChipsetStateRecord ChipsetState;
 
