@@ -3,6 +3,14 @@
 #include <cstdint>
 #include "pc/dos.h"
 
+// The picture last dropped from the play list, while the screen may still show it: the number of
+// the decode it came from (LineStore's numbering; 0: none).
+struct DroppedStateRecord {
+  uint32_t Picture = 0;
+};
+extern DroppedStateRecord DroppedState;
+void ResetDroppedState();
+
 // Ctrl-D: asks about the file of the picture on the screen and deletes it on y; -1 when a decode
 // in progress must stop (a play list of one, or none), else 0.
 int16_t Delete();

@@ -19,23 +19,25 @@
 #include "store/row_sink.h"
 #include "text/prompt.h"
 
-KeyStateRecord KeyState;
+KeySlotRecord KeySlot;
+PreviewStateRecord PreviewState;
 
-void ResetKeyState() { KeyState = KeyStateRecord{}; }
+void ResetKeySlot() { KeySlot = KeySlotRecord{}; }
+void ResetPreviewState() { PreviewState = PreviewStateRecord{}; }
 
 int16_t ReadKey() {
-  if (KeyState.PendingKey != NoPendingKey) {
-    int16_t key = KeyState.PendingKey;
-    KeyState.PendingKey = NoPendingKey;
+  if (KeySlot.Key != NoPendingKey) {
+    int16_t key = KeySlot.Key;
+    KeySlot.Key = NoPendingKey;
     return key;
   }
   int16_t key = DosReadKey();
-  KeyState.PendingKey = key;
+  KeySlot.Key = key;
   if (key != KeyEsc) return key;
-  KeyState.PendingKey = NoPendingKey;
+  KeySlot.Key = NoPendingKey;
   FileList.PlayCount = 0;
-  if (!KeyState.PreviewActive) ReturnToRestartPoint();
-  KeyState.PendingKey = KeyEsc;
+  if (!PreviewState.Active) ReturnToRestartPoint();
+  KeySlot.Key = KeyEsc;
   return KeyEsc;
 }
 
@@ -46,12 +48,12 @@ template <typename Command>
 static auto OnScreenGeometry(Command command) {
   if (!LineStore.StoreActive) return command();
   KeptValue<VideoStateRecord> decoding(VideoState);
-  VideoState = KeyState.ScreenVideo;
+  VideoState = PreloadState.ScreenVideo;
   return command();
 }
 
 static int16_t Stop() {
-  KeyState.DecodeStopped = 1;
+  DecodeOutcome.Stopped = 1;
   return KeyStop;
 }
 
@@ -71,10 +73,10 @@ int16_t KeyCheckToScreen() {
     Drop();
     StepIndex(-1);
   } else {
-    KeyState.PendingKey = key;
+    KeySlot.Key = key;
     return KeyGoOn;
   }
-  KeyState.PendingKey = NoPendingKey;
+  KeySlot.Key = NoPendingKey;
   return result == KeyGoOn ? KeyGoOn : Stop();
 }
 
@@ -101,10 +103,10 @@ int16_t KeyCheckToStore() {
   } else if (LowerCase(key) == 'u') {
     Drop();
   } else {
-    KeyState.PendingKey = key;
+    KeySlot.Key = key;
     return StopsPreload(key) ? Stop() : KeyGoOn;
   }
-  KeyState.PendingKey = NoPendingKey;
+  KeySlot.Key = NoPendingKey;
   return result == KeyGoOn ? KeyGoOn : Stop();
 }
 
@@ -118,7 +120,7 @@ void DispatchKey(int16_t key) {
     case '-': case 'X': case 'x': ModeStep(-1); return;
     case 'I': case 'i':
       ShowScreenInfo();
-      KeyState.PendingKey = NoPendingKey;
+      KeySlot.Key = NoPendingKey;
       return;
     case 'R': case 'r': ReverseOrder(); return;
     case 'S': case 's': StretchKey(); return;

@@ -13,6 +13,12 @@
 #include "shell/settings.h"
 #include "store/row_sink.h"
 
+DecodeOutcomeRecord DecodeOutcome;
+PreloadStateRecord PreloadState;
+
+void ResetDecodeOutcome() { DecodeOutcome = DecodeOutcomeRecord{}; }
+void ResetPreloadState() { PreloadState = PreloadStateRecord{}; }
+
 int16_t StepIndex(int16_t direction) {
   if (FileList.Reverse) direction = int16_t(-direction);
   int16_t& current = FileList.Current;
@@ -28,10 +34,10 @@ int16_t StepIndex(int16_t direction) {
 static bool LoadFirstThatOpens() {
   for (int16_t tries = 0; tries < FileList.PlayCount;) {
     ImageInfo before = CurrentInfo;
-    KeyState.DecodeStopped = 0;
+    DecodeOutcome.Stopped = 0;
     if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) return true;
     CurrentInfo = before;
-    if (KeyState.DecodeStopped || ++tries >= FileList.PlayCount) break;
+    if (DecodeOutcome.Stopped || ++tries >= FileList.PlayCount) break;
     StepIndex(1);
   }
   return false;
@@ -42,10 +48,10 @@ static bool LoadFirstThatOpens() {
 // store is marked as holding a picture or not.
 bool LoadWithSkip() {
   if (!LineStore.StoreActive) return LoadFirstThatOpens();
-  KeyState.ScreenVideo = VideoState;
+  PreloadState.ScreenVideo = VideoState;
   KeptValue<VideoStateRecord> screen(VideoState);
   const bool loaded = LoadFirstThatOpens();
-  KeyState.StoreComplete = loaded;
+  DecodeOutcome.StoreComplete = loaded;
   return loaded;
 }
 

@@ -178,11 +178,11 @@ static void ShowInfoUnderCursor() {
 // P: the picture to the screen; its decode is stopped by Esc, which here ends only the preview.
 static void Preview() {
   LineStore.StoreActive = 0;
-  KeyState.PreviewActive = 1;
+  PreviewState.Active = 1;
   OpenEntry(FileList.Collection[CursorIndex()]);
   ReadKey();
-  KeyState.PendingKey = NoPendingKey;
-  KeyState.PreviewActive = 0;
+  KeySlot.Key = NoPendingKey;
+  PreviewState.Active = 0;
   DrawScreen();
 }
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "control/command_loop.h"
+#include "control/commands.h"
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
@@ -40,7 +42,11 @@ void ResetProgram() {
   ResetLzwState();
   ResetFileList();
   ResetLoopState();
-  ResetKeyState();
+  ResetKeySlot();
+  ResetPreviewState();
+  ResetDecodeOutcome();
+  ResetPreloadState();
+  ResetDroppedState();
 }
 
 // The store sizes for the largest mode: EMS pages of 16 rows, XMS kilobytes of its pixels.

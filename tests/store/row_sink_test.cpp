@@ -202,7 +202,7 @@ TEST_F(RowSink, StoreDropsRowsBeyondTheModeWithoutLookingForKeys) {
   }
   EXPECT_EQ(200, LineStore.NextRow);
   EXPECT_EQ(1, KeyboardCount());
-  EXPECT_EQ(-1, KeyState.PendingKey);
+  EXPECT_EQ(-1, KeySlot.Key);
   Row last = PictureRow(199, 320);
   EXPECT_EQ(std::vector<uint8_t>(last.Bytes.begin(), last.Bytes.begin() + 320), XmsRow(199 * 320, 320));
 }
