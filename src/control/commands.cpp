@@ -79,9 +79,9 @@ int16_t Delete() {
   return FileList.PlayCount <= 1 && !ShownPictureDropped() ? KeyStop : KeyGoOn;
 }
 
-int16_t DeleteWithPrompt(const char* path, const DosFileId& id) {
-  if (!ConfirmDelete(path)) return 0;
-  return DosDeleteFile(path, id) == DosOk ? 1 : 0;
+bool DeleteWithPrompt(const char* path, const DosFileId& id) {
+  if (!ConfirmDelete(path)) return false;
+  return DosDeleteFile(path, id) == DosOk;
 }
 
 // Drop: removes the picture on the screen from the list. Current ends on the pre-loaded entry in

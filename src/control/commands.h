@@ -15,8 +15,8 @@ void ResetDroppedState();
 // in progress must stop (a play list of one, or none), else 0.
 int16_t Delete();
 // Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and on y
-// deletes the file, if path still leads to the file id names; 1 when it was deleted, else 0.
-int16_t DeleteWithPrompt(const char* path, const DosFileId& id);
+// deletes the file, if path still leads to the file id names; true when it was deleted.
+bool DeleteWithPrompt(const char* path, const DosFileId& id);
 void Drop();
 void Back();
 void ReverseOrder();

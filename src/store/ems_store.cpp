@@ -23,11 +23,11 @@ static bool CallManager(Regs& regs) {
   return regs.AH() == 0;
 }
 
-uint16_t EmsPresent() {
+bool EmsPresent() {
   FarAddress vector = DosGetVector(0x67);
   for (uint16_t i = 0; i < 8; ++i)
-    if (FarRead8(vector.Segment, uint16_t(0x0A + i)) != uint8_t(DeviceName[i])) return 0;
-  return 1;
+    if (FarRead8(vector.Segment, uint16_t(0x0A + i)) != uint8_t(DeviceName[i])) return false;
+  return true;
 }
 
 int16_t EmsPageFrame(uint16_t* physicalPage, FarAddress* frame) {

@@ -35,15 +35,15 @@ void XmsFree(uint16_t handle) {
   XmsCall(XmsStore.XmsEntry, regs);   // a failed free is not reported
 }
 
-// One block move (function 0Bh); 0 moved, 1 the driver refused.
-static int16_t DriverMove(const XmsMoveRecord& move) {
+// One block move (function 0Bh); false when the driver refused it.
+static bool DriverMove(const XmsMoveRecord& move) {
   Regs regs;
   regs.AX = 0x0B00;
   XmsCall(XmsStore.XmsEntry, regs, &move);
-  return regs.AX != 0 ? 0 : 1;
+  return regs.AX != 0;
 }
 
-int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
+bool BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
   XmsMoveRecord move;
   move.Length = length;
   move.SourceHandle = 0;
@@ -53,7 +53,7 @@ int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* 
   return DriverMove(move);
 }
 
-int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
+bool XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
   XmsMoveRecord move;
   move.Length = length;
   move.SourceHandle = handle;

@@ -13,5 +13,6 @@ void ResetXmsStore();
 bool XmsInit();   // true when the driver is there
 uint16_t XmsAllocate(uint16_t kilobytes);
 void XmsFree(uint16_t handle);
-int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
-int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
+// Block moves between a program buffer and the XMS block; false when the driver refused.
+bool BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
+bool XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);

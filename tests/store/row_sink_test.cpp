@@ -89,7 +89,7 @@ class RowSink : public testing::Test {
 
   static std::vector<uint8_t> XmsRow(uint32_t offset, uint32_t length) {
     std::vector<uint8_t> bytes(length + 2);
-    EXPECT_EQ(0, XmsToBuffer(LineStore.XmsHandle, length, offset, bytes.data()));
+    EXPECT_TRUE(XmsToBuffer(LineStore.XmsHandle, length, offset, bytes.data()));
     bytes.resize(length);
     return bytes;
   }
