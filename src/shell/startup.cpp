@@ -99,7 +99,7 @@ static void SetUpEms(const StoreSizes& sizes) {
 }
 
 static void SetUpXms(const StoreSizes& sizes) {
-  if (!XmsInit()) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
+  if (XmsInit() != XmsFound) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
   LineStore.XmsHandle = XmsAllocate(sizes.XmsKb);
   if (LineStore.XmsHandle == 0) {
     WriteError("can't allocate enough XMS memory\ntry using the /me switch.\n");

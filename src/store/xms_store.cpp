@@ -7,17 +7,17 @@ XmsStoreRecord XmsStore;
 
 void ResetXmsStore() { XmsStore = XmsStoreRecord{}; }
 
-bool XmsInit() {
+int16_t XmsInit() {
   Regs regs;
   regs.AX = 0x4300;
   Int2F(regs);
-  if (regs.AL() != 0x80) return false;
+  if (regs.AL() != 0x80) return XmsNotFound;
   regs = Regs{};
   regs.AX = 0x4310;
   Int2F(regs);
   XmsStore.XmsEntry.Segment = regs.ES;
   XmsStore.XmsEntry.Offset = regs.BX;
-  return true;
+  return XmsFound;
 }
 
 uint16_t XmsAllocate(uint16_t kilobytes) {

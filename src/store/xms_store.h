@@ -10,7 +10,9 @@ struct XmsStoreRecord {
 extern XmsStoreRecord XmsStore;
 
 void ResetXmsStore();
-bool XmsInit();   // true when the driver is there
+constexpr int16_t XmsFound = 0;
+constexpr int16_t XmsNotFound = -1;
+int16_t XmsInit();   // XmsFound when the driver answers, its entry then in XmsStore
 uint16_t XmsAllocate(uint16_t kilobytes);
 void XmsFree(uint16_t handle);
 // Block moves between a program buffer and the XMS block; false when the driver refused.

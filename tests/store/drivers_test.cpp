@@ -114,16 +114,16 @@ TEST(EmsStore, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
 
 TEST(XmsStore, InitFindsTheDriverOrReportsNone) {
   PowerOn();
-  EXPECT_TRUE(XmsInit());
+  EXPECT_EQ(XmsFound, XmsInit());
   EXPECT_NE(0, XmsStore.XmsEntry.Segment | XmsStore.XmsEntry.Offset);
   PowerOn(4096, 0);
-  EXPECT_FALSE(XmsInit());
+  EXPECT_EQ(XmsNotFound, XmsInit());
   EXPECT_EQ(0, XmsStore.XmsEntry.Segment | XmsStore.XmsEntry.Offset);
 }
 
 TEST(XmsStore, AllocationGivesAHandleOrZero) {
   PowerOn(4096, 800);
-  ASSERT_TRUE(XmsInit());
+  ASSERT_EQ(XmsFound, XmsInit());
   uint16_t handle = XmsAllocate(768);
   EXPECT_NE(0, handle);
   EXPECT_EQ(0, XmsAllocate(469));   // what is left is too little
@@ -138,7 +138,7 @@ TEST(XmsStore, AllocationGivesAHandleOrZero) {
 
 TEST(XmsStore, MovesLandWhereTheyAreSentAndComeBackUnchanged) {
   PowerOn();
-  ASSERT_TRUE(XmsInit());
+  ASSERT_EQ(XmsFound, XmsInit());
   uint16_t handle = XmsAllocate(1);
   ASSERT_NE(0, handle);
   std::vector<uint8_t> blank(1024, 0xEE), row(322), back(1024);

@@ -64,7 +64,7 @@ class RowSink : public testing::Test {
   }
 
   void UseXms() {
-    ASSERT_TRUE(XmsInit());
+    ASSERT_EQ(XmsFound, XmsInit());
     LineStore.XmsHandle = XmsAllocate(768);
     ASSERT_NE(0, LineStore.XmsHandle);
     Settings.StoreKind = StoreXms;
