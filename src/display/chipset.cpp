@@ -8,7 +8,6 @@
 #include "pc/bios.h"
 #include "pc/memory.h"
 
-
 ChipsetStateRecord ChipsetState;
 
 void ResetChipsetState() { ChipsetState = ChipsetStateRecord{}; }
