@@ -172,7 +172,8 @@ enum class RowCopy : uint8_t { StoreToScreen, ScreenToStore };
 
 // Copies the first n picture rows, w bytes each (cut to the room of a stored row), between the
 // store and the screen through the row buffer; EMS pages are mapped as the rows reach them.
-static void CopyStoredRows(uint16_t w, uint16_t n, RowCopy direction) {
+template <RowCopy direction>
+static void CopyStoredRows(uint16_t w, uint16_t n) {
   const bool ems = Settings.StoreKind == StoreEms;
   const uint16_t stride = ems ? EmsSlot : XmsRowStride();
   w = Smaller(w, stride);
@@ -180,7 +181,7 @@ static void CopyStoredRows(uint16_t w, uint16_t n, RowCopy direction) {
   if (ems) MapEmsPage(0);
   for (uint16_t j = 0; j < n; ++j) {
     if (ems && j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
-    if (direction == RowCopy::StoreToScreen) {
+    if constexpr (direction == RowCopy::StoreToScreen) {
       if (ems) FarReadBlock(row, LineStore.PageFrame.Segment, EmsRowOffset(j), w);
       else XmsToBuffer(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
       PlaceRow(int16_t(w), int16_t(j), row);
@@ -199,7 +200,7 @@ static void CopyStoredRows(uint16_t w, uint16_t n, RowCopy direction) {
 void DrawFromStore(int16_t width) {
   ScreenOff();
   uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
-  CopyStoredRows(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight), RowCopy::StoreToScreen);
+  CopyStoredRows<RowCopy::StoreToScreen>(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight));
   ScreenOn();
 }
 
@@ -211,5 +212,5 @@ void CaptureScreen() {
   PreparePalette();
   ComputeCentring();
   uint16_t w = Smaller(CurrentInfo.ScreenWidth, VideoState.ModeWidth);
-  CopyStoredRows(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight), RowCopy::ScreenToStore);
+  CopyStoredRows<RowCopy::ScreenToStore>(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight));
 }
