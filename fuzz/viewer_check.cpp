@@ -13,6 +13,7 @@
 #include "pc/ems_manager.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "scratch.h"
 #include "shell/startup.h"
@@ -101,7 +102,6 @@ std::string CheckViewerInput(const uint8_t* data, size_t size) {
   const int code = RunHeadless(
       config,
       [&] {
-        ResetProgram();
         RenderText(powerOn);
         ProgramMain(int(args.size()), argv.data());
       },

@@ -44,7 +44,7 @@ static void WaitSlice(int32_t ms) {
 // Up to ten slices with a look at the keyboard before each. True when a key paused the show.
 static bool WaitOutDelay() {
   for (int i = 0; i < 10; ++i) {
-    if (DosKeyWaiting() || KeyState.PendingKey != -1) {
+    if (DosKeyWaiting() || KeySlot.Key != NoPendingKey) {
       LoopState.ShowRunning = 0;
       return true;
     }
@@ -62,7 +62,7 @@ static bool Paused() { return Settings.SlideShow && !LoopState.ShowRunning; }
 static bool IsAdvanceKey(int16_t key) { return key == KeySpace || key == KeyEnter; }
 
 void Advance() {
-  if (KeyState.StoreComplete) Redisplay();
+  if (DecodeOutcome.StoreComplete) Redisplay();
   if (Settings.SlideShow && LoopState.ShowRunning && DosKeyWaiting()) {
     LoopState.ShowRunning = 0;   // Current stays: the store still holds the picture just shown
     LoopState.JumpToTop = 1;
@@ -82,14 +82,14 @@ void Advance() {
 // The next key: read one with the show off, Space while it runs.
 static void NextKey() {
   if (!Settings.SlideShow) LoopState.CurrentKey = ReadKey();
-  KeyState.PendingKey = -1;
+  KeySlot.Key = NoPendingKey;
   if (Settings.SlideShow && LoopState.ShowRunning) LoopState.CurrentKey = KeySpace;
   LineStore.StoreActive = 1;
 }
 
 static int16_t ReadLoopKey() {
   int16_t key = ReadKey();
-  KeyState.PendingKey = -1;
+  KeySlot.Key = NoPendingKey;
   return key;
 }
 
@@ -104,7 +104,7 @@ static void ReadWhilePaused() {
     return;
   }
   LoopState.ResumeArmed = 1;
-  KeyState.PendingKey = -1;
+  KeySlot.Key = NoPendingKey;
   LoopState.CurrentKey = ReadLoopKey();
   if (IsAdvanceKey(LoopState.CurrentKey)) {
     LoopState.ResumeArmed = 0;
@@ -116,14 +116,14 @@ static void ReadWhilePaused() {
 // then key after key. Never returns.
 [[noreturn]] static void RunFromRestart() {
   if (FileList.PlayCount == 0) RunPicker();
-  KeyState.PendingKey = -1;
+  KeySlot.Key = NoPendingKey;
   if (Settings.SlideShow) {
     LoopState.ShowRunning = 1;
     LoopState.ResumeArmed = 0;
   }
   LineStore.StoreActive = 0;
   LoopState.ShowStartMs = NowMs();
-  if (LoadWithSkip() != ResultOk) {
+  if (!LoadWithSkip()) {
     FileList.PlayCount = 0;
     ReturnToRestartPoint();
   }

@@ -21,6 +21,10 @@
 #include "store/row_sink.h"
 #include "text/prompt.h"
 
+DroppedStateRecord DroppedState;
+
+void ResetDroppedState() { DroppedState = DroppedStateRecord{}; }
+
 constexpr size_t PromptSize = 128;   // prompt texts hold at most 127 characters
 
 // Copies `text` into `destination` of `size` bytes, cut to size - 1 characters.
@@ -63,42 +67,41 @@ static void AskAndDeleteShown() {
 // True while the screen shows the picture that Drop took out of the play list: the decode it
 // came from is still the screen's (a capture and redisplay of it keep the number).
 static bool ShownPictureDropped() {
-  return KeyState.DroppedPicture != 0 && KeyState.DroppedPicture == LineStore.ScreenPicture;
+  return DroppedState.Picture != 0 && DroppedState.Picture == LineStore.ScreenPicture;
 }
 
 // Delete acts on the picture on the screen, whichever entry of the play list it came from. The
 // play list is not touched; a list of one stops a decode in progress, except when the picture
 // on the screen is one Drop took out of the list (a decode in progress is then another file's).
 int16_t Delete() {
-  if (FileList.PlayCount == 0) return ResultStop;
+  if (FileList.PlayCount == 0) return KeyStop;
   AskAndDeleteShown();
-  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? ResultStop : ResultOk;
+  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? KeyStop : KeyGoOn;
 }
 
-int16_t DeleteWithPrompt(const char* path, const DosFileId& id) {
-  if (!ConfirmDelete(path)) return 0;
-  return DosDeleteFile(path, id) == DosOk ? 1 : 0;
+bool DeleteWithPrompt(const char* path, const DosFileId& id) {
+  if (!ConfirmDelete(path)) return false;
+  return DosDeleteFile(path, id) == DosOk;
 }
 
 // Drop: removes the picture on the screen from the list. Current ends on the pre-loaded entry in
 // either direction: in reverse order that entry lies before the dropped one, so its index holds.
 // A picture already dropped is not in the list any more: a second U while it is on the screen
 // does nothing (the entry before Current is another picture).
-int16_t Drop() {
-  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return ResultOk;
+void Drop() {
+  if (FileList.PlayCount <= 1 || ShownPictureDropped()) return;
   int16_t shown = StepIndex(-1);
   int16_t preloaded = StepIndex(1);
-  KeyState.DroppedPicture = LineStore.ScreenPicture;
+  DroppedState.Picture = LineStore.ScreenPicture;
   RemoveEntry(FileList.PlayNames, shown, &FileList.PlayCount);
   if (preloaded > shown) --preloaded;
   if (preloaded >= FileList.PlayCount) preloaded = 0;
   FileList.Current = preloaded;
-  return ResultOk;
 }
 
 // The store is shown only when it holds a whole picture; otherwise the screen stays as it is.
 static void ShowStore() {
-  if (KeyState.StoreComplete) Redisplay();
+  if (DecodeOutcome.StoreComplete) Redisplay();
 }
 
 void Back() {
@@ -133,7 +136,7 @@ static bool ScreenPictureFits() {
 static void StoreScreenPicture(uint16_t mode) {
   if (ScreenPictureFits()) {
     CaptureScreen();
-    KeyState.StoreComplete = 1;
+    DecodeOutcome.StoreComplete = 1;
     return;
   }
   VideoState.ModeNumber = mode;
@@ -187,7 +190,7 @@ void StretchKey() {
     return;
   }
   Settings.Stretch = 1;
-  if (!KeyState.StoreComplete) LoadWithSkip();
+  if (!DecodeOutcome.StoreComplete) LoadWithSkip();
 }
 
 static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }

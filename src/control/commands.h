@@ -3,13 +3,21 @@
 #include <cstdint>
 #include "pc/dos.h"
 
+// The picture last dropped from the play list, while the screen may still show it: the number of
+// the decode it came from (LineStore's numbering; 0: none).
+struct DroppedStateRecord {
+  uint32_t Picture = 0;
+};
+extern DroppedStateRecord DroppedState;
+void ResetDroppedState();
+
 // Ctrl-D: asks about the file of the picture on the screen and deletes it on y; -1 when a decode
 // in progress must stop (a play list of one, or none), else 0.
 int16_t Delete();
 // Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and on y
-// deletes the file, if path still leads to the file id names; 1 when it was deleted, else 0.
-int16_t DeleteWithPrompt(const char* path, const DosFileId& id);
-int16_t Drop();
+// deletes the file, if path still leads to the file id names; true when it was deleted.
+bool DeleteWithPrompt(const char* path, const DosFileId& id);
+void Drop();
 void Back();
 void ReverseOrder();
 void ModeStep(int16_t direction);

@@ -13,70 +13,71 @@
 #include "gif/image_info.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
+#include "shell/letter_case.h"
 #include "shell/results.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
 
-KeyStateRecord KeyState;
+KeySlotRecord KeySlot;
+PreviewStateRecord PreviewState;
 
-void ResetKeyState() { KeyState = KeyStateRecord{}; }
+void ResetKeySlot() { KeySlot = KeySlotRecord{}; }
+void ResetPreviewState() { PreviewState = PreviewStateRecord{}; }
 
 int16_t ReadKey() {
-  if (KeyState.PendingKey != -1) {
-    int16_t key = KeyState.PendingKey;
-    KeyState.PendingKey = -1;
+  if (KeySlot.Key != NoPendingKey) {
+    int16_t key = KeySlot.Key;
+    KeySlot.Key = NoPendingKey;
     return key;
   }
   int16_t key = DosReadKey();
-  KeyState.PendingKey = key;
+  KeySlot.Key = key;
   if (key != KeyEsc) return key;
-  KeyState.PendingKey = -1;
+  KeySlot.Key = NoPendingKey;
   FileList.PlayCount = 0;
-  if (!KeyState.PreviewActive) ReturnToRestartPoint();
-  KeyState.PendingKey = KeyEsc;
+  if (!PreviewState.Active) ReturnToRestartPoint();
+  KeySlot.Key = KeyEsc;
   return KeyEsc;
 }
-
-static int16_t Lower(int16_t key) { return key >= 'A' && key <= 'Z' ? int16_t(key + 32) : key; }
 
 // A key command that shows a prompt over the picture while a pre-load runs: the mode and centring
 // of the screen, not those of the picture decoding, place the prompt's pixels; the decoding
 // picture's come back however the command is left.
 template <typename Command>
-static int16_t OnScreenGeometry(Command command) {
+static auto OnScreenGeometry(Command command) {
   if (!LineStore.StoreActive) return command();
   KeptValue<VideoStateRecord> decoding(VideoState);
-  VideoState = KeyState.ScreenVideo;
+  VideoState = PreloadState.ScreenVideo;
   return command();
 }
 
 static int16_t Stop() {
-  KeyState.DecodeStopped = 1;
-  return ResultStop;
+  DecodeOutcome.Stopped = 1;
+  return KeyStop;
 }
 
 int16_t KeyCheckToScreen() {
   int16_t key = ReadKey();
-  int16_t result = 0;
+  int16_t result = KeyGoOn;
   if (key == KeyCtrlD) {
     StepIndex(1);
     result = Delete();
     StepIndex(-1);
   } else if (key == KeyEsc) {
     return Stop();   // only while the picker previews: ReadKey has left ESC in the slot
-  } else if (Lower(key) == 'i') {
+  } else if (LowerCase(key) == 'i') {
     ShowScreenInfo();
-  } else if (Lower(key) == 'u') {
+  } else if (LowerCase(key) == 'u') {
     StepIndex(1);
     Drop();
     StepIndex(-1);
   } else {
-    KeyState.PendingKey = key;
-    return ResultOk;
+    KeySlot.Key = key;
+    return KeyGoOn;
   }
-  KeyState.PendingKey = -1;
-  return result == ResultOk ? ResultOk : Stop();
+  KeySlot.Key = NoPendingKey;
+  return result == KeyGoOn ? KeyGoOn : Stop();
 }
 
 // Keys whose command decodes again or replaces the store's picture stop the pre-load; the key
@@ -94,19 +95,19 @@ static bool StopsPreload(int16_t key) {
 
 int16_t KeyCheckToStore() {
   int16_t key = ReadKey();
-  int16_t result = 0;
+  int16_t result = KeyGoOn;
   if (key == KeyCtrlD) {
     result = OnScreenGeometry(Delete);
-  } else if (Lower(key) == 'i') {
+  } else if (LowerCase(key) == 'i') {
     OnScreenGeometry(ShowScreenInfo);
-  } else if (Lower(key) == 'u') {
+  } else if (LowerCase(key) == 'u') {
     Drop();
   } else {
-    KeyState.PendingKey = key;
-    return StopsPreload(key) ? Stop() : 0;
+    KeySlot.Key = key;
+    return StopsPreload(key) ? Stop() : KeyGoOn;
   }
-  KeyState.PendingKey = -1;
-  return result == ResultOk ? ResultOk : Stop();
+  KeySlot.Key = NoPendingKey;
+  return result == KeyGoOn ? KeyGoOn : Stop();
 }
 
 void DispatchKey(int16_t key) {
@@ -119,7 +120,7 @@ void DispatchKey(int16_t key) {
     case '-': case 'X': case 'x': ModeStep(-1); return;
     case 'I': case 'i':
       ShowScreenInfo();
-      KeyState.PendingKey = -1;
+      KeySlot.Key = NoPendingKey;
       return;
     case 'R': case 'r': ReverseOrder(); return;
     case 'S': case 's': StretchKey(); return;

@@ -13,6 +13,12 @@
 #include "shell/settings.h"
 #include "store/row_sink.h"
 
+DecodeOutcomeRecord DecodeOutcome;
+PreloadStateRecord PreloadState;
+
+void ResetDecodeOutcome() { DecodeOutcome = DecodeOutcomeRecord{}; }
+void ResetPreloadState() { PreloadState = PreloadStateRecord{}; }
+
 int16_t StepIndex(int16_t direction) {
   if (FileList.Reverse) direction = int16_t(-direction);
   int16_t& current = FileList.Current;
@@ -24,28 +30,29 @@ int16_t StepIndex(int16_t direction) {
 // Tries the entry at Current and those after it until one loads. A decode stopped by a key check
 // ends the search where it is: the key acts on the list as it stood. A file that fails leaves
 // CurrentInfo as it was, so the next file's SavedInfo still describes the picture before it.
-static int16_t LoadFirstThatOpens() {
+// True when one loaded.
+static bool LoadFirstThatOpens() {
   for (int16_t tries = 0; tries < FileList.PlayCount;) {
     ImageInfo before = CurrentInfo;
-    KeyState.DecodeStopped = 0;
-    if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) return ResultOk;
+    DecodeOutcome.Stopped = 0;
+    if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) return true;
     CurrentInfo = before;
-    if (KeyState.DecodeStopped || ++tries >= FileList.PlayCount) break;
+    if (DecodeOutcome.Stopped || ++tries >= FileList.PlayCount) break;
     StepIndex(1);
   }
-  return -1;
+  return false;
 }
 
 // Into the store, the screen still shows the picture before: its mode and centring stay the
 // program's however the decode ends (a restart or the end of the program included), and the
 // store is marked as holding a picture or not.
-int16_t LoadWithSkip() {
+bool LoadWithSkip() {
   if (!LineStore.StoreActive) return LoadFirstThatOpens();
-  KeyState.ScreenVideo = VideoState;
+  PreloadState.ScreenVideo = VideoState;
   KeptValue<VideoStateRecord> screen(VideoState);
-  int16_t result = LoadFirstThatOpens();
-  KeyState.StoreComplete = result == ResultOk;
-  return result;
+  const bool loaded = LoadFirstThatOpens();
+  DecodeOutcome.StoreComplete = loaded;
+  return loaded;
 }
 
 void EndOfListCheck() {

@@ -3,12 +3,10 @@
 #include "display/chipset.h"
 
 #include "display/bank_routines.h"
+#include "display/modes.h"
 #include "display/registers.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
-
-static void ProbeCirrus();
-static bool TestBankRegister(BankRoutine routine, int16_t bankA, int16_t bankB);
 
 ChipsetStateRecord ChipsetState;
 
@@ -90,19 +88,19 @@ static void ProbeCirrus() {
 static bool BankPass(BankRoutine routine, int16_t bankA, int16_t bankB, uint16_t pattern) {
   uint8_t low = uint8_t(pattern), high = uint8_t(pattern >> 8);
   routine(bankA);
-  uint8_t oldA = FarRead8(0xB800, 0);
-  FarWrite8(0xB800, 0, low);
+  uint8_t oldA = FarRead8(TextSegment, 0);
+  FarWrite8(TextSegment, 0, low);
   routine(bankB);
-  uint8_t oldB = FarRead8(0xB800, 0);
-  FarWrite8(0xB800, 0, high);
+  uint8_t oldB = FarRead8(TextSegment, 0);
+  FarWrite8(TextSegment, 0, high);
   routine(bankA);
-  bool matchA = FarRead8(0xB800, 0) == low;
+  bool matchA = FarRead8(TextSegment, 0) == low;
   routine(bankB);
-  bool matchB = FarRead8(0xB800, 0) == high;
+  bool matchB = FarRead8(TextSegment, 0) == high;
   routine(bankB);
-  FarWrite8(0xB800, 0, oldB);
+  FarWrite8(TextSegment, 0, oldB);
   routine(bankA);
-  FarWrite8(0xB800, 0, oldA);
+  FarWrite8(TextSegment, 0, oldA);
   routine(0);
   return matchA && matchB;
 }
@@ -203,14 +201,21 @@ int16_t ComputeChipsetCode() {
     uint16_t ChipsetStateRecord::*Flag;
     int16_t Code;
   } order[] = {
-      {&ChipsetStateRecord::IsEt4000, 1}, {&ChipsetStateRecord::IsTseng, 0},    {&ChipsetStateRecord::IsTrident, 2},
-      {&ChipsetStateRecord::IsVideo7, 3}, {&ChipsetStateRecord::IsParadise, 4}, {&ChipsetStateRecord::IsChipsTech, 5},
-      {&ChipsetStateRecord::IsAti, 6},    {&ChipsetStateRecord::IsEverex, 7},   {&ChipsetStateRecord::IsAheadA, 8},
-      {&ChipsetStateRecord::IsAheadB, 9}, {&ChipsetStateRecord::IsOak, 10},
+      {&ChipsetStateRecord::IsEt4000, CodeEt4000},
+      {&ChipsetStateRecord::IsTseng, 0},
+      {&ChipsetStateRecord::IsTrident, 2},
+      {&ChipsetStateRecord::IsVideo7, 3},
+      {&ChipsetStateRecord::IsParadise, 4},
+      {&ChipsetStateRecord::IsChipsTech, 5},
+      {&ChipsetStateRecord::IsAti, CodeAti},
+      {&ChipsetStateRecord::IsEverex, 7},
+      {&ChipsetStateRecord::IsAheadA, 8},
+      {&ChipsetStateRecord::IsAheadB, 9},
+      {&ChipsetStateRecord::IsOak, 10},
   };
   for (const auto& entry : order)
     if (ChipsetState.*entry.Flag) return entry.Code;
   // A Cirrus Logic card (its bank routine writes nothing) gets a code of its own, which, like
-  // every code but 1 and 6, has no modes; no chipset at all gives -1.
-  return ChipsetState.IsCirrus ? CodeCirrus : -1;
+  // every code but CodeEt4000 and CodeAti, has no modes.
+  return ChipsetState.IsCirrus ? CodeCirrus : CodeNone;
 }

@@ -33,5 +33,10 @@ bool DetectChipset();
 void SelectBank(int16_t bank);
 int16_t ComputeChipsetCode();
 
-// The code of a card whose only flag is IsCirrus; like every code but 1 and 6 it has no modes.
+// The chipset codes the mode table and the BIOS mode numbers are chosen by: only the two chipsets
+// whose BIOS has SuperVGA mode numbers the program knows have modes.
+constexpr int16_t CodeEt4000 = 1;
+constexpr int16_t CodeAti = 6;
+// The code of a card whose only flag is IsCirrus; like every code but those two it has no modes.
 constexpr int16_t CodeCirrus = 11;
+constexpr int16_t CodeNone = -1;   // no SuperVGA chipset

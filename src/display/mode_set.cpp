@@ -28,11 +28,10 @@ uint16_t ChooseMode() {
   return mode;
 }
 
-int16_t SetModeForPicture() {
+void SetModeForPicture() {
   if (Settings.AutoMode || Settings.ModeOneLarger) VideoState.ModeNumber = ChooseMode();
   SetBiosMode(VideoState.ModeNumber);
   ChipsetState.CurrentBank = -1;   // the first pixel drawn selects its bank
-  return ResultOk;
 }
 
 // (mode size - picture size) / 2, never negative. Worked in 32 bits: a picture wider than 32767
@@ -42,7 +41,7 @@ static int16_t CentreOffset(uint16_t modeSize, uint16_t pictureSize) {
   return int16_t(offset < 0 ? 0 : offset);
 }
 
-int16_t ComputeCentring() {
+void ComputeCentring() {
   ModeEntry entry;
   FindMode(VideoState.ModeNumber, entry);
   FindMode(ChooseMode(), entry);   // a chosen mode the table lacks keeps the first entry
@@ -50,7 +49,6 @@ int16_t ComputeCentring() {
   VideoState.ModeHeight = entry.Height;
   VideoState.OffsetX = CentreOffset(entry.Width, CurrentInfo.ScreenWidth);
   VideoState.OffsetY = CentreOffset(entry.Height, CurrentInfo.ScreenHeight);
-  return ResultOk;
 }
 
 // The SuperVGA modes' BIOS numbers on the two chipsets that have them; -1: none.
@@ -73,13 +71,13 @@ static int16_t BiosModeFor(uint16_t mode) {
   // clang-format on
   for (const auto& row : SuperVgaModes) {
     if (row.Mode != mode) continue;
-    if (ChipsetState.Code == 1) return row.Et4000;
-    if (ChipsetState.Code == 6) return row.Ati;
+    if (ChipsetState.Code == CodeEt4000) return row.Et4000;
+    if (ChipsetState.Code == CodeAti) return row.Ati;
   }
   return -1;
 }
 
-int16_t SetBiosMode(uint16_t mode) {
+void SetBiosMode(uint16_t mode) {
   int16_t bios = BiosModeFor(mode);
   if (bios < 0) {
     SetTextMode3();
@@ -89,7 +87,6 @@ int16_t SetBiosMode(uint16_t mode) {
   Regs regs;
   regs.AX = uint16_t(bios & 0x7F);   // AH 00h; bit 7 clear, so the BIOS clears video memory
   Int10(regs);
-  return ResultOk;
 }
 
 void SetTextMode3() {
@@ -140,7 +137,7 @@ uint16_t GetBiosMode() {
 
 // The first count cells of the colour text screen set to 0700h.
 static void BlankCells(uint32_t count) {
-  for (uint32_t cell = 0; cell < count; ++cell) FarWrite16(0xB800, uint16_t(cell * 2), 0x0700);
+  for (uint32_t cell = 0; cell < count; ++cell) FarWrite16(TextSegment, uint16_t(cell * 2), 0x0700);
 }
 
 void ClearTextScreen() { BlankCells(uint32_t(PickerScreen.TextCols) * uint32_t(PickerScreen.TextRows)); }
@@ -148,8 +145,7 @@ void ClearTextScreen() { BlankCells(uint32_t(PickerScreen.TextCols) * uint32_t(P
 void ClearTextScreen80x25() { BlankCells(2000); }
 
 void RestoreTextScreen(const uint16_t* cells, uint16_t column, uint16_t row) {
-  ClearTextScreen80x25();
-  for (uint16_t cell = 0; cell < 2000; ++cell) FarWrite16(0xB800, uint16_t(cell * 2), cells[cell]);
+  for (uint16_t cell = 0; cell < 2000; ++cell) FarWrite16(TextSegment, uint16_t(cell * 2), cells[cell]);
   ShowCursor();
   // One row above the saved one; a cursor saved on the top row stays there rather than going
   // off the screen.

@@ -16,9 +16,9 @@ extern VideoStateRecord VideoState;
 void ResetVideoState();
 // The mode for the picture of CurrentInfo by AutoMode, ModeOneLarger and its size.
 uint16_t ChooseMode();
-int16_t SetModeForPicture();
-int16_t ComputeCentring();
-int16_t SetBiosMode(uint16_t mode);
+void SetModeForPicture();
+void ComputeCentring();
+void SetBiosMode(uint16_t mode);
 void SetTextMode3();
 uint16_t CursorColumn();
 uint16_t CursorRow();

@@ -17,6 +17,10 @@ struct ModeTableRecord {
 extern ModeTableRecord ModeTable;
 
 void ResetModeTable();
-int16_t FillModeTable(int16_t code);
+// Detects the chipset, records its code and fills the mode table for it: what start-up and every
+// part that shows a picture need first. False when no SuperVGA chipset answered (the table then
+// holds no modes).
+bool SetUpDisplay();
+void FillModeTable(int16_t code);
 int16_t FindMode(uint16_t mode, ModeEntry& destination);
 int16_t StepMode(uint16_t mode, int16_t direction);

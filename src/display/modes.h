@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// The colour text screen: cells of a character and an attribute byte, row after row.
+constexpr uint16_t TextSegment = 0xB800;
+
 constexpr uint16_t ModeText80x25 = 0x03;
 constexpr uint16_t ModeText132x25 = 0x1C;
 constexpr uint16_t ModeText132x44 = 0x1D;

@@ -160,7 +160,7 @@ static uint16_t PictureMode() {
 
 void PreparePalette() {
   ModeEntry entry;
-  if (FindMode(PictureMode(), entry) != ResultOk) return;
+  if (FindMode(PictureMode(), entry) != LookupFound) return;
   PaletteMemo* memo = GifReader.Handle < 0 ? FindMemo() : nullptr;
   if (memo) {
     // the same picture again: start from what its last preparation made of it
@@ -190,9 +190,9 @@ static void FindDarkestAndBrightest() {
   }
 }
 
-int16_t LoadPalette() {
+void LoadPalette() {
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != ResultOk) return ResultOk;
+  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) return;
   if (entry.Colours != PaletteState.PreparedColours) {
     PaletteMemo* memo = FindMemo();
     Retarget(entry.Colours, memo);
@@ -200,11 +200,10 @@ int16_t LoadPalette() {
   }
   if (entry.Colours == 16) {
     SetEgaRegisters();
-    return ResultOk;
+    return;
   }
   FindDarkestAndBrightest();
   SetDacBlock(&PaletteState.Dac[0][0], 0, uint16_t(CurrentInfo.ColourCount));
-  return ResultOk;
 }
 
 void SetDacBlock(const uint8_t* block, uint16_t first, uint16_t count) {

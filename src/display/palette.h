@@ -45,5 +45,5 @@ void PreparePalette();
 // Loads the palette for ModeNumber; when the last preparation was made for the other colour
 // count (a picture moved between a 16- and a 256-colour mode) it first converts it to this mode,
 // keeping the pixel values of the rows already drawn or stored.
-int16_t LoadPalette();
+void LoadPalette();
 void SetDacBlock(const uint8_t* block, uint16_t first, uint16_t count);

@@ -29,12 +29,12 @@ void ReleaseEntries(char** entries) {
 }
 
 int16_t RemoveEntry(char** list, int16_t index, int16_t* count) {
-  if (index < 0 || index >= *count) return ResultNoEntry;
+  if (index < 0 || index >= *count) return LookupNoEntry;
   if (FileList.Owned) std::free(list[index]);
   for (int16_t i = index; i + 1 < *count; ++i) list[i] = list[i + 1];
   list[*count - 1] = nullptr;
   --*count;
-  return ResultOk;
+  return LookupFound;
 }
 
 static bool Holds(char** list, int16_t count, const char* entry) {

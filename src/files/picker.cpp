@@ -18,6 +18,7 @@
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "shell/exits.h"
+#include "shell/letter_case.h"
 #include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
@@ -30,7 +31,6 @@ struct PickerRunRecord {
 };
 static PickerRunRecord PickerRun;
 
-constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t ColumnWidth = 12;
 constexpr uint16_t NameCell = 0x0700;   // light grey on black
 
@@ -46,8 +46,6 @@ static int16_t ReadPickerKey() {
   uint8_t code = DosReadKey();
   return code != 0 ? int16_t(code) : Extended(DosReadKey());
 }
-
-static int16_t Upper(int16_t key) { return key >= 'a' && key <= 'z' ? int16_t(key - 32) : key; }
 
 static int16_t Count() { return FileList.CollectionCount; }
 static int16_t Rows() { return PickerScreen.TextRows; }
@@ -85,7 +83,7 @@ static void DrawScreen() {
   HideCursor();
   for (int16_t i = 0; i < Count(); ++i) {
     const char* name = FileList.Collection[i];
-    for (int16_t k = 0; name[k] && k < ColumnWidth; ++k)
+    for (int16_t k = 0; k < ColumnWidth && name[k]; ++k)
       FarWrite16(TextSegment, CellOffset(i, k), uint16_t(NameCell | uint8_t(name[k])));
   }
   for (int16_t i = 0; i < Count(); ++i)
@@ -138,7 +136,7 @@ static void TogglePick() {
 }
 
 static void FindByFirstLetter() {
-  int16_t letter = Upper(ReadPickerKey());
+  int16_t letter = UpperCase(ReadPickerKey());
   for (int16_t i = 0; i < Count(); ++i) {
     if (uint8_t(FileList.Collection[i][0]) != letter) continue;
     MoveTo(i);
@@ -155,7 +153,7 @@ static bool CursorPath(char* path, const char* suffix) {
   size_t length = std::strlen(directory);
   const char* separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/') ? "" : "\\";
   int n = std::snprintf(path, EntryPathSize, "%s%s%s%s", directory, separator, entry, suffix);
-  for (char* p = path; *p; ++p) *p = char(Upper(uint8_t(*p)));
+  for (char* p = path; *p; ++p) *p = char(UpperCase(uint8_t(*p)));
   return n >= 0 && size_t(n) < EntryPathSize;
 }
 
@@ -180,11 +178,11 @@ static void ShowInfoUnderCursor() {
 // P: the picture to the screen; its decode is stopped by Esc, which here ends only the preview.
 static void Preview() {
   LineStore.StoreActive = 0;
-  KeyState.PreviewActive = 1;
+  PreviewState.Active = 1;
   OpenEntry(FileList.Collection[CursorIndex()]);
   ReadKey();
-  KeyState.PendingKey = -1;
-  KeyState.PreviewActive = 0;
+  KeySlot.Key = NoPendingKey;
+  PreviewState.Active = 0;
   DrawScreen();
 }
 
@@ -218,7 +216,7 @@ static bool HandleCommandKey(int16_t key) {
   }
   // clang-format on
   if (ToggleSetting(key)) return true;
-  switch (Upper(key)) {
+  switch (UpperCase(key)) {
     case 'F': FindByFirstLetter(); return true;
     case 'I': ShowInfoUnderCursor(); return true;
     default: return false;
@@ -247,7 +245,7 @@ static void HandleCursorKey(int16_t key) {
 // Ctrl-D and P draw the whole screen again; every other key moves the cursor's colours along.
 static void HandleKey(int16_t key) {
   if (key == KeyCtrlD) return DeleteUnderCursor();
-  if (Upper(key) == 'P') return Preview();
+  if (UpperCase(key) == 'P') return Preview();
   ToggleCursor();
   if (!HandleCommandKey(key)) HandleCursorKey(key);
   ToggleCursor();

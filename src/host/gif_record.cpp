@@ -13,7 +13,6 @@
 #include "host/gif_writer.h"
 #include "host/outputs.h"
 #include "pc/clock.h"
-#include "pc/video/vga.h"
 
 GifRecorderRecord GifRecorder;
 
@@ -123,22 +122,10 @@ static void GrowFor(const IndexedScreen& screen) {
 static bool CardChanged() {
   GifRecorderRecord& r = GifRecorder;
   std::vector<uint8_t>& state = r.State;
-  state.clear();
-  const auto add = [&](const void* from, size_t size) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(from);
-    state.insert(state.end(), bytes, bytes + size);
-  };
-  add(Vga.Seq, sizeof Vga.Seq);
-  add(Vga.Gfx, sizeof Vga.Gfx);
-  add(Vga.Crtc, sizeof Vga.Crtc);
-  add(Vga.Attr, sizeof Vga.Attr);
-  add(Vga.Dac, sizeof Vga.Dac);
-  add(&Vga.PixelMask, 1);
-  add(&Vga.Misc, 1);
-  add(&Vga.Mode, sizeof Vga.Mode);
-  if (r.Seen && r.SeenWrites == Vga.VramWrites && state == r.SeenState) return false;
+  ScreenRegisters(state);
+  if (r.Seen && r.SeenWrites == ScreenWrites() && state == r.SeenState) return false;
   std::swap(r.SeenState, state);
-  r.SeenWrites = Vga.VramWrites;
+  r.SeenWrites = ScreenWrites();
   r.Seen = true;
   return true;
 }
@@ -172,7 +159,7 @@ void GifRecordWaited() { GifRecorder.LastCallMs = FrameClockMs(); }
 
 void GifRecordLook(bool blocking) {
   GifRecorderRecord& r = GifRecorder;
-  if (r.File < 0 || r.Failed || !Vga.Mode) return;
+  if (r.File < 0 || r.Failed || !ScreenHasMode()) return;
   const uint64_t now = FrameClockMs();
   const bool moved = now != r.LastCallMs;
   r.LastCallMs = now;

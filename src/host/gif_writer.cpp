@@ -83,7 +83,7 @@ void ScaleScreen(const IndexedScreen& screen, int width, int height, IndexedScre
   canvas.Colours = screen.Colours;
   std::memcpy(canvas.Palette, screen.Palette, sizeof canvas.Palette);
   canvas.Pixels.resize(size_t(width) * size_t(height));
-  std::vector<int> columns(static_cast<size_t>(width));
+  auto columns = std::vector<int>(size_t(width));
   for (int x = 0; x < width; ++x) columns[size_t(x)] = int(int64_t(x) * screen.Width / width);
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = &screen.Pixels[size_t(int64_t(y) * screen.Height / height) * size_t(screen.Width)];

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/decimal.h"
 #include "host/gif_record.h"
 #include "host/key_help.h"
 
@@ -20,22 +21,9 @@ struct OptionContext {
   std::string& Error;   // what the option accepts, when the value is bad
 };
 
-// A decimal number without sign, at most max.
-static bool ParseNumber(const std::string& text, uint32_t max, uint32_t& value) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t n = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    n = n * 10 + uint64_t(c - '0');
-  }
-  if (n > max) return false;
-  value = uint32_t(n);
-  return true;
-}
-
 static bool SetCard(OptionContext& o, const std::string& value) {
   std::string lower;
-  for (char c : value) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : value) lower += char(std::tolower(uint8_t(c)));
   if (CardFromName(lower.c_str(), o.Config.Card)) return true;
   o.Error =
       "one of et4000, ati, et3000, trident, everex, everex-trident, video7, cirrus, "
@@ -45,7 +33,7 @@ static bool SetCard(OptionContext& o, const std::string& value) {
 
 static bool SetVram(OptionContext& o, const std::string& value) {
   uint32_t kb = 0;
-  if (ParseNumber(value, 4096, kb) && (kb == 256 || kb == 512 || kb == 1024 || kb == 2048 || kb == 4096)) {
+  if (ParseDecimal(value, 4096, kb) && (kb == 256 || kb == 512 || kb == 1024 || kb == 2048 || kb == 4096)) {
     o.Config.VramKb = kb;
     return true;
   }
@@ -55,7 +43,7 @@ static bool SetVram(OptionContext& o, const std::string& value) {
 
 static bool SetXms(OptionContext& o, const std::string& value) {
   uint32_t kb = 0;
-  if (value == "none" || ParseNumber(value, 65535, kb)) {
+  if (value == "none" || ParseDecimal(value, 65535, kb)) {
     o.Config.XmsKb = kb;
     return true;
   }
@@ -65,7 +53,7 @@ static bool SetXms(OptionContext& o, const std::string& value) {
 
 static bool SetEms(OptionContext& o, const std::string& value) {
   uint32_t kb = 0;
-  if (value == "none" || (ParseNumber(value, 32768, kb) && kb % 16 == 0)) {
+  if (value == "none" || (ParseDecimal(value, 32768, kb) && kb % 16 == 0)) {
     o.Config.EmsKb = kb;
     return true;
   }
@@ -74,7 +62,7 @@ static bool SetEms(OptionContext& o, const std::string& value) {
 }
 
 static bool SetSwitchChar(OptionContext& o, const std::string& value) {
-  if (value.size() == 1 && std::isgraph(static_cast<unsigned char>(value[0]))) {
+  if (value.size() == 1 && std::isgraph(uint8_t(value[0]))) {
     o.Config.SwitchChar = value[0];
     return true;
   }
@@ -122,7 +110,7 @@ static bool SetTrace(OptionContext& o, const std::string& value) {
 
 static bool SetScale(OptionContext& o, const std::string& value) {
   uint32_t scale = 0;
-  if (ParseNumber(value, 16, scale) && scale >= 1) {
+  if (ParseDecimal(value, 16, scale) && scale >= 1) {
     o.Settings.Scale = int(scale);
     return true;
   }
@@ -142,8 +130,8 @@ static bool SetGif(OptionContext& o, const std::string& value) {
 static bool SetGifSize(OptionContext& o, const std::string& value) {
   const size_t x = value.find('x');
   uint32_t width = 0, height = 0;
-  if (x != std::string::npos && ParseNumber(value.substr(0, x), GifLargestSide, width) &&
-      ParseNumber(value.substr(x + 1), GifLargestSide, height) && width > 0 && height > 0) {
+  if (x != std::string::npos && ParseDecimal(value.substr(0, x), GifLargestSide, width) &&
+      ParseDecimal(value.substr(x + 1), GifLargestSide, height) && width > 0 && height > 0) {
     o.Settings.GifWidth = int(width);
     o.Settings.GifHeight = int(height);
     return true;
@@ -183,7 +171,7 @@ static const struct {
 };
 
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
-static bool ApplyOption(const std::string& arg, OptionContext& o, std::string& message) {
+static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::string& message) {
   size_t equals = arg.find('=');
   std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
   bool hasValue = equals != std::string::npos;
@@ -215,7 +203,7 @@ int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSe
   OptionContext context{config, settings, accepts};
   int i = 1;
   for (; i < argc && IsHostOption(argv[i]); ++i) {
-    if (!ApplyOption(argv[i], context, error)) return HostUsageError;
+    if (!ApplyHostOption(argv[i], context, error)) return HostUsageError;
   }
   settings.ProgramArgs.assign(argv + i, argv + argc);
   config.CommandLine = "viewer";

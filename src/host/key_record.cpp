@@ -2,6 +2,7 @@
 #include "host/key_record.h"
 
 #include <cerrno>
+#include <cinttypes>
 
 #include "host/outputs.h"
 
@@ -25,8 +26,7 @@ void KeyRecordingClose() {
 
 // A recording that cannot be written is said once and written no more.
 static void WriteLine(const char* timing, uint64_t amount, const std::string& name) {
-  if (timing)
-    std::fprintf(KeyRecording.File, "%s%llu %s\n", timing, static_cast<unsigned long long>(amount), name.c_str());
+  if (timing) std::fprintf(KeyRecording.File, "%s%" PRIu64 " %s\n", timing, amount, name.c_str());
   else std::fprintf(KeyRecording.File, "%s\n", name.c_str());
   if (std::fflush(KeyRecording.File) != 0) {
     OutputFailed("--record", KeyRecording.Path, errno);

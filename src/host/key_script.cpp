@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/decimal.h"
+
 struct NamedKey {
   const char* Name;
   uint8_t Character;
@@ -45,33 +47,23 @@ static uint8_t ScanOfCharacter(char c) {
 }
 
 // Reads the N of "@wait:N" or "@poll:N": decimal digits only, at most 4294967295.
-static bool ParseCount(const std::string& digits, uint32_t& value) {
-  if (digits.empty() || digits.size() > 10) return false;
-  uint64_t n = 0;
-  for (char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    n = n * 10 + uint64_t(c - '0');
-  }
-  if (n > 0xFFFFFFFFu) return false;
-  value = uint32_t(n);
-  return true;
-}
+static bool ParseCount(const std::string& digits, uint32_t& value) { return ParseDecimal(digits, 0xFFFFFFFFu, value); }
 
 // Ctrl with a letter: its control code (Ctrl-A 01h ... Ctrl-Z 1Ah) and the letter's scan code,
 // as a keyboard in a window types them; a recording names them this way.
 static bool ParseControlLetter(const std::string& token, ScriptKey& key) {
   if (token.size() != 6 || strncasecmp(token.c_str(), "Ctrl-", 5) != 0) return false;
-  const char letter = char(std::tolower(static_cast<unsigned char>(token[5])));
+  const char letter = char(std::tolower(uint8_t(token[5])));
   if (letter < 'a' || letter > 'z') return false;
   key.Character = uint8_t(letter - 'a' + 1);
   key.Scan = ScanOfCharacter(letter);
-  key.Name = std::string("Ctrl-") + char(std::toupper(static_cast<unsigned char>(letter)));
+  key.Name = std::string("Ctrl-") + char(std::toupper(uint8_t(letter)));
   return true;
 }
 
 static bool ParseKeyToken(const std::string& token, ScriptKey& key) {
   if (token.size() == 1) {
-    unsigned char c = static_cast<unsigned char>(token[0]);
+    unsigned char c = uint8_t(token[0]);
     if (c <= 0x20 || c >= 0x7F) return false;
     key.Character = c;
     key.Scan = ScanOfCharacter(char(c));

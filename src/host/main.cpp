@@ -3,9 +3,4 @@
 #include "host/host_main.h"
 #include "shell/startup.h"
 
-static void Program(int argc, char** argv) {
-  ResetProgram();
-  ProgramMain(argc, argv);
-}
-
-int main(int argc, char** argv) { return HostMain(argc, argv, Program); }
+int main(int argc, char** argv) { return HostMain(argc, argv, ProgramMain); }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "pc/devices.h"
 #include "pc/keyboard.h"
 
 struct ClockRecord {

@@ -3,9 +3,7 @@
 // same.
 #pragma once
 #include <cstdint>
-#include "pc/pc.h"
 
-void ClockReset(ClockKind kind);
 uint64_t ClockNowMs();            // milliseconds since power-on
 void ClockAdvance(uint64_t ms);   // virtual clock only; no effect on the real one
 // The program's millisecond busy wait. On the real clock it returns early once Ctrl-Break is

@@ -15,10 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "pc/devices.h"
 #include "pc/dos_names.h"
 #include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 
 constexpr uint16_t FirstHandle = 5;    // 0-4 are the standard devices
 constexpr uint16_t HandleLimit = 20;   // the handle table of one program
@@ -33,7 +35,7 @@ struct OpenFile {
 struct Search {
   bool Active = false;
   uint32_t Started = 0;   // for reusing the oldest slot
-  int Folder = -1;   // the directory, open while the search runs: each match is looked at through it
+  int Folder = -1;        // the directory, open while the search runs: each match is looked at through it
   uint16_t Attributes = 0;
   std::vector<DosName> Candidates;
   size_t Next = 0;

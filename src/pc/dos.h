@@ -4,7 +4,6 @@
 // back to the host file they stand for.
 #pragma once
 #include <cstdint>
-#include "pc/pc.h"
 #include "pc/types.h"
 
 // DOS error codes the services return (0 is success).
@@ -18,13 +17,6 @@ constexpr int16_t DosBadHandle = 6;
 constexpr int16_t DosNoMoreFiles = 18;
 constexpr int16_t DosSeekError = 25;
 constexpr int16_t DosBufferTooSmall = 122;   // the current directory does not fit the buffer
-
-// Power-on state: current directory config.StartDir (or the process's own), no open files, no
-// break hook, the interrupt vector table, the EMS device header when EMS is configured.
-void DosReset(const PcConfig& config);
-// The console half of DOS (pending scan code, break hook) back to power-on.
-void DosConsoleReset();
-bool DosBreakHookInstalled();
 
 // Which host file a handle or a search result is (its device and inode), so that a later delete
 // can make sure a path still leads to the same file. All zero: no file.
@@ -72,14 +64,3 @@ void DosSetVector(uint8_t number, FarAddress address);   // 25h
 // 25h for INT 23h: the Ctrl-Break hook. Returning 0 ends the program at once with code 0.
 void DosSetBreakHook(int16_t (*hook)());
 [[noreturn]] void DosTerminate(uint8_t code);   // 4Ch
-
-// State of the DOS side (open files, searches, current directory, break hook) for tests.
-struct DosStats {
-  int OpenFiles = 0;
-  int Searches = 0;   // searches started and not yet run to their end
-  bool BreakHook = false;
-};
-DosStats DosQuery();
-// For tests: called at every find first with the host directory about to be searched, before it
-// is read (a test changes the disk there at a point the program cannot tell from outside).
-void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), void* context);

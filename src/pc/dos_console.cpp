@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "pc/clock.h"
+#include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"

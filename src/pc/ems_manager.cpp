@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "pc/devices.h"
 #include "pc/dos.h"
+#include "pc/handle_table.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
-#include "pc/zeroed_bytes.h"
+#include "pc/test_hooks.h"
 
 constexpr uint32_t PageSize = 0x4000;
 constexpr int PhysicalPages = 4;
@@ -27,20 +29,14 @@ constexpr uint8_t EmsZeroPages = 0x89;
 constexpr uint8_t EmsBadLogicalPage = 0x8A;
 constexpr uint8_t EmsBadPhysicalPage = 0x8B;
 
-struct EmsBlock {
-  bool Used = false;
-  ZeroedBytes Bytes;   // Pages * 16 KB
-  uint16_t Pages = 0;
-};
-
 struct EmsRecord {
   bool Present = false;
   uint16_t TotalPages = 0;
   uint16_t FreePages = 0;
-  EmsBlock Blocks[MaxHandles + 1];      // index = handle; 0 unused
+  MemoryBlock Blocks[MaxHandles + 1];   // index = handle; Units pages of 16 KB
   uint8_t* Frame[PhysicalPages] = {};   // the logical page mapped there, or none
   uint16_t FrameHandle[PhysicalPages] = {};
-  int FailCountdown[256] = {};   // per function: the call that is to fail, 0 none
+  FaultPlan Faults;
 };
 static EmsRecord EmsMemory;
 
@@ -111,44 +107,29 @@ void EmsManagerReset(uint32_t freeKb) {
   InstallDeviceHeader();
 }
 
-void EmsFailCall(uint8_t function, int nth) { EmsMemory.FailCountdown[function] = nth; }
+void EmsFailCall(uint8_t function, int nth) { PlanFailure(EmsMemory.Faults, function, nth); }
 
-bool EmsAnyAllocated() {
-  for (const EmsBlock& block : EmsMemory.Blocks)
-    if (block.Used) return true;
-  return false;
-}
+bool EmsAnyAllocated() { return AnyAllocated(EmsMemory.Blocks); }
 
-// True when a test asked this call of the function to fail.
-static bool InjectedFailure(uint8_t function) {
-  int& countdown = EmsMemory.FailCountdown[function];
-  return countdown > 0 && --countdown == 0;
-}
-
-static EmsBlock* BlockOf(uint16_t handle) {
-  if (handle == 0 || handle > MaxHandles) return nullptr;
-  EmsBlock& block = EmsMemory.Blocks[handle];
-  return block.Used ? &block : nullptr;
-}
+static bool InjectedFailure(uint8_t function) { return InjectedFailure(EmsMemory.Faults, function); }
 
 // 43h: BX pages -> DX handle.
 static uint8_t Allocate(Regs& regs) {
   uint16_t pages = regs.BX;
-  uint16_t handle = 1;
-  while (handle <= MaxHandles && EmsMemory.Blocks[handle].Used) ++handle;
+  uint16_t handle = FreeHandle(EmsMemory.Blocks);
   uint8_t status = EmsOk;
   if (InjectedFailure(0x43)) status = EmsNotEnoughPages;
   else if (pages == 0) status = EmsZeroPages;
   else if (pages > EmsMemory.TotalPages) status = EmsTooManyPages;
   else if (pages > EmsMemory.FreePages) status = EmsNotEnoughPages;
-  else if (handle > MaxHandles) status = EmsNoHandles;
+  else if (handle == 0) status = EmsNoHandles;
   if (status != EmsOk) {
     PcTrace("ems alloc %u -> fail", unsigned(pages));
     return status;
   }
-  EmsBlock& block = EmsMemory.Blocks[handle];
+  MemoryBlock& block = EmsMemory.Blocks[handle];
   block.Used = true;
-  block.Pages = pages;
+  block.Units = pages;
   block.Bytes = ZeroedBytes(size_t(pages) * PageSize);
   EmsMemory.FreePages = uint16_t(EmsMemory.FreePages - pages);
   regs.DX = handle;
@@ -159,7 +140,7 @@ static uint8_t Allocate(Regs& regs) {
 // 44h: logical page BX of handle DX into physical page AL; BX = FFFFh unmaps the physical page.
 static uint8_t Map(const Regs& regs) {
   if (InjectedFailure(0x44)) return EmsSoftwareError;
-  EmsBlock* block = BlockOf(regs.DX);
+  MemoryBlock* block = BlockOf(EmsMemory.Blocks, regs.DX);
   if (!block) return EmsBadHandle;
   uint8_t physical = regs.AL();
   if (physical >= PhysicalPages) return EmsBadPhysicalPage;
@@ -168,7 +149,7 @@ static uint8_t Map(const Regs& regs) {
     EmsMemory.FrameHandle[physical] = 0;
     return EmsOk;
   }
-  if (regs.BX >= block->Pages) return EmsBadLogicalPage;
+  if (regs.BX >= block->Units) return EmsBadLogicalPage;
   EmsMemory.Frame[physical] = block->Bytes.data() + size_t(regs.BX) * PageSize;
   EmsMemory.FrameHandle[physical] = regs.DX;
   return EmsOk;
@@ -177,15 +158,15 @@ static uint8_t Map(const Regs& regs) {
 // 45h: frees handle DX; its pages leave the frame.
 static uint8_t Free(const Regs& regs) {
   if (InjectedFailure(0x45)) return EmsSoftwareError;
-  EmsBlock* block = BlockOf(regs.DX);
+  MemoryBlock* block = BlockOf(EmsMemory.Blocks, regs.DX);
   if (!block) return EmsBadHandle;
   for (int i = 0; i < PhysicalPages; ++i) {
     if (EmsMemory.FrameHandle[i] != regs.DX) continue;
     EmsMemory.Frame[i] = nullptr;
     EmsMemory.FrameHandle[i] = 0;
   }
-  EmsMemory.FreePages = uint16_t(EmsMemory.FreePages + block->Pages);
-  *block = EmsBlock{};
+  EmsMemory.FreePages = uint16_t(EmsMemory.FreePages + block->Units);
+  *block = MemoryBlock{};
   PcTrace("ems free %u", unsigned(regs.DX));
   return EmsOk;
 }

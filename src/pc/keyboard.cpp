@@ -1,5 +1,7 @@
 // The keyboard buffer: (character, scan code) pairs in arrival order and the Ctrl-Break flag.
 #include "pc/keyboard.h"
+#include "pc/devices.h"
+#include "pc/test_hooks.h"
 
 #include <deque>
 

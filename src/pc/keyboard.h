@@ -2,11 +2,9 @@
 #pragma once
 #include <cstdint>
 
-void KeyboardReset();
 void KeyboardPush(uint8_t character, uint8_t scanCode);   // character 0: an extended key
 void KeyboardPressBreak();
 bool KeyboardHasKey();
 bool KeyboardTakeBreak();   // true once after each Break press
 // Takes the next (character, scan) pair; false when empty.
 bool KeyboardPop(uint8_t& character, uint8_t& scanCode);
-int KeyboardCount();

@@ -1,5 +1,6 @@
 // Real-mode memory: conventional RAM and the device regions above it.
 #include "pc/memory.h"
+#include "pc/devices.h"
 
 #include <cstring>
 
@@ -23,15 +24,6 @@ void MapRegion(const MemoryRegion& region) {
     }
   }
   if (Memory.RegionCount < MaxRegions) Memory.Regions[Memory.RegionCount++] = region;
-}
-
-void UnmapRegion(uint32_t start) {
-  for (int i = 0; i < Memory.RegionCount; ++i) {
-    if (Memory.Regions[i].Start != start) continue;
-    Memory.Regions[i] = Memory.Regions[--Memory.RegionCount];
-    Memory.Regions[Memory.RegionCount] = MemoryRegion{};
-    return;
-  }
 }
 
 static const MemoryRegion* FindRegion(uint32_t linear) {
@@ -92,43 +84,48 @@ static uint32_t RunLength(uint32_t linear, uint32_t wanted, const MemoryRegion*&
   return run < wanted ? run : wanted;
 }
 
-void FarReadBlock(uint8_t* destination, uint16_t segment, uint16_t offset, uint32_t count) {
+// Splits count bytes from segment:offset (the offset wrapping within the segment) into runs that
+// each stay in one region, and hands each to copy(linear, region, run, done) with the bytes done
+// before it.
+template <typename Copy>
+static void ForEachRun(uint16_t segment, uint16_t offset, uint32_t count, Copy copy) {
+  uint32_t done = 0;
   while (count > 0) {
     uint32_t inSegment = 0x10000u - offset;
     uint32_t wanted = count < inSegment ? count : inSegment;
     uint32_t linear = Linear(segment, offset);
     const MemoryRegion* region;
     uint32_t run = RunLength(linear, wanted, region);
-    if (linear < ConventionalSize) {
-      std::memcpy(destination, Memory.Conventional + linear, run);
-    } else if (region && region->ReadBlock) {
-      region->ReadBlock(linear, destination, run);
-    } else {
-      for (uint32_t i = 0; i < run; ++i) destination[i] = ReadLinear(linear + i);
-    }
-    destination += run;
+    copy(linear, region, run, done);
+    done += run;
     count -= run;
     offset = uint16_t(offset + run);
   }
 }
 
-void FarWriteBlock(uint16_t segment, uint16_t offset, const uint8_t* source, uint32_t count) {
-  while (count > 0) {
-    uint32_t inSegment = 0x10000u - offset;
-    uint32_t wanted = count < inSegment ? count : inSegment;
-    uint32_t linear = Linear(segment, offset);
-    const MemoryRegion* region;
-    uint32_t run = RunLength(linear, wanted, region);
+void FarReadBlock(uint8_t* destination, uint16_t segment, uint16_t offset, uint32_t count) {
+  ForEachRun(segment, offset, count, [&](uint32_t linear, const MemoryRegion* region, uint32_t run, uint32_t done) {
+    uint8_t* to = destination + done;
     if (linear < ConventionalSize) {
-      std::memcpy(Memory.Conventional + linear, source, run);
+      std::memcpy(to, Memory.Conventional + linear, run);
+    } else if (region && region->ReadBlock) {
+      region->ReadBlock(linear, to, run);
+    } else {
+      for (uint32_t i = 0; i < run; ++i) to[i] = ReadLinear(linear + i);
+    }
+  });
+}
+
+void FarWriteBlock(uint16_t segment, uint16_t offset, const uint8_t* source, uint32_t count) {
+  ForEachRun(segment, offset, count, [&](uint32_t linear, const MemoryRegion* region, uint32_t run, uint32_t done) {
+    const uint8_t* from = source + done;
+    if (linear < ConventionalSize) {
+      std::memcpy(Memory.Conventional + linear, from, run);
       MarkWritten(linear, run);
     } else if (region && region->WriteBlock) {
-      region->WriteBlock(linear, source, run);
+      region->WriteBlock(linear, from, run);
     } else {
-      for (uint32_t i = 0; i < run; ++i) WriteLinear(linear + i, source[i]);
+      for (uint32_t i = 0; i < run; ++i) WriteLinear(linear + i, from[i]);
     }
-    source += run;
-    count -= run;
-    offset = uint16_t(offset + run);
-  }
+  });
 }

@@ -30,10 +30,8 @@ struct MemoryRecord {
 };
 extern MemoryRecord Memory;
 
-void MemoryReset();
 // Adds a region, or replaces the one that starts at the same address.
 void MapRegion(const MemoryRegion& region);
-void UnmapRegion(uint32_t start);
 
 inline uint32_t Linear(uint16_t segment, uint16_t offset) { return ((uint32_t(segment) << 4) + offset) & 0xFFFFF; }
 

@@ -8,6 +8,7 @@
 
 #include "pc/bios.h"
 #include "pc/clock.h"
+#include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/ems_manager.h"
 #include "pc/keyboard.h"

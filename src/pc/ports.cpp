@@ -1,5 +1,7 @@
 // Port I/O dispatch and the interrupt flag.
 #include "pc/ports.h"
+#include "pc/devices.h"
+#include "pc/test_hooks.h"
 
 PortsRecord Ports;
 

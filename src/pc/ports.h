@@ -27,7 +27,6 @@ struct PortsRecord {
 };
 extern PortsRecord Ports;
 
-void PortsReset();
 void MapPort(uint16_t port, PortHandler handler);
 void MapPorts(uint16_t first, uint16_t last, PortHandler handler);
 
@@ -35,7 +34,6 @@ uint8_t PortIn8(uint16_t port);
 void PortOut8(uint16_t port, uint8_t value);
 // A word OUT writes the low byte to port and the high byte to port + 1 (index, then data).
 void PortOut16(uint16_t port, uint16_t value);
-uint16_t PortIn16(uint16_t port);
 
 void DisableInterrupts();
 void EnableInterrupts();

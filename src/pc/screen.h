@@ -26,3 +26,10 @@ void RenderIndexed(IndexedScreen& screen);
 // in a graphics mode.
 bool RenderText(std::vector<std::string>& rows);
 uint8_t CurrentBiosMode();
+// False only before the first mode is set.
+bool ScreenHasMode();
+// The card's state the screen is made of (the register blocks, DAC, pixel mask, miscellaneous
+// output and the mode), in place of what state held; with ScreenWrites a front end tells cheaply
+// that nothing it shows has changed since it last looked.
+void ScreenRegisters(std::vector<uint8_t>& state);
+uint32_t ScreenWrites();   // writes to video memory since power-on

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "pc/devices.h"
+#include "pc/handle_table.h"
 #include "pc/pc.h"
-#include "pc/zeroed_bytes.h"
+#include "pc/test_hooks.h"
 
 constexpr int MaxHandles = 64;   // handles 1 to 64
 constexpr FarAddress XmsEntryAddress{0x0CA0, 0x0000};
@@ -22,17 +24,11 @@ constexpr uint8_t XmsBadDestinationHandle = 0xA5;
 constexpr uint8_t XmsBadDestinationOffset = 0xA6;
 constexpr uint8_t XmsBadLength = 0xA7;
 
-struct XmsBlock {
-  bool Used = false;
-  ZeroedBytes Bytes;   // Kb * 1024
-  uint16_t Kb = 0;
-};
-
 struct XmsRecord {
   bool Present = false;
   uint32_t FreeKb = 0;
-  XmsBlock Blocks[MaxHandles + 1];   // index = handle; 0 is conventional memory
-  int FailCountdown[256] = {};       // per function: the call that is to fail, 0 none
+  MemoryBlock Blocks[MaxHandles + 1];   // index = handle (0 is conventional memory); Units KB
+  FaultPlan Faults;
 };
 static XmsRecord XmsMemory;
 
@@ -42,13 +38,9 @@ void XmsManagerReset(uint32_t freeKb) {
   XmsMemory.FreeKb = freeKb;
 }
 
-void XmsFailCall(uint8_t function, int nth) { XmsMemory.FailCountdown[function] = nth; }
+void XmsFailCall(uint8_t function, int nth) { PlanFailure(XmsMemory.Faults, function, nth); }
 
-bool XmsAnyAllocated() {
-  for (const XmsBlock& block : XmsMemory.Blocks)
-    if (block.Used) return true;
-  return false;
-}
+bool XmsAnyAllocated() { return AnyAllocated(XmsMemory.Blocks); }
 
 // The multiplex interrupt: 4300h installation check, 4310h entry address in ES:BX.
 void Int2F(Regs& regs) {
@@ -61,38 +53,28 @@ void Int2F(Regs& regs) {
   }
 }
 
-static bool InjectedFailure(uint8_t function) {
-  int& countdown = XmsMemory.FailCountdown[function];
-  return countdown > 0 && --countdown == 0;
-}
+static bool InjectedFailure(uint8_t function) { return InjectedFailure(XmsMemory.Faults, function); }
 
 static void Fail(Regs& regs, uint8_t error) {
   regs.AX = 0;
   regs.SetBL(error);
 }
 
-static XmsBlock* BlockOf(uint16_t handle) {
-  if (handle == 0 || handle > MaxHandles) return nullptr;
-  XmsBlock& block = XmsMemory.Blocks[handle];
-  return block.Used ? &block : nullptr;
-}
-
 // 09h: DX kilobytes -> DX handle.
 static void Allocate(Regs& regs) {
   uint16_t kb = regs.DX;
-  uint16_t handle = 1;
-  while (handle <= MaxHandles && XmsMemory.Blocks[handle].Used) ++handle;
+  uint16_t handle = FreeHandle(XmsMemory.Blocks);
   uint8_t error = 0;
   if (InjectedFailure(0x09) || kb > XmsMemory.FreeKb) error = XmsNoMemory;
-  else if (handle > MaxHandles) error = XmsNoHandles;
+  else if (handle == 0) error = XmsNoHandles;
   if (error) {
     PcTrace("xms alloc %u -> fail", unsigned(kb));
     Fail(regs, error);
     return;
   }
-  XmsBlock& block = XmsMemory.Blocks[handle];
+  MemoryBlock& block = XmsMemory.Blocks[handle];
   block.Used = true;
-  block.Kb = kb;
+  block.Units = kb;
   block.Bytes = ZeroedBytes(size_t(kb) * 1024);
   XmsMemory.FreeKb -= kb;
   regs.AX = 1;
@@ -103,10 +85,10 @@ static void Allocate(Regs& regs) {
 // 0Ah: frees handle DX.
 static void Free(Regs& regs) {
   if (InjectedFailure(0x0A)) return Fail(regs, XmsDriverError);
-  XmsBlock* block = BlockOf(regs.DX);
+  MemoryBlock* block = BlockOf(XmsMemory.Blocks, regs.DX);
   if (!block) return Fail(regs, XmsBadHandle);
-  XmsMemory.FreeKb += block->Kb;
-  *block = XmsBlock{};
+  XmsMemory.FreeKb += block->Units;
+  *block = MemoryBlock{};
   regs.AX = 1;
   PcTrace("xms free %u", unsigned(regs.DX));
 }
@@ -119,7 +101,7 @@ static uint8_t* MoveSide(uint16_t handle, uint32_t offset, uint32_t length, uint
     if (!buffer && length > 0) error = badOffset;
     return buffer;
   }
-  XmsBlock* block = BlockOf(handle);
+  MemoryBlock* block = BlockOf(XmsMemory.Blocks, handle);
   if (!block) {
     error = badHandle;
     return nullptr;
@@ -132,7 +114,7 @@ static uint8_t* MoveSide(uint16_t handle, uint32_t offset, uint32_t length, uint
 }
 
 // 0Bh: the move the record describes, byte for byte; the length must be even.
-static void Move(Regs& regs, const XmsMoveRecord* move) {
+static void MoveBlock(Regs& regs, const XmsMoveRecord* move) {
   if (InjectedFailure(0x0B)) return Fail(regs, XmsDriverError);
   if (!move) return Fail(regs, XmsBadSourceOffset);
   if (move->Length & 1) return Fail(regs, XmsBadLength);
@@ -167,7 +149,7 @@ void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move) {
     }
     case 0x09: return Allocate(regs);
     case 0x0A: return Free(regs);
-    case 0x0B: return Move(regs, move);
+    case 0x0B: return MoveBlock(regs, move);
     default: return Fail(regs, XmsNotImplemented);
   }
 }

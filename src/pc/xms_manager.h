@@ -15,10 +15,6 @@ struct XmsMoveRecord {
   uint8_t* Buffer = nullptr;
 };
 
-void XmsManagerReset(uint32_t freeKb);   // 0: no driver
 void Int2F(Regs& regs);
 // A call of the driver's control function at entry; AH the function. 0Bh takes the move record.
 void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move = nullptr);
-// Tests: make the n-th call (1 = the next) of one function fail.
-void XmsFailCall(uint8_t function, int nth = 1);
-bool XmsAnyAllocated();

@@ -18,13 +18,12 @@ void ResetExits() { ExitState = ExitStateRecord{}; }
 
 void WriteError(const char* text) { DosWrite(2, text, uint16_t(std::strlen(text))); }
 
-int16_t ReleaseStore() {
-  if (ExitState.Released) return ResultOk;
+void ReleaseStore() {
+  if (ExitState.Released) return;
   // Marked before freeing: a failing EMS free ends through ExitRestoring, which comes back here.
   ExitState.Released = 1;
   if (Settings.StoreKind == StoreEms && LineStore.EmsHandle != 0) EmsFree(LineStore.EmsHandle);
   if (Settings.StoreKind == StoreXms && LineStore.XmsHandle != 0) XmsFree(LineStore.XmsHandle);
-  return ResultOk;
 }
 
 void ExitReleasing(int16_t code) {

@@ -9,7 +9,7 @@ struct ExitStateRecord {
 extern ExitStateRecord ExitState;
 
 void ResetExits();
-int16_t ReleaseStore();
+void ReleaseStore();
 [[noreturn]] void ExitReleasing(int16_t code);
 [[noreturn]] void ExitRestoring(int16_t code, const char* message = nullptr);
 int16_t BreakHandler();

@@ -16,12 +16,12 @@ void ResetOptionScanner() { OptionScanner = OptionScannerRecord{}; }
 static int16_t EndOfOptions() {
   OptionScanner.Position = nullptr;
   OptionScanner.OptionArgument = nullptr;
-  return -1;
+  return OptionsEnd;
 }
 
 static int16_t OptionError() {
   OptionScanner.OptionArgument = nullptr;
-  return '?';
+  return OptionBad;
 }
 
 // Takes the next argument as a group of letters; false when the options end here.

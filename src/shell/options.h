@@ -13,7 +13,10 @@ struct OptionScannerRecord {
 extern OptionScannerRecord OptionScanner;
 
 void ResetOptionScanner();
-// The next option letter, '?' for an error, or -1 at the end of the options.
+constexpr int16_t OptionsEnd = -1;   // GetOption: no option letter is left
+constexpr int16_t OptionBad = '?';   // GetOption: an unknown letter or a missing argument
+
+// The next option letter, OptionBad for an error, or OptionsEnd at the end of the options.
 int16_t GetOption(int16_t argc, char** argv, const char* options);
 // Applies one letter and its argument to Settings, FileList and VideoState.
 void ApplyOption(int16_t letter, const char* argument);

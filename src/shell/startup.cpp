@@ -5,10 +5,13 @@
 #include <cstdio>
 
 #include "control/command_loop.h"
+#include "control/commands.h"
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
+#include "display/modes.h"
 #include "display/palette.h"
 #include "files/file_list.h"
 #include "gif/image_info.h"
@@ -18,6 +21,7 @@
 #include "pc/memory.h"
 #include "shell/exits.h"
 #include "shell/options.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"
@@ -38,7 +42,11 @@ void ResetProgram() {
   ResetLzwState();
   ResetFileList();
   ResetLoopState();
-  ResetKeyState();
+  ResetKeySlot();
+  ResetPreviewState();
+  ResetDecodeOutcome();
+  ResetPreloadState();
+  ResetDroppedState();
 }
 
 // The store sizes for the largest mode: EMS pages of 16 rows, XMS kilobytes of its pixels.
@@ -59,7 +67,7 @@ struct StoreSizes {
 }
 
 static void SaveTextScreen() {
-  for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
+  for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(TextSegment, uint16_t(cell * 2));
   SavedScreen.CursorColumn = CursorColumn();
   SavedScreen.CursorRow = CursorRow();
 }
@@ -76,8 +84,8 @@ static StoreSizes SizeStore() {
 
 static void ReadOptions(int argc, char** argv) {
   int16_t letter;
-  while ((letter = GetOption(int16_t(argc), argv, OptionString)) != -1)
-    if (letter != '?') ApplyOption(letter, OptionScanner.OptionArgument);
+  while ((letter = GetOption(int16_t(argc), argv, OptionString)) != OptionsEnd)
+    if (letter != OptionBad) ApplyOption(letter, OptionScanner.OptionArgument);
 }
 
 static void SetUpEms(const StoreSizes& sizes) {
@@ -91,7 +99,7 @@ static void SetUpEms(const StoreSizes& sizes) {
 }
 
 static void SetUpXms(const StoreSizes& sizes) {
-  if (XmsInit() != 0) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
+  if (XmsInit() != XmsFound) EndDirectly("XMS memory not detected.  Try using the /me switch.\n");
   LineStore.XmsHandle = XmsAllocate(sizes.XmsKb);
   if (LineStore.XmsHandle == 0) {
     WriteError("can't allocate enough XMS memory\ntry using the /me switch.\n");
@@ -102,14 +110,12 @@ static void SetUpXms(const StoreSizes& sizes) {
 void ProgramMain(int argc, char** argv) {
   ResetProgram();   // every record from its first values
   SaveTextScreen();
-  if (!DetectChipset()) EndDirectly("SuperVGA not detected\n");
-  ChipsetState.Code = ComputeChipsetCode();
-  FillModeTable(ChipsetState.Code);
+  if (!SetUpDisplay()) EndDirectly("SuperVGA not detected\n");
   StoreSizes sizes = SizeStore();   // unused when the table is empty: the next check ends
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
+  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);
   ReadOptions(argc, argv);
-  if (FindMode(VideoState.ModeNumber, entry) != 0) ModeNotSupported(VideoState.ModeNumber);
+  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);
   if (Settings.StoreKind == StoreEms) SetUpEms(sizes);
   else if (Settings.StoreKind == StoreXms) SetUpXms(sizes);
   DosSetBreakHook(BreakHandler);

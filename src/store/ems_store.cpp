@@ -23,11 +23,11 @@ static bool CallManager(Regs& regs) {
   return regs.AH() == 0;
 }
 
-uint16_t EmsPresent() {
+bool EmsPresent() {
   FarAddress vector = DosGetVector(0x67);
   for (uint16_t i = 0; i < 8; ++i)
-    if (FarRead8(vector.Segment, uint16_t(0x0A + i)) != uint8_t(DeviceName[i])) return 0;
-  return 1;
+    if (FarRead8(vector.Segment, uint16_t(0x0A + i)) != uint8_t(DeviceName[i])) return false;
+  return true;
 }
 
 int16_t EmsPageFrame(uint16_t* physicalPage, FarAddress* frame) {
@@ -52,19 +52,17 @@ uint16_t EmsAllocate(uint16_t pages) {
   return regs.DX;
 }
 
-int16_t EmsMap(uint16_t handle, uint8_t physical, uint16_t logical) {
+void EmsMap(uint16_t handle, uint8_t physical, uint16_t logical) {
   Regs regs;
   regs.AX = uint16_t(0x4400 | physical);
   regs.BX = logical;
   regs.DX = handle;
   if (!CallManager(regs)) EmsFailure("unable to map EMS page\n");
-  return 0;
 }
 
-int16_t EmsFree(uint16_t handle) {
+void EmsFree(uint16_t handle) {
   Regs regs;
   regs.AX = 0x4500;
   regs.DX = handle;
   if (!CallManager(regs)) EmsFailure("unable to free EMS memory\n");
-  return 0;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include "pc/types.h"
 
-uint16_t EmsPresent();
+bool EmsPresent();   // the manager's name stands where the INT 67h vector leads
 int16_t EmsPageFrame(uint16_t* physicalPage, FarAddress* frame);
 uint16_t EmsAllocate(uint16_t pages);
-int16_t EmsMap(uint16_t handle, uint8_t physical, uint16_t logical);
-int16_t EmsFree(uint16_t handle);
+void EmsMap(uint16_t handle, uint8_t physical, uint16_t logical);
+void EmsFree(uint16_t handle);

@@ -69,24 +69,23 @@ static int16_t RowToEms(uint8_t* row, int16_t count) {
   if (j == 0) {
     MapEmsPage(0);
   } else if (j % RowsPerPage == 0) {
-    if (DosKeyWaiting() && KeyCheckToStore() != 0) return -1;
+    if (DosKeyWaiting() && KeyCheckToStore() != KeyGoOn) return RowStop;
     MapEmsPage(uint16_t(LineStore.EmsPage + 1));
   }
   uint16_t bytes = count < int16_t(EmsSlot) ? uint16_t(count) : EmsSlot;
   FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, bytes);
-  return ResultOk;
+  return RowTaken;
 }
 
 static int16_t RowToXms(uint8_t* row, int16_t count) {
   uint16_t j = LineStore.NextRow;
-  if (j % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToStore() != 0) return -1;
+  if (j % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToStore() != KeyGoOn) return RowStop;
   uint16_t stride = XmsRowStride();
   uint16_t length = uint16_t(count) < stride ? uint16_t(count) : stride;
   if (length & 1) row[length++] = 0;   // XMS moves even lengths only
   LineStore.XmsOffset = uint32_t(j) * stride;
   BufferToXms(LineStore.XmsHandle, length, LineStore.XmsOffset, row);
-  LineStore.XmsOffset += length;
-  return ResultOk;
+  return RowTaken;
 }
 
 void BeginPicture() {
@@ -104,20 +103,20 @@ void BeginPicture() {
 int16_t StoreRow(uint8_t* row, int16_t count) {
   // Data that hold more rows than the picture: those at or past its height are not part of it.
   // They are dropped as the rows below the mode are: no key is looked for and the count stays.
-  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return ResultOk;
+  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return RowTaken;
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
-    if (LineStore.NextRow % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToScreen() != 0) return -1;
+    if (LineStore.NextRow % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToScreen() != KeyGoOn) return RowStop;
     PlaceRow(count, int16_t(LineStore.NextRow), row);
   } else {
     // rows below the mode's last line are dropped: no key is looked for and the count stays
-    if (LineStore.NextRow >= VideoState.ModeHeight) return ResultOk;
+    if (LineStore.NextRow >= VideoState.ModeHeight) return RowTaken;
     int16_t result = Settings.StoreKind == StoreEms ? RowToEms(row, count) : RowToXms(row, count);
-    if (result != ResultOk) return result;
+    if (result != RowTaken) return result;
   }
   ++LineStore.NextRow;
-  return ResultOk;
+  return RowTaken;
 }
 
 // The picture row of decoding index `index` in an interlaced picture of height h.
@@ -136,7 +135,7 @@ static void WriteLine(int16_t count, int32_t y, const uint8_t* row) {
   if (y <= INT16_MAX) WriteRow(count, int16_t(y), row);
 }
 
-int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
+void PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
   int32_t p = uint16_t(index);
   if (CurrentInfo.Interlaced) p = InterlacedRow(p, CurrentInfo.ScreenHeight);
   if (Settings.Stretch) {
@@ -146,10 +145,9 @@ int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row) {
   } else {
     WriteLine(count, p, row);
   }
-  return ResultOk;
 }
 
-int16_t Redisplay() {
+void Redisplay() {
   SetModeForPicture();
   ComputeCentring();
   LoadPalette();
@@ -157,35 +155,9 @@ int16_t Redisplay() {
   LineStore.ScreenPicture = LineStore.StorePicture;
   LineStore.ScreenFile = LineStore.StoreFile;
   LineStore.ScreenStretched = Settings.Stretch;
-  return ResultOk;
 }
 
 static uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
-
-int16_t DrawFromStore(int16_t width) {
-  ScreenOff();
-  uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
-  uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
-  uint8_t* row = GifReader.RowBuffer;
-  if (Settings.StoreKind == StoreEms) {
-    w = Smaller(w, EmsSlot);
-    MapEmsPage(0);
-    for (uint16_t j = 0; j < n; ++j) {
-      if (j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
-      FarReadBlock(row, LineStore.PageFrame.Segment, EmsRowOffset(j), w);
-      PlaceRow(int16_t(w), int16_t(j), row);
-    }
-  } else {
-    uint16_t stride = XmsRowStride();
-    w = Smaller(w, stride);
-    for (uint16_t j = 0; j < n; ++j) {
-      XmsToBuffer(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
-      PlaceRow(int16_t(w), int16_t(j), row);
-    }
-  }
-  ScreenOn();
-  return ResultOk;
-}
 
 // Reads picture row j back from the screen. A picture drawn stretched has row j on screen line
 // j + j / 5, so the store gets the picture as it is, not its stretched screen image. What counts
@@ -196,32 +168,49 @@ static void ReadPictureRow(uint16_t w, uint16_t j, uint8_t* row) {
   ReadRow(int16_t(w), int16_t(line), row);
 }
 
-int16_t CaptureScreen() {
+enum class RowCopy : uint8_t { StoreToScreen, ScreenToStore };
+
+// Copies the first n picture rows, w bytes each (cut to the room of a stored row), between the
+// store and the screen through the row buffer; EMS pages are mapped as the rows reach them.
+template <RowCopy direction>
+static void CopyStoredRows(uint16_t w, uint16_t n) {
+  const bool ems = Settings.StoreKind == StoreEms;
+  const uint16_t stride = ems ? EmsSlot : XmsRowStride();
+  w = Smaller(w, stride);
+  uint8_t* row = GifReader.RowBuffer;
+  if (ems) MapEmsPage(0);
+  for (uint16_t j = 0; j < n; ++j) {
+    if (ems && j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
+    if constexpr (direction == RowCopy::StoreToScreen) {
+      if (ems) FarReadBlock(row, LineStore.PageFrame.Segment, EmsRowOffset(j), w);
+      else XmsToBuffer(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
+      PlaceRow(int16_t(w), int16_t(j), row);
+    } else {
+      ReadPictureRow(w, j, row);
+      if (ems) {
+        FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, w);
+      } else {
+        if (w & 1) row[w] = 0;   // XMS moves even lengths only
+        BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
+      }
+    }
+  }
+}
+
+void DrawFromStore(int16_t width) {
+  ScreenOff();
+  uint16_t w = Smaller(uint16_t(width), VideoState.ModeWidth);
+  CopyStoredRows<RowCopy::StoreToScreen>(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight));
+  ScreenOn();
+}
+
+void CaptureScreen() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
   LineStore.StorePicture = LineStore.ScreenPicture;
   LineStore.StoreFile = LineStore.ScreenFile;
   PreparePalette();
   ComputeCentring();
-  uint16_t n = Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight);
   uint16_t w = Smaller(CurrentInfo.ScreenWidth, VideoState.ModeWidth);
-  uint8_t* row = GifReader.RowBuffer;
-  if (Settings.StoreKind == StoreEms) {
-    w = Smaller(w, EmsSlot);
-    MapEmsPage(0);
-    for (uint16_t j = 0; j < n; ++j) {
-      if (j > 0 && j % RowsPerPage == 0) MapEmsPage(j / RowsPerPage);
-      ReadPictureRow(w, j, row);
-      FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, w);
-    }
-  } else {
-    uint16_t stride = XmsRowStride();
-    w = Smaller(w, stride);
-    for (uint16_t j = 0; j < n; ++j) {
-      ReadPictureRow(w, j, row);
-      if (w & 1) row[w] = 0;
-      BufferToXms(LineStore.XmsHandle, MakeEven(w), uint32_t(j) * stride, row);
-    }
-  }
-  return ResultOk;
+  CopyStoredRows<RowCopy::ScreenToStore>(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight));
 }

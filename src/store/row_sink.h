@@ -34,7 +34,7 @@ void ResetLineStore();
 // screen, which then shows it drawn as Stretch says; the file the reader opened last is its file.
 void BeginPicture();
 int16_t StoreRow(uint8_t* row, int16_t count);
-int16_t PlaceRow(int16_t count, int16_t index, const uint8_t* row);
-int16_t Redisplay();
-int16_t DrawFromStore(int16_t width);
-int16_t CaptureScreen();
+void PlaceRow(int16_t count, int16_t index, const uint8_t* row);
+void Redisplay();
+void DrawFromStore(int16_t width);
+void CaptureScreen();

@@ -11,14 +11,13 @@ int16_t XmsInit() {
   Regs regs;
   regs.AX = 0x4300;
   Int2F(regs);
-  if (regs.AL() != 0x80) return -1;
+  if (regs.AL() != 0x80) return XmsNotFound;
   regs = Regs{};
   regs.AX = 0x4310;
   Int2F(regs);
   XmsStore.XmsEntry.Segment = regs.ES;
   XmsStore.XmsEntry.Offset = regs.BX;
-  XmsStore.Ready = 1;
-  return 0;
+  return XmsFound;
 }
 
 uint16_t XmsAllocate(uint16_t kilobytes) {
@@ -29,38 +28,37 @@ uint16_t XmsAllocate(uint16_t kilobytes) {
   return regs.AX == 1 ? regs.DX : 0;
 }
 
-int16_t XmsFree(uint16_t handle) {
+void XmsFree(uint16_t handle) {
   Regs regs;
   regs.AX = 0x0A00;
   regs.DX = handle;
   XmsCall(XmsStore.XmsEntry, regs);   // a failed free is not reported
-  return 0;
 }
 
-// One block move (function 0Bh); 0 moved, 1 the driver refused.
-static int16_t Move(const XmsMoveRecord& move) {
+// One block move (function 0Bh); false when the driver refused it.
+static bool DriverMove(const XmsMoveRecord& move) {
   Regs regs;
   regs.AX = 0x0B00;
   XmsCall(XmsStore.XmsEntry, regs, &move);
-  return regs.AX != 0 ? 0 : 1;
+  return regs.AX != 0;
 }
 
-int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
+bool BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
   XmsMoveRecord move;
   move.Length = length;
   move.SourceHandle = 0;
   move.DestinationHandle = handle;
   move.DestinationOffset = offset;
   move.Buffer = buffer;
-  return Move(move);
+  return DriverMove(move);
 }
 
-int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
+bool XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer) {
   XmsMoveRecord move;
   move.Length = length;
   move.SourceHandle = handle;
   move.SourceOffset = offset;
   move.DestinationHandle = 0;
   move.Buffer = buffer;
-  return Move(move);
+  return DriverMove(move);
 }

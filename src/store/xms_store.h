@@ -5,14 +5,16 @@
 #include "pc/types.h"
 
 struct XmsStoreRecord {
-  FarAddress XmsEntry;
-  uint16_t Ready = 0;
+  FarAddress XmsEntry;   // all zero until XmsInit finds the driver
 };
 extern XmsStoreRecord XmsStore;
 
 void ResetXmsStore();
-int16_t XmsInit();
+constexpr int16_t XmsFound = 0;
+constexpr int16_t XmsNotFound = -1;
+int16_t XmsInit();   // XmsFound when the driver answers, its entry then in XmsStore
 uint16_t XmsAllocate(uint16_t kilobytes);
-int16_t XmsFree(uint16_t handle);
-int16_t BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
-int16_t XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
+void XmsFree(uint16_t handle);
+// Block moves between a program buffer and the XMS block; false when the driver refused.
+bool BufferToXms(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);
+bool XmsToBuffer(uint16_t handle, uint32_t length, uint32_t offset, uint8_t* buffer);

@@ -17,7 +17,6 @@
 #include "pc/memory.h"
 #include "shell/results.h"
 
-constexpr uint16_t TextSegment = 0xB800;
 constexpr int16_t CellWidth = 8;
 constexpr int16_t CellHeight = 14;
 constexpr size_t CellPixels = CellWidth * CellHeight;
@@ -104,30 +103,32 @@ static uint16_t GraphicsPrompt(const char* text, int16_t column, int16_t row, ui
 }
 
 // Shows `whole` as the information line, cut to the prompt's 127 characters, until a key.
-static int16_t ShowLine(const char* whole) {
+static void ShowLine(const char* whole) {
   char text[128];
   size_t n = std::strlen(whole);
   if (n >= sizeof text) n = sizeof text - 1;
   std::memcpy(text, whole, n);
   text[n] = 0;
   Prompt(text, 0, 0, uint8_t(PaletteState.Darkest), uint8_t(PaletteState.Brightest));
-  return ResultOk;
 }
 
-static int16_t ShowInfo(const ImageInfo& info) {
+static void ShowInfo(const ImageInfo& info) {
   char whole[256];   // the whole line: a name of 127 characters and the numbers fit
   std::snprintf(whole, sizeof whole, " %s %dx%dx%d %ldK ", info.Name, int(info.ScreenWidth), int(info.ScreenHeight),
                 int(info.ColourCount), long(info.FileSize / 1024));
-  return ShowLine(whole);
+  ShowLine(whole);
 }
 
-int16_t ShowScreenInfo() { return ShowInfo(SavedInfo); }
+void ShowScreenInfo() { ShowInfo(SavedInfo); }
 
 // A file the reader cannot read as a GIF is named with "cannot be read": the figures the reader
 // holds then belong to another file, or to none.
-int16_t ShowFileInfo(const char* path) {
-  if (ReadGif(path, 0) == ResultOk) return ShowInfo(CurrentInfo);
+void ShowFileInfo(const char* path) {
+  if (ReadGif(path, 0) == ResultOk) {
+    ShowInfo(CurrentInfo);
+    return;
+  }
   char whole[640];   // a path of the picker's 511 characters and the text fit
   std::snprintf(whole, sizeof whole, " %s cannot be read ", path);
-  return ShowLine(whole);
+  ShowLine(whole);
 }

@@ -3,5 +3,5 @@
 #include <cstdint>
 
 uint16_t Prompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background);
-int16_t ShowScreenInfo();
-int16_t ShowFileInfo(const char* path);
+void ShowScreenInfo();
+void ShowFileInfo(const char* path);

@@ -10,6 +10,7 @@
 #include "pc/dos.h"
 #include "pc/ems_manager.h"
 #include "pc/screen.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"

@@ -7,6 +7,7 @@
 
 #include "gif/reader.h"
 #include "pc/dos.h"
+#include "pc/test_hooks.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"

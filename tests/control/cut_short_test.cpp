@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "display/mode_set.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -166,8 +167,8 @@ TEST_F(CutShort, AKeyChecksPromptLeavesTheDecodingPicturesGeometry) {
     HarnessResult run = RunBody(options, [&] {
       LineStore.StoreActive = 1;
       SetGeometry(VideoState, decoding);
-      SetGeometry(KeyState.ScreenVideo, AShown);
-      KeyState.PendingKey = -1;
+      SetGeometry(PreloadState.ScreenVideo, AShown);
+      KeySlot.Key = -1;
       result = KeyCheckToStore();
     });
     EXPECT_EQ(decoding, GeometryOf(VideoState));

@@ -65,17 +65,17 @@ TEST_F(Navigation, LoadWithSkipStepsPastFailuresAndGivesUpAfterEveryEntry) {
     std::vector<std::string> List;
     int16_t Start;
     bool Reverse;
-    int16_t Result;
+    bool Loaded;
     int16_t Current;
     std::vector<std::string> Opened;
   };
   const std::vector<Case> cases = {
-      {"first loads", {"GOOD", "BAD1", "BAD2"}, 0, false, 0, 0, {"GOOD"}},
-      {"skips to the good one", {"BAD1", "BAD2", "GOOD"}, 0, false, 0, 2, {"BAD1", "BAD2", "GOOD"}},
-      {"wraps to the good one", {"GOOD", "BAD1", "BAD2"}, 1, false, 0, 0, {"BAD1", "BAD2", "GOOD"}},
-      {"reversed order goes backwards", {"BAD1", "GOOD", "BAD2"}, 0, true, 0, 1, {"BAD1", "BAD2", "GOOD"}},
-      {"none loads: exactly one try each", {"BAD1", "BAD2", "BAD3"}, 1, false, -1, 0, {"BAD2", "BAD3", "BAD1"}},
-      {"a broken file counts as a failure", {"BROKEN", "BAD1"}, 0, false, -1, 1, {"BROKEN", "BAD1"}},
+      {"first loads", {"GOOD", "BAD1", "BAD2"}, 0, false, true, 0, {"GOOD"}},
+      {"skips to the good one", {"BAD1", "BAD2", "GOOD"}, 0, false, true, 2, {"BAD1", "BAD2", "GOOD"}},
+      {"wraps to the good one", {"GOOD", "BAD1", "BAD2"}, 1, false, true, 0, {"BAD1", "BAD2", "GOOD"}},
+      {"reversed order goes backwards", {"BAD1", "GOOD", "BAD2"}, 0, true, true, 1, {"BAD1", "BAD2", "GOOD"}},
+      {"none loads: exactly one try each", {"BAD1", "BAD2", "BAD3"}, 1, false, false, 0, {"BAD2", "BAD3", "BAD1"}},
+      {"a broken file counts as a failure", {"BROKEN", "BAD1"}, 0, false, false, 1, {"BROKEN", "BAD1"}},
   };
   TempDir disk;
   disk.Write("GOOD", MakeGif(4, 2, std::vector<uint8_t>(8, 1), 2));
@@ -84,11 +84,9 @@ TEST_F(Navigation, LoadWithSkipStepsPastFailuresAndGivesUpAfterEveryEntry) {
     SCOPED_TRACE(c.Name);
     HarnessOptions options;
     options.Config.StartDir = disk.Path();
-    int16_t result = 99;
+    bool loaded = !c.Loaded;
     HarnessResult run = RunBody(options, [&] {
-      DetectChipset();
-      ChipsetState.Code = ComputeChipsetCode();
-      FillModeTable(ChipsetState.Code);
+      SetUpDisplay();
       std::vector<std::string> names = c.List;
       std::vector<char*> list;
       for (std::string& name : names) list.push_back(name.data());
@@ -97,10 +95,10 @@ TEST_F(Navigation, LoadWithSkipStepsPastFailuresAndGivesUpAfterEveryEntry) {
       FileList.PlayCount = int16_t(names.size());
       FileList.Current = c.Start;
       FileList.Reverse = c.Reverse;
-      result = LoadWithSkip();
+      loaded = LoadWithSkip();
       FileList.PlayNames = nullptr;
     });
-    EXPECT_EQ(c.Result, result);
+    EXPECT_EQ(c.Loaded, loaded);
     EXPECT_EQ(c.Current, FileList.Current);
     EXPECT_EQ(c.Opened, Opened(run, {"GOOD", "BAD1", "BAD2", "BAD3", "BROKEN"}));
   }

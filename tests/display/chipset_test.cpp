@@ -12,6 +12,7 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
+#include "pc/test_hooks.h"
 #include "pc/video/vga.h"
 #include "shell/startup.h"
 

@@ -55,6 +55,30 @@ TEST_F(ModeTest, TablesByChipsetCode) {
   }
 }
 
+// The whole chain on a fresh PC: the card found, its code recorded, the table of that code.
+TEST_F(ModeTest, SetUpDisplayDetectsRecordsTheCodeAndFillsTheTable) {
+  struct Case {
+    CardKind Card;
+    bool Found;
+    int16_t Code;
+    uint16_t Count, Largest;
+  } cases[] = {{CardKind::Et4000, true, 1, 6, 0x105},
+               {CardKind::Ati, true, 6, 6, 0x103},
+               {CardKind::Trident, true, 2, 0, 0},
+               {CardKind::Vga, false, -1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CardName(c.Card));
+    PcConfig config;
+    config.Card = c.Card;
+    PcReset(config);
+    ResetProgram();
+    EXPECT_EQ(c.Found, SetUpDisplay());
+    EXPECT_EQ(c.Code, ChipsetState.Code);
+    EXPECT_EQ(c.Count, ModeTable.Count);
+    EXPECT_EQ(c.Largest, ModeTable.LargestMode);
+  }
+}
+
 TEST_F(ModeTest, FindModeFailsWithoutTouchingTheDestination) {
   FillModeTable(6);
   ModeEntry entry{0x777, 1, 2, 3};
@@ -148,9 +172,7 @@ TEST(ModeSetting, SetModeForPictureTranslatesAndResetsTheBank) {
     HarnessOptions options;
     options.Config.Card = c.Card;
     HarnessResult result = RunBody(options, [&] {
-      DetectChipset();
-      ChipsetState.Code = ComputeChipsetCode();
-      FillModeTable(ChipsetState.Code);
+      SetUpDisplay();
       ChipsetState.CurrentBank = 3;
       CurrentInfo.ScreenWidth = c.Width;
       CurrentInfo.ScreenHeight = c.Height;
@@ -166,9 +188,7 @@ TEST(ModeSetting, ModeWithoutBiosNumberEndsInTextMode) {
   HarnessOptions options;
   options.Config.Card = CardKind::Ati;
   HarnessResult result = RunBody(options, [] {
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
     SetBiosMode(0x13);
     SetBiosMode(0x105);
     ADD_FAILURE() << "SetBiosMode returned for 105h on this card";

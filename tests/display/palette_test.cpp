@@ -30,9 +30,7 @@ class PaletteTest : public testing::Test {
   void SetUp() override {
     PcReset(PcConfig{});
     ResetProgram();
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
     Settings.AutoMode = 0;
   }
   // A picture as the reader leaves it: its colour table after whatever earlier files left.

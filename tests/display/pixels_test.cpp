@@ -23,9 +23,7 @@ void ShowMode(uint16_t mode, uint16_t width, uint16_t height, CardKind card = Ca
   config.Card = card;
   PcReset(config);
   ResetProgram();
-  DetectChipset();
-  ChipsetState.Code = ComputeChipsetCode();
-  FillModeTable(ChipsetState.Code);
+  SetUpDisplay();
   Settings.AutoMode = 0;
   VideoState.ModeNumber = mode;
   CurrentInfo.ScreenWidth = width;

@@ -83,7 +83,7 @@ ScreenImage Snapshot(const ViewerResult& result, const std::string& name) {
 }
 
 // The screen `got` is exactly `want`; on a difference both are written as PNG files.
-#define EXPECT_SCREEN(want, got, what) EXPECT_TRUE(SameScreen(got, want)) << (what)
+#define EXPECT_SCREEN(got, want, what) EXPECT_TRUE(SameScreen(got, want)) << (what)
 
 std::string SnapshotName(int n) {
   char name[16];
@@ -169,7 +169,7 @@ TEST_P(Viewer, StepsThroughThePicturesFromTheStore) {
       {&p.B, 800, 600, "Space in reverse order: B"},
   };
   for (size_t i = 0; i < std::size(steps); ++i)
-    EXPECT_SCREEN(Expected(*steps[i].Picture, steps[i].W, steps[i].H), Snapshot(result, SnapshotName(int(i + 1))),
+    EXPECT_SCREEN(Snapshot(result, SnapshotName(int(i + 1))), Expected(*steps[i].Picture, steps[i].W, steps[i].H),
                   steps[i].After);
   for (int n = 1; n <= 3; ++n) EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(result, "Space", n))) << "Space #" << n;
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh", "mode 2Eh", "mode 2Eh", "mode 30h"}),
@@ -200,7 +200,7 @@ TEST_P(Viewer, InterlacedStretchedAndCentredPicturesLandWhereTheyShould) {
     run.Keys = c.Keys;
     ViewerResult result = RunViewer(run);
     EXPECT_EQ(0, result.ExitCode);
-    EXPECT_SCREEN(Expected(tall, 640, 480, c.Background, c.Stretch), LastShown(result), c.Name);
+    EXPECT_SCREEN(LastShown(result), Expected(tall, 640, 480, c.Background, c.Stretch), c.Name);
   }
 }
 
@@ -215,7 +215,7 @@ TEST_P(Viewer, XmsAndEmsStoresShowTheSameScreens) {
   for (int n = 1; n <= 10; ++n) {
     SCOPED_TRACE(SnapshotName(n));
     ScreenImage x = Snapshot(xms, SnapshotName(n)), e = Snapshot(ems, SnapshotName(n));
-    EXPECT_SCREEN(x, e, "EMS against XMS");
+    EXPECT_SCREEN(e, x, "EMS against XMS");
   }
 }
 
@@ -225,16 +225,16 @@ TEST_P(Viewer, ModeStepsCaptureSmallPicturesAndDecodeLargeOnesAgain) {
   // fourth - finds no mode; Space shows B in its own mode again.
   ViewerResult down = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "- - - - Space"));
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 13h", "mode 12h", "mode 10h", "mode 30h"}), ShownModes(down));
-  EXPECT_SCREEN(Expected(p.A, 320, 200), Snapshot(down, "0002"), "A captured into 320 x 200");
+  EXPECT_SCREEN(Snapshot(down, "0002"), Expected(p.A, 320, 200), "A captured into 320 x 200");
   EXPECT_FALSE(AnyOpen(BetweenKeyAndMode(down, "-", 1)));
   // A is read for the first screen and as the picture after B; the captures read no file
   EXPECT_EQ(2, int(TraceLines(down.Trace, "open a.gif").size()));
 
   // B fixed in 320 x 200 is cut there; + decodes it again for 640 x 480.
   ViewerResult up = RunViewer(RunIn(p, {"-vl", "b.gif", "c.gif"}, "+"));
-  EXPECT_SCREEN(Expected(p.B, 320, 200), Snapshot(up, "0001"), "B in 320 x 200");
+  EXPECT_SCREEN(Snapshot(up, "0001"), Expected(p.B, 320, 200), "B in 320 x 200");
   EXPECT_TRUE(AnyOpen(BetweenKeyAndMode(up, "+", 1)));
-  EXPECT_SCREEN(Expected(p.B, 640, 480), Snapshot(up, "0002"), "B decoded again for 640 x 480");
+  EXPECT_SCREEN(Snapshot(up, "0002"), Expected(p.B, 640, 480), "B decoded again for 640 x 480");
 }
 
 // A mode step cut short by Esc: B captured into 640 x 480, then + decodes it again for 800 x 600
@@ -248,7 +248,7 @@ TEST_P(Viewer, AModeStepCutShortByEscKeepsTheModeChoiceBySize) {
     EXPECT_EQ(0, result.ExitCode);
     EXPECT_EQ("open b.gif ok", BetweenKeyAndMode(result, "+", 1).at(0)) << "+ decodes B again";
     EXPECT_EQ("mode 2Eh", ShownModes(result).back());
-    EXPECT_SCREEN(Expected(p.A, 640, 480), LastShown(result), "A in 640 x 480");
+    EXPECT_SCREEN(LastShown(result), Expected(p.A, 640, 480), "A in 640 x 480");
   }
 }
 
@@ -291,7 +291,7 @@ TEST_P(Viewer, SlideShowAdvancesAfterTheDelayAndPausesOnAKey) {
     ViewerResult result = RunViewer(RunIn(p, {"-k", "-w100", "a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
     EXPECT_EQ(c.Modes, ShownModes(result));
-    EXPECT_SCREEN(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
+    EXPECT_SCREEN(LastShown(result), Expected(*c.Final, c.W, c.H), c.Name);
   }
 }
 
@@ -301,7 +301,7 @@ TEST_P(Viewer, OptionsEAndREndAtTheEndOfTheList) {
   EXPECT_EQ(0, keep.ExitCode);
   EXPECT_EQ("exit 0", keep.Trace.back());
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 30h", "mode 2Eh"}), TraceLines(keep.Trace, "mode "));
-  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(keep, "final"), "-e keeps the last picture");
+  EXPECT_SCREEN(Snapshot(keep, "final"), Expected(p.C, 640, 480), "-e keeps the last picture");
 
   struct Case {
     const char* Name;
@@ -346,9 +346,9 @@ TEST_P(Viewer, DeleteAsksAndDeletesOnlyTheShownFileOnY) {
     EXPECT_TRUE(p.Disk.Exists("c.gif"));
     EXPECT_EQ(c.Deleted ? std::vector<std::string>{"delete b.gif"} : std::vector<std::string>{},
               TraceLines(result.Trace, "delete "));
-    EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0004"), "B again after the prompt");
+    EXPECT_SCREEN(Snapshot(result, "0004"), Expected(p.B, 800, 600), "B again after the prompt");
     // the list keeps its three entries; a deleted B is skipped when its turn comes
-    EXPECT_SCREEN(c.Deleted ? Expected(p.C, 640, 480) : Expected(p.B, 800, 600), LastShown(result),
+    EXPECT_SCREEN(LastShown(result), c.Deleted ? Expected(p.C, 640, 480) : Expected(p.B, 800, 600),
                   "after C and A, B or what follows it");
   }
 }
@@ -366,8 +366,8 @@ TEST_P(Viewer, InformationLineCoversTheCornerAndLeavesThePictureAsItWas) {
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "I q"));
   ScreenImage before = Snapshot(result, "0001"), info = Snapshot(result, "0002"), after = Snapshot(result, "0003");
-  EXPECT_SCREEN(Expected(p.A, 640, 480), before, "A");
-  EXPECT_SCREEN(before, after, "after the information line");
+  EXPECT_SCREEN(before, Expected(p.A, 640, 480), "A");
+  EXPECT_SCREEN(after, before, "after the information line");
   ASSERT_EQ(before.Rgb.size(), info.Rgb.size());
   size_t band = size_t(640) * 14 * 3;
   EXPECT_NE(std::vector<uint8_t>(before.Rgb.begin(), before.Rgb.begin() + long(band)),
@@ -379,10 +379,10 @@ TEST_P(Viewer, InformationLineCoversTheCornerAndLeavesThePictureAsItWas) {
 TEST_P(Viewer, UDropsThePictureOnTheScreen) {
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "U Space Space Space"));
-  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A stays on the screen");
-  EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0003"), "B after the drop");
-  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(result, "0004"), "C");
-  EXPECT_SCREEN(Expected(p.B, 800, 600), LastShown(result), "B again: A is gone");
+  EXPECT_SCREEN(Snapshot(result, "0002"), Expected(p.A, 640, 480), "A stays on the screen");
+  EXPECT_SCREEN(Snapshot(result, "0003"), Expected(p.B, 800, 600), "B after the drop");
+  EXPECT_SCREEN(Snapshot(result, "0004"), Expected(p.C, 640, 480), "C");
+  EXPECT_SCREEN(LastShown(result), Expected(p.B, 800, 600), "B again: A is gone");
   EXPECT_EQ(1, int(TraceLines(result.Trace, "open a.gif").size()));
 }
 
@@ -405,7 +405,7 @@ TEST_P(Viewer, KeysDuringADecodeActAsTheKeyTablesSay) {
     SCOPED_TRACE(c.Name);
     ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
-    EXPECT_SCREEN(Expected(*c.Final, c.W, c.H), LastShown(result), c.Name);
+    EXPECT_SCREEN(LastShown(result), Expected(*c.Final, c.W, c.H), c.Name);
   }
   ViewerResult esc = RunViewer(RunIn(p, {"a.gif", "b.gif"}, "@poll:2 Esc"));
   EXPECT_EQ(0, esc.ExitCode);
@@ -419,9 +419,9 @@ TEST_P(Viewer, EntriesThatDoNotLoadAreSkipped) {
   ViewerResult mixed =
       RunViewer(RunIn(p, {"missing.gif", "a.gif", "broken.gif", "nothing.gif", "c.gif"}, "Space Space"));
   EXPECT_EQ(0, mixed.ExitCode);
-  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(mixed, "0001"), "A, after a missing file");
-  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(mixed, "0002"), "C, past a broken and a missing file");
-  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(mixed, "0003"), "A again");
+  EXPECT_SCREEN(Snapshot(mixed, "0001"), Expected(p.A, 640, 480), "A, after a missing file");
+  EXPECT_SCREEN(Snapshot(mixed, "0002"), Expected(p.C, 640, 480), "C, past a broken and a missing file");
+  EXPECT_SCREEN(Snapshot(mixed, "0003"), Expected(p.A, 640, 480), "A again");
 
   ViewerResult none = RunViewer(RunIn(p, {"missing.gif", "broken.gif"}, "Esc"));
   EXPECT_EQ(0, none.ExitCode);
@@ -438,13 +438,13 @@ TEST_P(Viewer, StretchOffShowsThePictureAsItIsAndSpaceMovesOn) {
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "S Space S Space S Space - S"));
   EXPECT_EQ(0, result.ExitCode);
-  EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, "0002"), "S: nothing redrawn yet");
-  EXPECT_SCREEN(Expected(p.B, 800, 600, 0, true), Snapshot(result, "0003"), "B stretched");
-  EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0004"), "S: B as it is");
-  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(result, "0005"), "Space: C, not B again");
-  EXPECT_SCREEN(Expected(p.A, 640, 480, 0, true), Snapshot(result, "0007"), "A stretched");
-  EXPECT_SCREEN(Expected(p.A, 320, 200, 0, true), Snapshot(result, "0008"), "- : A stretched in 320 x 200");
-  EXPECT_SCREEN(Expected(p.A, 320, 200), Snapshot(result, "0009"), "S: A as it is in 320 x 200");
+  EXPECT_SCREEN(Snapshot(result, "0002"), Expected(p.A, 640, 480), "S: nothing redrawn yet");
+  EXPECT_SCREEN(Snapshot(result, "0003"), Expected(p.B, 800, 600, 0, true), "B stretched");
+  EXPECT_SCREEN(Snapshot(result, "0004"), Expected(p.B, 800, 600), "S: B as it is");
+  EXPECT_SCREEN(Snapshot(result, "0005"), Expected(p.C, 640, 480), "Space: C, not B again");
+  EXPECT_SCREEN(Snapshot(result, "0007"), Expected(p.A, 640, 480, 0, true), "A stretched");
+  EXPECT_SCREEN(Snapshot(result, "0008"), Expected(p.A, 320, 200, 0, true), "- : A stretched in 320 x 200");
+  EXPECT_SCREEN(Snapshot(result, "0009"), Expected(p.A, 320, 200), "S: A as it is in 320 x 200");
 }
 
 // Keys that stop a pre-load act as they would after it, and a store the stop left half filled
@@ -467,7 +467,7 @@ TEST_P(Viewer, KeysThatStopAPreloadActAsAfterIt) {
     SCOPED_TRACE(c.Name);
     ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, c.Keys));
     EXPECT_EQ(0, result.ExitCode);
-    EXPECT_SCREEN(Expected(*c.Final, c.W, c.H, 0, c.Stretch), LastShown(result), c.Name);
+    EXPECT_SCREEN(LastShown(result), Expected(*c.Final, c.W, c.H, 0, c.Stretch), c.Name);
   }
 }
 
@@ -478,7 +478,7 @@ TEST_P(Viewer, AdvanceAfterAPreloadThatFoundNothingKeepsTheScreen) {
   ViewerResult result = RunViewer(RunIn(p, {"a.gif"}, "Ctrl-D y Space Space Space"));
   EXPECT_EQ(0, result.ExitCode);
   EXPECT_FALSE(p.Disk.Exists("a.gif"));
-  for (int n : {3, 4, 5, 6}) EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, SnapshotName(n)), SnapshotName(n));
+  for (int n : {3, 4, 5, 6}) EXPECT_SCREEN(Snapshot(result, SnapshotName(n)), Expected(p.A, 640, 480), SnapshotName(n));
   EXPECT_EQ((std::vector<std::string>{"mode 2Eh", "mode 2Eh"}), ShownModes(result));
 }
 
@@ -528,9 +528,9 @@ TEST_P(Viewer, ImageDataFromOtherEncodersShowJustThePicture) {
     p.Disk.Write("n.gif", EncodeGif(s));
     ViewerResult result = RunViewer(RunIn(p, {"n.gif", "a.gif"}, "Space Space"));
     EXPECT_EQ(0, result.ExitCode);
-    EXPECT_SCREEN(Expected(f, 640, 480), Snapshot(result, "0001"), "decoded to the screen");
-    EXPECT_SCREEN(Expected(p.A, 640, 480), Snapshot(result, "0002"), "A");
-    EXPECT_SCREEN(Expected(f, 640, 480), Snapshot(result, "0003"), "from the store");
+    EXPECT_SCREEN(Snapshot(result, "0001"), Expected(f, 640, 480), "decoded to the screen");
+    EXPECT_SCREEN(Snapshot(result, "0002"), Expected(p.A, 640, 480), "A");
+    EXPECT_SCREEN(Snapshot(result, "0003"), Expected(f, 640, 480), "from the store");
   }
 }
 
@@ -564,9 +564,9 @@ TEST_P(Viewer, DeleteAfterADropDeletesThePictureOnTheScreen) {
   // The picture stays on the screen through the prompt; the list goes on without it.
   Pictures p;
   ViewerResult result = RunViewer(RunIn(p, {"a.gif", "b.gif", "c.gif"}, "Space U Ctrl-D y Space Space"));
-  EXPECT_SCREEN(Expected(p.B, 800, 600), Snapshot(result, "0005"), "B after the prompt");
-  EXPECT_SCREEN(Expected(p.C, 640, 480), Snapshot(result, "0006"), "C");
-  EXPECT_SCREEN(Expected(p.A, 640, 480), LastShown(result), "A: B is out of the list");
+  EXPECT_SCREEN(Snapshot(result, "0005"), Expected(p.B, 800, 600), "B after the prompt");
+  EXPECT_SCREEN(Snapshot(result, "0006"), Expected(p.C, 640, 480), "C");
+  EXPECT_SCREEN(LastShown(result), Expected(p.A, 640, 480), "A: B is out of the list");
 }
 
 // S switches the stretch on for the next redisplay only; S again captures the screen as it was
@@ -595,8 +595,8 @@ TEST_P(Viewer, StretchToggledTwiceKeepsThePictureWhole) {
     EXPECT_EQ(0, result.ExitCode);
     for (size_t i = 0; i < c.Screens.size(); ++i) {
       const Shown& want = c.Screens[i];
-      EXPECT_SCREEN(Expected(*want.Picture, want.W, want.H, 0, want.Stretch),
-                    Snapshot(result, SnapshotName(int(i + 1))), "screen " + std::to_string(i + 1));
+      EXPECT_SCREEN(Snapshot(result, SnapshotName(int(i + 1))),
+                    Expected(*want.Picture, want.W, want.H, 0, want.Stretch), "screen " + std::to_string(i + 1));
     }
   }
 }

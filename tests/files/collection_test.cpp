@@ -77,9 +77,7 @@ class Collection : public testing::Test {
     HarnessOptions options;
     options.Config.StartDir = Disk.Path() + "/start";
     return RunBody(options, [&] {
-      DetectChipset();   // so that an entry opened can be shown
-      ChipsetState.Code = ComputeChipsetCode();
-      FillModeTable(ChipsetState.Code);
+      SetUpDisplay();   // so that an entry opened can be shown
       std::strcpy(FileList.DirList, list);
       BuildCollection();
       after();

@@ -109,9 +109,7 @@ TEST_F(Entries, OpeningChangesIntoTheEntrysDirectoryFromTheStartingDirectory) {
   std::string startDir, after;
   int16_t result = 99;
   HarnessResult run = RunBody(options, [&] {
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
     char buffer[256];
     DosCurrentDir(buffer, sizeof buffer);
     DosChangeDir("..");
@@ -145,9 +143,7 @@ TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
   options.Config.StartDir = disk.Path() + "/here";
   int16_t found = 99, missing = 99;
   HarnessResult run = RunBody(options, [&] {
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
     char pic[] = "pic", gone[] = "gone.gif";
     char* list[] = {pic, gone, nullptr};
     FileList.PlayNames = list;

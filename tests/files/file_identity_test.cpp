@@ -18,6 +18,7 @@
 
 #include "pc/dos.h"
 #include "pc/screen.h"
+#include "pc/test_hooks.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"

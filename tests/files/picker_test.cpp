@@ -38,9 +38,7 @@ class PickerRun : public testing::Test {
     options.Config.StartDir = Disk.Path();
     options.Keys = keys;
     return RunBody(options, [&] {
-      DetectChipset();
-      ChipsetState.Code = ComputeChipsetCode();
-      FillModeTable(ChipsetState.Code);
+      SetUpDisplay();
       std::strcpy(FileList.DirList, "pics");
       RunPicker();
       after();

@@ -7,6 +7,7 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "shell/startup.h"
 #include "store/row_sink.h"
 #include "support/giflib_memory.h"

@@ -12,6 +12,7 @@
 #include "gif/lzw.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "store/row_sink.h"
 #include "support/gif_fixtures.h"
 

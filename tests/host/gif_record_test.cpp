@@ -349,8 +349,8 @@ TEST(GifRecording, AScreenLongerThanAFrameCanLastGoesOnInFramesThatChangeNothing
   ASSERT_EQ(gif.Error, D_GIF_SUCCEEDED);
   EXPECT_EQ(gif.DelaysCs, std::vector<int>({65535, 65535, 8930, 50}));
   ASSERT_EQ(gif.Frames.size(), 4u);
-  EXPECT_EQ(gif.Frames[1].Rgb, gif.Frames[0].Rgb);
-  EXPECT_EQ(gif.Frames[2].Rgb, gif.Frames[0].Rgb);
+  EXPECT_TRUE(SameScreen(gif.Frames[1], gif.Frames[0]));
+  EXPECT_TRUE(SameScreen(gif.Frames[2], gif.Frames[0]));
   EXPECT_NE(gif.Frames[3].Rgb, gif.Frames[0].Rgb);
   GifRecorderReset();
 }

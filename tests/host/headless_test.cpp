@@ -12,6 +12,7 @@
 #include "pc/dos.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
+#include "support/screen_compare.h"
 #include "support/temp_dir.h"
 #include "support/trace_lines.h"
 
@@ -281,9 +282,7 @@ TEST(HeadlessSnapshots, OneAtEachBlockingReadAndAFinalOne) {
     SCOPED_TRACE(name);
     ScreenImage image;
     ASSERT_EQ(ReadPng(dir.Path() + "/" + name + ".png", image), PngOk);
-    EXPECT_EQ(image.Width, result.Screen.Width);
-    EXPECT_EQ(image.Height, result.Screen.Height);
-    EXPECT_EQ(image.Rgb, result.Screen.Rgb);
+    EXPECT_TRUE(SameScreen(image, result.Screen));
   }
   EXPECT_FALSE(dir.Exists("0004.png"));
 }

@@ -18,6 +18,7 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
+#include "support/screen_compare.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST(PngFile, IndexedSnapshotGivesTheSamePixelsAsTheRgbForm) {
 
     ScreenImage back;   // the reader the tests use takes either form
     ASSERT_EQ(ReadPng(dir.Path() + "/indexed.png", back), PngOk);
-    EXPECT_TRUE(back.Rgb == rgb.Rgb);
+    EXPECT_TRUE(SameScreen(back, rgb));
   }
 }
 
@@ -174,9 +175,7 @@ TEST(PngFile, AnImageReadBackIsTheImageWritten) {
   ASSERT_EQ(WritePng(dir.Path() + "/a.png", image), PngOk);
   ScreenImage back;
   ASSERT_EQ(ReadPng(dir.Path() + "/a.png", back), PngOk);
-  EXPECT_EQ(back.Width, 5);
-  EXPECT_EQ(back.Height, 3);
-  EXPECT_EQ(back.Rgb, image.Rgb);
+  EXPECT_TRUE(SameScreen(back, image));
 }
 
 // Every file of a directory: name, and its bytes' length and a checksum.

@@ -1,5 +1,6 @@
 // The PC's clock: virtual time moves only by waits and advances; the real clock is not moved by them.
 #include "pc/clock.h"
+#include "pc/devices.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 

@@ -9,6 +9,7 @@
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
-
-void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
 
 class DosFiles : public ::testing::Test {
  protected:

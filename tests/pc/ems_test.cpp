@@ -9,10 +9,10 @@
 
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
+#include "support/trace_lines.h"
 
 namespace {
-
-void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
 
 class Ems : public ::testing::Test {
  protected:

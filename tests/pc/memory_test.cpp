@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/devices.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
+#include "pc/test_hooks.h"
 
 namespace {
 

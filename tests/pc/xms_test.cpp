@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
+#include "support/trace_lines.h"
 
 namespace {
-
-void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
 
 class Xms : public ::testing::Test {
  protected:

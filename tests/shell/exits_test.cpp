@@ -12,6 +12,7 @@
 #include "pc/ems_manager.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "shell/exits.h"
 #include "shell/settings.h"
@@ -32,9 +33,7 @@ void HoldStore(uint16_t kind) {
   for (uint16_t cell = 0; cell < 2000; ++cell) SavedScreen.Cells[cell] = FarRead16(0xB800, uint16_t(cell * 2));
   SavedScreen.CursorColumn = CursorColumn();
   SavedScreen.CursorRow = CursorRow();
-  DetectChipset();
-  ChipsetState.Code = ComputeChipsetCode();
-  FillModeTable(ChipsetState.Code);
+  SetUpDisplay();
   Settings.StoreKind = kind;
   if (kind == StoreEms) {
     LineStore.EmsHandle = EmsAllocate(4);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/ems_manager.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"

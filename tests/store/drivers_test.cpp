@@ -10,6 +10,7 @@
 #include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -31,12 +32,12 @@ void PowerOn(uint32_t emsKb = 4096, uint32_t xmsKb = 4096) {
 
 TEST(EmsStore, PresenceIsTheManagerNameAtTheVectorSegment) {
   PowerOn();
-  EXPECT_EQ(1, EmsPresent());
+  EXPECT_TRUE(EmsPresent());
   FarAddress vector = DosGetVector(0x67);
   FarWrite8(vector.Segment, 0x11, '1');   // "EMMXXXX1"
-  EXPECT_EQ(0, EmsPresent());
+  EXPECT_FALSE(EmsPresent());
   PowerOn(0);
-  EXPECT_EQ(0, EmsPresent());
+  EXPECT_FALSE(EmsPresent());
 }
 
 TEST(EmsStore, BytesWrittenThroughTheFrameStayInTheirLogicalPage) {
@@ -113,16 +114,16 @@ TEST(EmsStore, AllocationRefusedEndsNamingThePagesAndFreesNothing) {
 
 TEST(XmsStore, InitFindsTheDriverOrReportsNone) {
   PowerOn();
-  EXPECT_EQ(0, XmsInit());
-  EXPECT_EQ(1, XmsStore.Ready);
+  EXPECT_EQ(XmsFound, XmsInit());
+  EXPECT_NE(0, XmsStore.XmsEntry.Segment | XmsStore.XmsEntry.Offset);
   PowerOn(4096, 0);
-  EXPECT_EQ(-1, XmsInit());
-  EXPECT_EQ(0, XmsStore.Ready);
+  EXPECT_EQ(XmsNotFound, XmsInit());
+  EXPECT_EQ(0, XmsStore.XmsEntry.Segment | XmsStore.XmsEntry.Offset);
 }
 
 TEST(XmsStore, AllocationGivesAHandleOrZero) {
   PowerOn(4096, 800);
-  ASSERT_EQ(0, XmsInit());
+  ASSERT_EQ(XmsFound, XmsInit());
   uint16_t handle = XmsAllocate(768);
   EXPECT_NE(0, handle);
   EXPECT_EQ(0, XmsAllocate(469));   // what is left is too little
@@ -137,14 +138,14 @@ TEST(XmsStore, AllocationGivesAHandleOrZero) {
 
 TEST(XmsStore, MovesLandWhereTheyAreSentAndComeBackUnchanged) {
   PowerOn();
-  ASSERT_EQ(0, XmsInit());
+  ASSERT_EQ(XmsFound, XmsInit());
   uint16_t handle = XmsAllocate(1);
   ASSERT_NE(0, handle);
   std::vector<uint8_t> blank(1024, 0xEE), row(322), back(1024);
   for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 3 + 1);
-  ASSERT_EQ(0, BufferToXms(handle, 1024, 0, blank.data()));
-  ASSERT_EQ(0, BufferToXms(handle, 322, 644, row.data()));
-  ASSERT_EQ(0, XmsToBuffer(handle, 1024, 0, back.data()));
+  ASSERT_TRUE(BufferToXms(handle, 1024, 0, blank.data()));
+  ASSERT_TRUE(BufferToXms(handle, 322, 644, row.data()));
+  ASSERT_TRUE(XmsToBuffer(handle, 1024, 0, back.data()));
   for (size_t i = 0; i < 1024; ++i) {
     uint8_t want = i >= 644 && i <= 965 ? row[i - 644] : 0xEE;
     ASSERT_EQ(want, back[i]) << "byte " << i;
@@ -155,10 +156,10 @@ TEST(XmsStore, MovesLandWhereTheyAreSentAndComeBackUnchanged) {
   } refused[] = {{"past the end", 322, 704}, {"odd length", 321, 0}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(1, BufferToXms(handle, c.Length, c.Offset, row.data()));
-    EXPECT_EQ(1, XmsToBuffer(handle, c.Length, c.Offset, back.data()));
+    EXPECT_FALSE(BufferToXms(handle, c.Length, c.Offset, row.data()));
+    EXPECT_FALSE(XmsToBuffer(handle, c.Length, c.Offset, back.data()));
   }
-  EXPECT_EQ(1, XmsToBuffer(uint16_t(handle + 1), 2, 0, back.data()));
+  EXPECT_FALSE(XmsToBuffer(uint16_t(handle + 1), 2, 0, back.data()));
 }
 
 }   // namespace

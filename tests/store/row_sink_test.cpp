@@ -18,6 +18,7 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/test_hooks.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/ems_store.h"
@@ -44,9 +45,7 @@ class RowSink : public testing::Test {
   void SetUp() override {
     PcReset(PcConfig{});
     ResetProgram();
-    DetectChipset();
-    ChipsetState.Code = ComputeChipsetCode();
-    FillModeTable(ChipsetState.Code);
+    SetUpDisplay();
   }
 
   // Sets mode for a picture of w x h; the centring is that of a full-screen picture so rows land
@@ -65,7 +64,7 @@ class RowSink : public testing::Test {
   }
 
   void UseXms() {
-    ASSERT_EQ(0, XmsInit());
+    ASSERT_EQ(XmsFound, XmsInit());
     LineStore.XmsHandle = XmsAllocate(768);
     ASSERT_NE(0, LineStore.XmsHandle);
     Settings.StoreKind = StoreXms;
@@ -90,7 +89,7 @@ class RowSink : public testing::Test {
 
   static std::vector<uint8_t> XmsRow(uint32_t offset, uint32_t length) {
     std::vector<uint8_t> bytes(length + 2);
-    EXPECT_EQ(0, XmsToBuffer(LineStore.XmsHandle, length, offset, bytes.data()));
+    EXPECT_TRUE(XmsToBuffer(LineStore.XmsHandle, length, offset, bytes.data()));
     bytes.resize(length);
     return bytes;
   }
@@ -203,7 +202,7 @@ TEST_F(RowSink, StoreDropsRowsBeyondTheModeWithoutLookingForKeys) {
   }
   EXPECT_EQ(200, LineStore.NextRow);
   EXPECT_EQ(1, KeyboardCount());
-  EXPECT_EQ(-1, KeyState.PendingKey);
+  EXPECT_EQ(-1, KeySlot.Key);
   Row last = PictureRow(199, 320);
   EXPECT_EQ(std::vector<uint8_t>(last.Bytes.begin(), last.Bytes.begin() + 320), XmsRow(199 * 320, 320));
 }

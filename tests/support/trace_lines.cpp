@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+void CollectTrace(void* context, const char* line) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
+
 int TraceCount(const std::vector<std::string>& trace, const std::string& line) {
   return int(std::count(trace.begin(), trace.end(), line));
 }

@@ -6,3 +6,5 @@
 
 int TraceCount(const std::vector<std::string>& trace, const std::string& line);
 std::vector<std::string> TraceLines(const std::vector<std::string>& trace, const std::string& prefix);
+// A FrontEnd trace hook: appends each line to the std::vector<std::string> context points at.
+void CollectTrace(void* context, const char* line);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/bios.h"
+#include "pc/devices.h"
 #include "pc/video/cards/models.h"
 #include "pc/video/fonts.h"
 #include "pc/video/vga.h"

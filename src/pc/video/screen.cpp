@@ -140,3 +140,23 @@ bool RenderText(std::vector<std::string>& rows) {
 }
 
 uint8_t CurrentBiosMode() { return Vga.Mode->Number; }
+
+bool ScreenHasMode() { return Vga.Mode != nullptr; }
+
+void ScreenRegisters(std::vector<uint8_t>& state) {
+  state.clear();
+  const auto add = [&](const void* from, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(from);
+    state.insert(state.end(), bytes, bytes + size);
+  };
+  add(Vga.Seq, sizeof Vga.Seq);
+  add(Vga.Gfx, sizeof Vga.Gfx);
+  add(Vga.Crtc, sizeof Vga.Crtc);
+  add(Vga.Attr, sizeof Vga.Attr);
+  add(Vga.Dac, sizeof Vga.Dac);
+  add(&Vga.PixelMask, 1);
+  add(&Vga.Misc, 1);
+  add(&Vga.Mode, sizeof Vga.Mode);
+}
+
+uint32_t ScreenWrites() { return Vga.VramWrites; }

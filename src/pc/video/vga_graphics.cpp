@@ -8,31 +8,16 @@
 //   07h colour don't care     08h bit mask: bits a write may change
 // Indexes from 09h up belong to the chipset model.
 #include "pc/ports.h"
+#include "pc/video/indexed_block.h"
 #include "pc/video/vga.h"
 
-static uint8_t GraphicsIn(uint16_t port) {
-  if (port == 0x3CE) return Vga.GfxIndex;
-  uint8_t index = Vga.GfxIndex;
-  if (index < GfxCount) return Vga.Gfx[index];
-  return Vga.Model->ReadGfx ? Vga.Model->ReadGfx(index) : 0x00;
-}
+static const IndexedBlock GraphicsBlock{0x3CE,    &Vga.GfxIndex,          Vga.Gfx,
+                                        GfxCount, &ChipsetModel::ReadGfx, &ChipsetModel::WriteGfx};
 
-static void GraphicsOut(uint16_t port, uint8_t value) {
-  if (port == 0x3CE) {
-    Vga.GfxIndex = value;
-    return;
-  }
-  uint8_t index = Vga.GfxIndex;
-  if (index < GfxCount) {
-    Vga.Gfx[index] = value;
-  } else if (Vga.Model->WriteGfx) {
-    Vga.Model->WriteGfx(index, value);
-  }
-  DecodeBanks();
-}
+static uint8_t GraphicsIn(uint16_t port) { return IndexedIn(GraphicsBlock, port); }
+static void GraphicsOut(uint16_t port, uint8_t value) { IndexedOut(GraphicsBlock, port, value); }
 
 void GraphicsReset() {
-  Vga.GfxIndex = 0;
-  for (uint8_t& reg : Vga.Gfx) reg = 0;
+  IndexedReset(GraphicsBlock);
   MapPorts(0x3CE, 0x3CF, PortHandler{GraphicsIn, GraphicsOut});
 }

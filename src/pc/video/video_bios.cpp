@@ -2,6 +2,7 @@
 // address, and the chipset's own functions. Unknown functions leave every register alone.
 #include "pc/bios.h"
 #include "pc/memory.h"
+#include "pc/test_hooks.h"
 #include "pc/video/vga.h"
 
 VideoBiosRecord VideoBiosState;
@@ -39,14 +40,14 @@ static void SetPaletteRegisters(const uint8_t* block) {
 }
 
 // The DAC index wraps after entry 255, as it does when the same block is written to 3C9h.
-static void SetDacBlock(uint16_t first, uint16_t count, const uint8_t* block) {
+static void BiosSetDacBlock(uint16_t first, uint16_t count, const uint8_t* block) {
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t* entry = Vga.Dac[(first + i) & 0xFF];
     for (int c = 0; c < 3; ++c) entry[c] = block[i * 3 + c] & 0x3F;
   }
 }
 
-static void FontAddress(Regs& regs) {
+static void BiosFontAddress(Regs& regs) {
   uint16_t offset, height;
   // clang-format off
   switch (regs.BH()) {
@@ -65,7 +66,7 @@ static void FontAddress(Regs& regs) {
 
 static void Palette(Regs& regs, const uint8_t* block) {
   if (regs.AL() == 0x02 && block) SetPaletteRegisters(block);
-  if (regs.AL() == 0x12 && block) SetDacBlock(regs.BX, regs.CX, block);
+  if (regs.AL() == 0x12 && block) BiosSetDacBlock(regs.BX, regs.CX, block);
 }
 
 static void Dispatch(Regs& regs, const uint8_t* block) {
@@ -93,7 +94,7 @@ static void Dispatch(Regs& regs, const uint8_t* block) {
       break;
     case 0x10: Palette(regs, block); break;
     case 0x11:
-      if (regs.AL() == 0x30) FontAddress(regs);
+      if (regs.AL() == 0x30) BiosFontAddress(regs);
       break;
     default: break;
   }

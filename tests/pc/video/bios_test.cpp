@@ -7,7 +7,9 @@
 
 #include "card_fixture.h"
 #include "pc/dos.h"
+#include "pc/test_hooks.h"
 #include "pc/video/vga.h"
+#include "support/screen_compare.h"
 
 namespace {
 
@@ -134,7 +136,7 @@ TEST(VideoBios, ModeSetLeavesTheSameBlankScreenWhateverMemoryHeld) {
     ScreenImage shown;
     RenderScreen(shown);
     EXPECT_EQ(ScreenMemory(c.Mode, c.Rows), freshMemory);
-    EXPECT_EQ(shown.Rgb, fresh.Rgb);
+    EXPECT_TRUE(SameScreen(shown, fresh));
     const bool text = c.Mode.Mode <= 0x03 || c.Mode.Mode == 0x1C || c.Mode.Mode == 0x1D;
     for (size_t i = 0; i < freshMemory.size(); ++i) {
       uint8_t blank = text ? (i % 2 ? 0x07 : 0x20) : 0x00;
