@@ -20,39 +20,11 @@
 #include "support/folder_listing.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
+#include "support/host_run.h"
 #include "support/screen_compare.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-void Program(int argc, char** argv) {
-  ResetProgram();
-  ProgramMain(argc, argv);
-}
-
-// HostMain in this process, in folder, standard error into errors.
-int RunHostIn(const std::string& folder, std::vector<std::string> args, std::string& errors) {
-  TempDir scratch;
-  const std::string errorPath = scratch.Path() + "/stderr.txt";
-  const std::filesystem::path back = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  std::fflush(stderr);
-  const int saved = dup(2);
-  std::FILE* file = std::fopen(errorPath.c_str(), "w");
-  dup2(fileno(file), 2);
-  args.insert(args.begin(), "viewer");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int code = HostMain(int(args.size()), argv.data(), Program);
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::fclose(file);
-  std::filesystem::current_path(back);
-  errors = scratch.Read("stderr.txt");
-  return code;
-}
 
 struct DecodedGif {
   int Error = D_GIF_SUCCEEDED;

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "host/host_main.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
+#include "support/host_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,31 +26,7 @@ bool SdlMapped() {
   return false;
 }
 
-void Program(int argc, char** argv) {
-  ResetProgram();
-  ProgramMain(argc, argv);
-}
-
-// Runs HostMain with the arguments, standard error going to a file; gives the exit status.
-int RunHost(std::vector<std::string> args, std::string& errors) {
-  TempDir dir;
-  const std::string errorPath = dir.Path() + "/stderr.txt";
-  std::fflush(stderr);
-  const int saved = dup(2);
-  std::FILE* file = std::fopen(errorPath.c_str(), "w");
-  dup2(fileno(file), 2);
-  args.insert(args.begin(), "viewer");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int code = HostMain(int(args.size()), argv.data(), Program);
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::fclose(file);
-  errors = dir.Read("stderr.txt");
-  return code;
-}
+int RunHost(std::vector<std::string> args, std::string& errors) { return RunHostIn("", std::move(args), errors); }
 
 void NoDisplayNamed() {
   unsetenv("DISPLAY");
