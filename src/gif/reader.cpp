@@ -200,8 +200,9 @@ static int16_t FindImage() {
   return ResultOk;
 }
 
-// Everything ReadGif does between opening and closing the file.
-static int16_t ReadOpenFile(const char* name, int16_t display) {
+// Everything ReadGif and ShowGif do between opening and closing the file; a null sink reads the
+// information only.
+static int16_t ReadOpenFile(const char* name, RowSink sink) {
   const int32_t size = FileLength();
   if (size < 0) return ResultNotGif;
   int16_t result = ReadScreen(name, size);
@@ -210,14 +211,14 @@ static int16_t ReadOpenFile(const char* name, int16_t display) {
   if (result == TrailerFirst) return ResultOk;
   if (result != ResultOk) return ResultNotGif;
   PreparePalette();
-  if (!display) return ResultOk;
+  if (sink == nullptr) return ResultOk;
   if (!LineStore.StoreActive) {
     SetModeForPicture();
     LoadPalette();
   }
   ComputeCentring();
   BeginPicture();
-  return LzwDecode(static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
+  return LzwDecode(ReadBytes, sink, static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
 }
 
 // Closes the file however ReadGif is left, also when a key check inside the decode ends the
@@ -228,13 +229,15 @@ struct FileCloser {
 };
 }   // namespace
 
-int16_t ReadGif(const char* name, int16_t display) {
+static int16_t ReadFile(const char* name, RowSink sink) {
   if (OpenGifFile(name) != ResultOk) return ResultNotGif;
   FileCloser closer;
-  return ReadOpenFile(name, display);
+  return ReadOpenFile(name, sink);
 }
 
-int16_t ShowGif(const char* name) {
+int16_t ReadGif(const char* name) { return ReadFile(name, nullptr); }
+
+int16_t ShowGif(const char* name, RowSink sink) {
   LineStore.NextRow = 0;
-  return ReadGif(name, 1);
+  return ReadFile(name, sink);
 }

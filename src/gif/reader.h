@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "gif/lzw.h"
 #include "pc/dos.h"
 
 constexpr int RowBufferSize = 2048;
@@ -40,8 +41,11 @@ struct GifReaderRecord {
 extern GifReaderRecord GifReader;
 
 void ResetGifReader();
-int16_t ReadGif(const char* name, int16_t display);
-int16_t ShowGif(const char* name);
+// Reads the file's header, screen descriptor, colour table and the blocks before the first image
+// into CurrentInfo.
+int16_t ReadGif(const char* name);
+// ReadGif, then sets up the screen for the picture and decodes it into sink.
+int16_t ShowGif(const char* name, RowSink sink);
 int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered (fewer only at the end of the
 // file or at a failed read), or -1 when a read fails before any byte.
