@@ -93,6 +93,8 @@ static bool StopsPreload(int16_t key) {
   // clang-format on
 }
 
+void InstallKeyChecks() { RowKeyChecks = {KeyCheckToScreen, KeyCheckToStore}; }
+
 int16_t KeyCheckToStore() {
   int16_t key = ReadKey();
   int16_t result = KeyGoOn;

@@ -31,3 +31,5 @@ void DispatchKey(int16_t key);
 // waiting): KeyGoOn, or KeyStop to stop the decode.
 int16_t KeyCheckToScreen();
 int16_t KeyCheckToStore();
+// Gives the row sink these two key checks.
+void InstallKeyChecks();

@@ -37,6 +37,7 @@ void ResetProgram() {
   ResetPaletteState();
   ResetXmsStore();
   ResetLineStore();
+  ResetRowKeyChecks();
   ResetImageInfo();
   ResetGifReader();
   ResetLzwState();
@@ -47,6 +48,7 @@ void ResetProgram() {
   ResetDecodeOutcome();
   ResetPreloadState();
   ResetDroppedState();
+  InstallKeyChecks();
 }
 
 // The store sizes for the largest mode: EMS pages of 16 rows, XMS kilobytes of its pixels.

@@ -30,6 +30,17 @@ struct LineStoreRecord {
 extern LineStoreRecord LineStore;
 
 void ResetLineStore();
+
+// A key check the row sink runs before every 16th row when a key is waiting: KeyGoOn to go on,
+// anything else stops the decode. The command loop's key checks, installed by its owner.
+using RowKeyCheck = int16_t (*)();
+struct RowKeyChecksRecord {
+  RowKeyCheck ToScreen = nullptr;   // while the rows go to the screen
+  RowKeyCheck ToStore = nullptr;    // while they go into the store
+};
+extern RowKeyChecksRecord RowKeyChecks;
+void ResetRowKeyChecks();
+
 // Numbers the decode about to begin as the picture of the store or, with StoreActive 0, of the
 // screen, which then shows it drawn as Stretch says; the file the reader opened last is its file.
 void BeginPicture();
