@@ -81,7 +81,7 @@ static void ToggleCursor() { Recolour(CursorIndex(), Swapped); }
 
 static void DrawScreen() {
   if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetBiosMode(uint16_t(PickerScreen.TextMode));
-  else ClearTextScreen();
+  else ClearTextScreen(PickerScreen.TextCols, PickerScreen.TextRows);
   HideCursor();
   for (int16_t i = 0; i < Count(); ++i) {
     const char* name = FileList.Collection[i];

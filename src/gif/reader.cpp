@@ -210,7 +210,7 @@ static int16_t ReadOpenFile(const char* name, RowSink sink) {
   result = FindImage();
   if (result == TrailerFirst) return ResultOk;
   if (result != ResultOk) return ResultNotGif;
-  PreparePalette();
+  PreparePalette(PaletteStart::File);
   if (sink == nullptr) return ResultOk;
   if (!LineStore.StoreActive) {
     SetModeForPicture();

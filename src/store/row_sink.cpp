@@ -215,7 +215,7 @@ void CaptureScreen() {
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
   LineStore.StorePicture = LineStore.ScreenPicture;
   LineStore.StoreFile = LineStore.ScreenFile;
-  PreparePalette();
+  PreparePalette(GifReader.Handle < 0 ? PaletteStart::Kept : PaletteStart::File);
   ComputeCentring();
   uint16_t w = Smaller(CurrentInfo.ScreenWidth, VideoState.ModeWidth);
   CopyStoredRows<RowCopy::ScreenToStore>(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight));

@@ -51,9 +51,7 @@ class PaletteTest : public testing::Test {
   // PreparePalette as the reader calls it, with the picture's file open.
   static void PrepareWhileReading(uint16_t mode) {
     VideoState.ModeNumber = mode;
-    GifReader.Handle = 7;
-    PreparePalette();
-    GifReader.Handle = -1;
+    PreparePalette(PaletteStart::File);
   }
   static void Expect(const Colour& want, int16_t entry) {
     SCOPED_TRACE(entry);
@@ -161,8 +159,7 @@ TEST_F(PaletteTest, PreparationFollowsTheModeChoiceUnderAutoMode) {
   Picture("G.GIF", {{255, 255, 255}, {0, 0, 0}}, 1, 640, 480);
   VideoState.ModeNumber = 0x12;
   Settings.AutoMode = 1;
-  GifReader.Handle = 7;
-  PreparePalette();   // chooses 101h: 256 colours
+  PreparePalette(PaletteStart::File);   // chooses 101h: 256 colours
   EXPECT_EQ(2, PaletteState.DacCount);
   EXPECT_EQ(1, CurrentInfo.Background);
   Expect({0, 0, 0}, 0);
@@ -228,9 +225,7 @@ void ReadAhead() {
   for (int i = 0; i < 256; ++i) CurrentInfo.Palette[0][i] = CurrentInfo.Palette[1][i] = uint8_t(255 - i);
   CurrentInfo.ColourCount = 32;
   CurrentInfo.Background = 9;
-  GifReader.Handle = 7;
-  PreparePalette();
-  GifReader.Handle = -1;
+  PreparePalette(PaletteStart::File);
   SavedInfo = shown;   // the reader keeps the shown picture's information
 }
 
@@ -238,7 +233,7 @@ void ReadAhead() {
 void Capture() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;
-  PreparePalette();
+  PreparePalette(PaletteStart::Kept);
 }
 
 TEST_F(PaletteTest, PreparingTheShownPictureAgainGivesTheScreenItsOwnPalette) {
