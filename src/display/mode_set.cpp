@@ -3,10 +3,10 @@
 #include "display/mode_set.h"
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_table.h"
 #include "display/modes.h"
 #include "display/registers.h"
-#include "gif/image_info.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "shell/exits.h"

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
-#include "gif/image_info.h"
 #include "pc/bios.h"
 #include "shell/results.h"
 #include "shell/settings.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/palette.h"
-#include "gif/image_info.h"
 #include "gif/lzw.h"
 #include "pc/dos.h"
 #include "shell/results.h"

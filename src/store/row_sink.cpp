@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "pc/memory.h"

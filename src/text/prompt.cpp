@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/modes.h"
 #include "display/palette.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/bios.h"
 #include "pc/dos.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
-#include "gif/image_info.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/screen.h"

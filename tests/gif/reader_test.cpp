@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "display/image_info.h"
 #include "gif/gif_run.h"
-#include "gif/image_info.h"
 #include "gif/lzw.h"
 #include "pc/dos.h"
 #include "pc/pc.h"

@@ -9,12 +9,12 @@
 
 #include "control/keys.h"
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
