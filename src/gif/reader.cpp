@@ -7,12 +7,10 @@
 #include <cstring>
 
 #include "display/image_info.h"
-#include "display/mode_set.h"
 #include "display/palette.h"
 #include "gif/lzw.h"
 #include "pc/dos.h"
 #include "shell/results.h"
-#include "store/row_sink.h"
 
 static void CloseGifFile();
 static int16_t OpenGifFile(const char* name);
@@ -200,9 +198,9 @@ static int16_t FindImage() {
   return ResultOk;
 }
 
-// Everything ReadGif and ShowGif do between opening and closing the file; a null sink reads the
+// Everything ReadGif and DecodeGif do between opening and closing the file; without a target the
 // information only.
-static int16_t ReadOpenFile(const char* name, RowSink sink) {
+static int16_t ReadOpenFile(const char* name, const PictureTarget* target) {
   const int32_t size = FileLength();
   if (size < 0) return ResultNotGif;
   int16_t result = ReadScreen(name, size);
@@ -211,14 +209,9 @@ static int16_t ReadOpenFile(const char* name, RowSink sink) {
   if (result == TrailerFirst) return ResultOk;
   if (result != ResultOk) return ResultNotGif;
   PreparePalette(PaletteStart::File);
-  if (sink == nullptr) return ResultOk;
-  if (!LineStore.StoreActive) {
-    SetModeForPicture();
-    LoadPalette();
-  }
-  ComputeCentring();
-  BeginPicture();
-  return LzwDecode(ReadBytes, sink, static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
+  if (target == nullptr) return ResultOk;
+  target->Begin();
+  return LzwDecode(ReadBytes, target->Rows, static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
 }
 
 // Closes the file however ReadGif is left, also when a key check inside the decode ends the
@@ -229,15 +222,12 @@ struct FileCloser {
 };
 }   // namespace
 
-static int16_t ReadFile(const char* name, RowSink sink) {
+static int16_t ReadFile(const char* name, const PictureTarget* target) {
   if (OpenGifFile(name) != ResultOk) return ResultNotGif;
   FileCloser closer;
-  return ReadOpenFile(name, sink);
+  return ReadOpenFile(name, target);
 }
 
 int16_t ReadGif(const char* name) { return ReadFile(name, nullptr); }
 
-int16_t ShowGif(const char* name, RowSink sink) {
-  LineStore.NextRow = 0;
-  return ReadFile(name, sink);
-}
+int16_t DecodeGif(const char* name, const PictureTarget& target) { return ReadFile(name, &target); }

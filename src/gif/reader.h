@@ -44,8 +44,14 @@ void ResetGifReader();
 // Reads the file's header, screen descriptor, colour table and the blocks before the first image
 // into CurrentInfo.
 int16_t ReadGif(const char* name);
-// ReadGif, then sets up the screen for the picture and decodes it into sink.
-int16_t ShowGif(const char* name, RowSink sink);
+// Where a decoded picture goes, set by the caller: Begin runs once the image is found and its
+// palette prepared, before the first row; Rows takes the rows.
+struct PictureTarget {
+  void (*Begin)();
+  RowSink Rows;
+};
+// ReadGif, then decodes the picture into target.
+int16_t DecodeGif(const char* name, const PictureTarget& target);
 int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered (fewer only at the end of the
 // file or at a failed read), or -1 when a read fails before any byte.

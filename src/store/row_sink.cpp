@@ -106,6 +106,22 @@ void BeginPicture() {
   LineStore.ScreenStretched = Settings.Stretch;
 }
 
+// Sets up a decode: the picture's mode and palette when its rows go to the screen, its centring
+// and its number.
+static void BeginShowing() {
+  if (!LineStore.StoreActive) {
+    SetModeForPicture();
+    LoadPalette();
+  }
+  ComputeCentring();
+  BeginPicture();
+}
+
+int16_t ShowGif(const char* name, RowSink sink) {
+  LineStore.NextRow = 0;
+  return DecodeGif(name, PictureTarget{BeginShowing, sink});
+}
+
 int16_t StoreRow(uint8_t* row, int16_t count) {
   // Data that hold more rows than the picture: those at or past its height are not part of it.
   // They are dropped as the rows below the mode are: no key is looked for and the count stays.

@@ -45,6 +45,9 @@ void ResetRowKeyChecks();
 // screen, which then shows it drawn as Stretch says; the file the reader opened last is its file.
 void BeginPicture();
 int16_t StoreRow(uint8_t* row, int16_t count);
+// Reads the file and decodes its picture from row 0 on into sink; when the rows go to the screen
+// the picture's mode and palette are set first.
+int16_t ShowGif(const char* name, RowSink sink);
 void PlaceRow(int16_t count, int16_t index, const uint8_t* row);
 void Redisplay();
 void DrawFromStore(int16_t width);
