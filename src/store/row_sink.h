@@ -32,7 +32,7 @@ extern LineStoreRecord LineStore;
 void ResetLineStore();
 
 // A key check the row sink runs before every 16th row when a key is waiting: KeyGoOn to go on,
-// anything else stops the decode. The command loop's key checks, installed by its owner.
+// anything else stops the decode. Set by the command loop (InstallKeyChecks).
 using RowKeyCheck = int16_t (*)();
 struct RowKeyChecksRecord {
   RowKeyCheck ToScreen = nullptr;   // while the rows go to the screen

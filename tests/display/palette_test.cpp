@@ -48,7 +48,7 @@ class PaletteTest : public testing::Test {
     CurrentInfo.ColourCount = int16_t(colours.size());
     CurrentInfo.Background = background;
   }
-  // PreparePalette as the reader calls it, with the picture's file open.
+  // PreparePalette as the reader calls it: from the file's values.
   static void PrepareWhileReading(uint16_t mode) {
     VideoState.ModeNumber = mode;
     PreparePalette(PaletteStart::File);
