@@ -31,7 +31,7 @@ static double Round(const char* name, double pixels) {
   int decodes = 0;
   double now = start;
   do {
-    if (ShowGif(name) != 0) return 0;
+    if (ShowGif(name, DropRow) != 0) return 0;
     ++decodes;
     now = Seconds();
   } while (now - start < RoundSeconds);
@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
   PcReset(config);
   ResetProgram();
   LineStore.StoreActive = 1;
-  LzwState.Sink = DropRow;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     const size_t colon = arg.find(':');

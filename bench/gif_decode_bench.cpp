@@ -50,9 +50,7 @@ std::vector<uint8_t> FileBytes(const Sample& s) {
 // order from both); checked once before each run of ours is timed.
 bool SameRowsAsGiflib(const Sample& s) {
   OurRows.clear();
-  LzwState.Sink = KeepRow;
-  const bool decoded = ShowGif(s.File) == 0;
-  LzwState.Sink = DropRow;
+  const bool decoded = ShowGif(s.File, KeepRow) == 0;
   const std::vector<uint8_t> bytes = FileBytes(s);
   GiflibMemory memory{&bytes};
   int error = 0;
@@ -66,10 +64,9 @@ void OursRun(benchmark::State& state, const Sample& s) {
   PcReset(config);
   ResetProgram();
   LineStore.StoreActive = 1;
-  LzwState.Sink = DropRow;
   if (!SameRowsAsGiflib(s)) state.SkipWithError("the rows differ from giflib's");
   for (auto _ : state) {
-    if (ShowGif(s.File) != 0) state.SkipWithError("decode failed");
+    if (ShowGif(s.File, DropRow) != 0) state.SkipWithError("decode failed");
   }
   state.counters["MP/s"] =
       benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);

@@ -60,7 +60,7 @@ bool SetUpRun(benchmark::State& state, uint16_t kind) {
     ChipsetState.Code = ComputeChipsetCode();
     FillModeTable(ChipsetState.Code);
     if (!SetUpStore(kind)) return state.SkipWithError("store not set up"), false;
-    if (ShowGif(PictureFile) != 0) return state.SkipWithError("first show failed"), false;
+    if (ShowGif(PictureFile, StoreRow) != 0) return state.SkipWithError("first show failed"), false;
   } catch (const PcExit&) {
     return state.SkipWithError("the program ended"), false;
   }
@@ -70,7 +70,7 @@ bool SetUpRun(benchmark::State& state, uint16_t kind) {
 
 // One decode of the picture with the sink in place; false after naming a failed or short one.
 bool Decode(benchmark::State& state, bool intoStore) {
-  if (ShowGif(PictureFile) != 0) return state.SkipWithError("decode failed"), false;
+  if (ShowGif(PictureFile, intoStore ? StoreRow : DropRow) != 0) return state.SkipWithError("decode failed"), false;
   if (intoStore && LineStore.NextRow != PictureHeight) return state.SkipWithError("rows not stored"), false;
   return true;
 }
@@ -81,7 +81,6 @@ void SetRate(benchmark::State& state) {
 
 void BareDecode(benchmark::State& state) {
   if (!SetUpRun(state, StoreXms)) return;
-  LzwState.Sink = DropRow;
   for (auto _ : state)
     if (!Decode(state, false)) break;
   SetRate(state);

@@ -187,9 +187,8 @@ std::string CheckDecoderInput(const uint8_t* data, size_t size) {
   }
   ResetProgram();
   LineStore.StoreActive = 1;   // no mode is set, the rows go to the sink
-  LzwState.Sink = RecordRow;
   Rows.clear();
-  const int16_t result = ShowGif("PIC.GIF");
+  const int16_t result = ShowGif("PIC.GIF", RecordRow);
   if (DosQuery().OpenFiles != 0) return "the reader left its file open";
   if (result == 1) return "";
   const size_t at = DataOffset(bytes);

@@ -7,10 +7,10 @@
 #include "control/kept_value.h"
 #include "control/key_codes.h"
 #include "control/navigation.h"
+#include "display/image_info.h"
 #include "display/mode_table.h"
 #include "files/entries.h"
 #include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
 #include "shell/letter_case.h"
@@ -92,6 +92,8 @@ static bool StopsPreload(int16_t key) {
   }
   // clang-format on
 }
+
+void InstallKeyChecks() { RowKeyChecks = {KeyCheckToScreen, KeyCheckToStore}; }
 
 int16_t KeyCheckToStore() {
   int16_t key = ReadKey();

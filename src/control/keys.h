@@ -1,10 +1,7 @@
 // The key reader with its one-key look-ahead slot, the command loop's key table and the key
 // checks that run while a picture decodes.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-
-constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name
 
 constexpr int16_t NoPendingKey = -1;   // the look-ahead slot is empty
 
@@ -34,3 +31,5 @@ void DispatchKey(int16_t key);
 // waiting): KeyGoOn, or KeyStop to stop the decode.
 int16_t KeyCheckToScreen();
 int16_t KeyCheckToStore();
+// Gives the row sink these two key checks.
+void InstallKeyChecks();

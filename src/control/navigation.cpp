@@ -4,9 +4,9 @@
 
 #include "control/kept_value.h"
 #include "control/keys.h"
+#include "display/image_info.h"
 #include "files/entries.h"
 #include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/dos.h"
 #include "shell/exits.h"
 #include "shell/results.h"

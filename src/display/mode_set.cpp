@@ -3,11 +3,10 @@
 #include "display/mode_set.h"
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_table.h"
 #include "display/modes.h"
 #include "display/registers.h"
-#include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "shell/exits.h"
@@ -140,7 +139,7 @@ static void BlankCells(uint32_t count) {
   for (uint32_t cell = 0; cell < count; ++cell) FarWrite16(TextSegment, uint16_t(cell * 2), 0x0700);
 }
 
-void ClearTextScreen() { BlankCells(uint32_t(PickerScreen.TextCols) * uint32_t(PickerScreen.TextRows)); }
+void ClearTextScreen(int16_t columns, int16_t rows) { BlankCells(uint32_t(columns) * uint32_t(rows)); }
 
 void ClearTextScreen80x25() { BlankCells(2000); }
 

@@ -24,7 +24,8 @@ uint16_t CursorColumn();
 uint16_t CursorRow();
 void HideCursor();
 uint16_t GetBiosMode();
-void ClearTextScreen();
+// Blanks the first columns x rows cells of the text screen.
+void ClearTextScreen(int16_t columns, int16_t rows);
 void ClearTextScreen80x25();
 void RestoreTextScreen(const uint16_t* cells, uint16_t column, uint16_t row);
 void ScreenOff();

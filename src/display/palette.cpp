@@ -5,10 +5,9 @@
 
 #include <cstring>
 
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
-#include "gif/image_info.h"
-#include "gif/reader.h"
 #include "pc/bios.h"
 #include "shell/results.h"
 #include "shell/settings.h"
@@ -158,10 +157,10 @@ static uint16_t PictureMode() {
   return Settings.AutoMode || Settings.ModeOneLarger ? ChooseMode() : VideoState.ModeNumber;
 }
 
-void PreparePalette() {
+void PreparePalette(PaletteStart start) {
   ModeEntry entry;
   if (FindMode(PictureMode(), entry) != LookupFound) return;
-  PaletteMemo* memo = GifReader.Handle < 0 ? FindMemo() : nullptr;
+  PaletteMemo* memo = start == PaletteStart::Kept ? FindMemo() : nullptr;
   if (memo) {
     // the same picture again: start from what its last preparation made of it
     Retarget(entry.Colours, memo);

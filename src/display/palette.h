@@ -38,10 +38,11 @@ struct PaletteStateRecord {
 extern PaletteStateRecord PaletteState;
 
 void ResetPaletteState();
-// Prepares the palette of CurrentInfo for the mode it will be shown in. Called from the reader
-// (a file open) it starts from the file's values; called again for the same picture afterwards
-// (no file open: the capture) it gives back what the first preparation made of it.
-void PreparePalette();
+// Where PreparePalette starts: the file's values (the reader, with the file open), or, for a
+// picture prepared before (the capture, no file open), what its last preparation made of it.
+enum class PaletteStart : uint8_t { File, Kept };
+// Prepares the palette of CurrentInfo for the mode it will be shown in, starting from start.
+void PreparePalette(PaletteStart start);
 // Loads the palette for ModeNumber; when the last preparation was made for the other colour
 // count (a picture moved between a 16- and a 256-colour mode) it first converts it to this mode,
 // keeping the pixel values of the rows already drawn or stored.

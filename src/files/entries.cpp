@@ -9,6 +9,7 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "shell/results.h"
+#include "store/row_sink.h"
 
 char** CopyEntries(char** entries, int16_t count) {
   if (count < 0) count = 0;
@@ -83,5 +84,5 @@ int16_t OpenEntry(const char* entry) {
     DosChangeDir(directory);
   }
   NamingFor naming(directory);
-  return ShowGif(entry);
+  return ShowGif(entry, StoreRow);
 }

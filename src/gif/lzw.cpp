@@ -19,9 +19,6 @@
 
 #include "gif/reader.h"
 #include "shell/results.h"
-#include "store/row_sink.h"
-
-static int16_t NextCode();
 
 static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift; }
 static void StartLzwPicture(int16_t minimumCodeSize);
@@ -40,9 +37,10 @@ inline uint64_t Load64(const uint8_t* p) {
 
 inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
-// One LzwDecode call: the row under construction, where its pixels go when it is full, and the
-// old code.
+// One LzwDecode call: where its bytes come from, the row under construction, where its pixels go
+// when it is full, and the old code.
 struct DecodeCall {
+  ByteSource Source;
   uint8_t* Row;
   uint8_t* At;
   int32_t Missing;
@@ -117,17 +115,17 @@ static void EndOfData(LzwStateRecord& s) {
   s.BlockLeft = 0;
 }
 
-// Moves the unread bytes to the front and reads the file straight in behind them until the buffer
-// is nearly full or the data end. Each read leaves room for the rest of a sub-block that the end
-// of the file cuts short.
-static void GatherSubBlocks(LzwStateRecord& s) {
+// Moves the unread bytes to the front and reads the source straight in behind them until the
+// buffer is nearly full or the data end. Each read leaves room for the rest of a sub-block that
+// the end of the data cuts short.
+static void GatherSubBlocks(LzwStateRecord& s, ByteSource source) {
   const uint32_t used = s.BitPosition >> 3;
   std::memmove(s.Gathered, s.Gathered + used, s.GatheredBytes - used);
   s.GatheredBytes -= used;
   s.BitPosition -= used * 8;
   while (!s.DataEnded && s.GatheredBytes + LzwGatherRoom <= LzwGatherSize) {
     const uint32_t room = LzwGatherSize - s.GatheredBytes - 255;
-    const int32_t got = ReadBytes(s.Gathered + s.GatheredBytes, static_cast<uint16_t>(room));
+    const int32_t got = source(s.Gathered + s.GatheredBytes, static_cast<uint16_t>(room));
     if (got > 0) SqueezeSubBlocks(s, static_cast<uint32_t>(got));
     if (got < static_cast<int32_t>(room) && !s.DataEnded) EndOfData(s);
   }
@@ -136,9 +134,9 @@ static void GatherSubBlocks(LzwStateRecord& s) {
 }
 
 // True when `bits` more bits can be taken, gathering more sub-blocks if need be.
-static bool BitsAvailable(LzwStateRecord& s, uint32_t bits) {
+static bool BitsAvailable(LzwStateRecord& s, ByteSource source, uint32_t bits) {
   if (s.BitPosition + bits <= s.GatheredBytes * 8) return true;
-  if (!s.DataEnded) GatherSubBlocks(s);
+  if (!s.DataEnded) GatherSubBlocks(s, source);
   return s.BitPosition + bits <= s.GatheredBytes * 8;
 }
 
@@ -169,9 +167,8 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
 }
 
 // The next code at CodeSize bits, or -1 when the data run out.
-static int16_t NextCode() {
-  LzwStateRecord& s = LzwState;
-  if (!BitsAvailable(s, static_cast<uint32_t>(s.CodeSize))) return -1;
+static int16_t NextCode(LzwStateRecord& s, ByteSource source) {
+  if (!BitsAvailable(s, source, static_cast<uint32_t>(s.CodeSize))) return -1;
   const uint64_t word = Load64(s.Gathered + (s.BitPosition >> 3)) >> (s.BitPosition & 7);
   s.BitPosition += static_cast<uint32_t>(s.CodeSize);
   return static_cast<int16_t>(word & ((1u << s.CodeSize) - 1));
@@ -265,7 +262,7 @@ static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
   s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
   int32_t c;
   do {
-    c = NextCode();
+    c = NextCode(s, d.Source);
   } while (c == s.ClearCode);
   if (c == s.EndCode) return CodesEnded;
   if (c < 0) return CodesRanOut;
@@ -282,7 +279,7 @@ static int16_t DamagedCodes(LzwStateRecord& s, DecodeCall& d, int32_t c) {
   for (;;) {
     const int16_t r = PlainCode(s, d, c, first);
     if (r != CodesGoOn) return r;
-    c = NextCode();
+    c = NextCode(s, d.Source);
     if (c == s.EndCode) return CodesEnded;
     if (c < 0) return CodesRanOut;
     if (c == s.ClearCode) return ClearTable(s, d);
@@ -483,7 +480,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
     if (run != 0) RunAtWidth<Min + 1>(s, v, run);
     if (static_cast<int32_t>(v.BitPosition) > v.FastLimit) [[unlikely]] {
       SaveLocals(v, s, d);
-      if (!BitsAvailable(s, v.CodeSize)) return ResultOk;
+      if (!BitsAvailable(s, d.Source, v.CodeSize)) return ResultOk;
       v = LoadLocals(s, d);
     }
     const uint64_t c = (Load64(s.Gathered + (v.BitPosition >> 3)) >> (v.BitPosition & 7)) & v.Mask;
@@ -516,13 +513,13 @@ static constexpr CodeLoop CodeLoops[10] = {nullptr,        nullptr,        Decod
                                            DecodeCodes<4>, DecodeCodes<5>, DecodeCodes<6>, DecodeCodes<7>,
                                            DecodeCodes<8>, DecodeCodes<9>};
 
-int16_t LzwDecode(int16_t rowLength, uint8_t* row) {
-  const int16_t size = ReadByte();
-  if (size < 0) return ResultStop;
+int16_t LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
+  uint8_t size = 0;
+  if (source(&size, 1) < 1) return ResultStop;
   if (size < 2 || size > 9) return ResultBadCodeSize;
   // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
   if (rowLength < 1 || rowLength > RowBufferSize) return ResultOk;
   StartLzwPicture(size);
-  DecodeCall d{row, row, rowLength, rowLength, LzwState.Sink ? LzwState.Sink : StoreRow, 0};
+  DecodeCall d{source, row, row, rowLength, rowLength, sink, 0};
   return CodeLoops[size](LzwState, d);
 }

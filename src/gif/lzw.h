@@ -1,7 +1,13 @@
-// The LZW decoder of GIF image data: codes LSB first in sub-blocks, rows handed to a row sink.
+// The LZW decoder of GIF image data: codes LSB first in sub-blocks, read from a byte source, rows
+// handed to a row sink. It knows nothing of files or screens: both come in with each call.
 #pragma once
 #include <cstdint>
 
+// Reads up to count bytes of the data into buffer; the number delivered (fewer only at the end of
+// the data or at a failed read), or -1 when a read fails before any byte.
+using ByteSource = int32_t (*)(uint8_t* buffer, uint16_t count);
+// Takes one finished row of count palette indices; ResultOk to go on, a negative value stops the
+// decode and comes back from it.
 using RowSink = int16_t (*)(uint8_t* row, int16_t count);
 
 constexpr int LzwTableSize = 4096;
@@ -28,9 +34,6 @@ struct LzwSegment {
 };
 
 struct LzwStateRecord {
-  // Set by tests to watch the rows; null: StoreRow.
-  RowSink Sink = nullptr;
-
   // Code widths and the table's extent, set up by StartLzwPicture and moved by clear codes.
   int16_t MinimumCodeSize = 0;
   int16_t CodeSize = 0;
@@ -74,8 +77,9 @@ extern LzwStateRecord LzwState;
 
 // LzwState back to its first values.
 void ResetLzwState();
-// Decodes the open file's image data into rows of rowLength (1 to 2048) pixels, assembled in
-// row, which must have RowBufferSlack bytes of room past rowLength. ResultOk at the end code or
-// when the data run out, ResultStop without a code-size byte, ResultBadCodeSize for a minimum
-// code size outside 2 to 9, or the sink's negative value.
-int16_t LzwDecode(int16_t rowLength, uint8_t* row);
+// Decodes the image data that source delivers (the code-size byte, then the sub-blocks) into rows
+// of rowLength (1 to 2048) pixels, assembled in row, which must have RowBufferSlack bytes of room
+// past rowLength, and hands each to sink once it is full. ResultOk at the end code or when the
+// data run out, ResultStop without a code-size byte, ResultBadCodeSize for a minimum code size
+// outside 2 to 9, or the sink's negative value.
+int16_t LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row);

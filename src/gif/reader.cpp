@@ -6,13 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/mode_set.h"
+#include "display/image_info.h"
 #include "display/palette.h"
-#include "gif/image_info.h"
 #include "gif/lzw.h"
 #include "pc/dos.h"
 #include "shell/results.h"
-#include "store/row_sink.h"
 
 static void CloseGifFile();
 static int16_t OpenGifFile(const char* name);
@@ -200,8 +198,9 @@ static int16_t FindImage() {
   return ResultOk;
 }
 
-// Everything ReadGif does between opening and closing the file.
-static int16_t ReadOpenFile(const char* name, int16_t display) {
+// Everything ReadGif and DecodeGif do between opening and closing the file; without a target the
+// information only.
+static int16_t ReadOpenFile(const char* name, const PictureTarget* target) {
   const int32_t size = FileLength();
   if (size < 0) return ResultNotGif;
   int16_t result = ReadScreen(name, size);
@@ -209,15 +208,10 @@ static int16_t ReadOpenFile(const char* name, int16_t display) {
   result = FindImage();
   if (result == TrailerFirst) return ResultOk;
   if (result != ResultOk) return ResultNotGif;
-  PreparePalette();
-  if (!display) return ResultOk;
-  if (!LineStore.StoreActive) {
-    SetModeForPicture();
-    LoadPalette();
-  }
-  ComputeCentring();
-  BeginPicture();
-  return LzwDecode(static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
+  PreparePalette(PaletteStart::File);
+  if (target == nullptr) return ResultOk;
+  target->Begin();
+  return LzwDecode(ReadBytes, target->Rows, static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
 }
 
 // Closes the file however ReadGif is left, also when a key check inside the decode ends the
@@ -228,13 +222,12 @@ struct FileCloser {
 };
 }   // namespace
 
-int16_t ReadGif(const char* name, int16_t display) {
+static int16_t ReadFile(const char* name, const PictureTarget* target) {
   if (OpenGifFile(name) != ResultOk) return ResultNotGif;
   FileCloser closer;
-  return ReadOpenFile(name, display);
+  return ReadOpenFile(name, target);
 }
 
-int16_t ShowGif(const char* name) {
-  LineStore.NextRow = 0;
-  return ReadGif(name, 1);
-}
+int16_t ReadGif(const char* name) { return ReadFile(name, nullptr); }
+
+int16_t DecodeGif(const char* name, const PictureTarget& target) { return ReadFile(name, &target); }

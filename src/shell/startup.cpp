@@ -9,12 +9,12 @@
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/modes.h"
 #include "display/palette.h"
 #include "files/file_list.h"
-#include "gif/image_info.h"
 #include "gif/lzw.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
@@ -37,6 +37,7 @@ void ResetProgram() {
   ResetPaletteState();
   ResetXmsStore();
   ResetLineStore();
+  ResetRowKeyChecks();
   ResetImageInfo();
   ResetGifReader();
   ResetLzwState();
@@ -47,6 +48,7 @@ void ResetProgram() {
   ResetDecodeOutcome();
   ResetPreloadState();
   ResetDroppedState();
+  InstallKeyChecks();
 }
 
 // The store sizes for the largest mode: EMS pages of 16 rows, XMS kilobytes of its pixels.

@@ -4,12 +4,11 @@
 
 #include <cstring>
 
-#include "control/keys.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
@@ -21,6 +20,13 @@
 LineStoreRecord LineStore;
 
 void ResetLineStore() { LineStore = LineStoreRecord{}; }
+
+RowKeyChecksRecord RowKeyChecks;
+
+void ResetRowKeyChecks() { RowKeyChecks = RowKeyChecksRecord{}; }
+
+// True when a key is waiting and check stops the decode for it.
+static bool KeyStops(RowKeyCheck check) { return DosKeyWaiting() && check() != KeyGoOn; }
 
 constexpr uint16_t EmsSlot = 1024;   // bytes of one row in an EMS page
 constexpr uint16_t RowsPerPage = 16;
@@ -69,7 +75,7 @@ static int16_t RowToEms(uint8_t* row, int16_t count) {
   if (j == 0) {
     MapEmsPage(0);
   } else if (j % RowsPerPage == 0) {
-    if (DosKeyWaiting() && KeyCheckToStore() != KeyGoOn) return RowStop;
+    if (KeyStops(RowKeyChecks.ToStore)) return RowStop;
     MapEmsPage(uint16_t(LineStore.EmsPage + 1));
   }
   uint16_t bytes = count < int16_t(EmsSlot) ? uint16_t(count) : EmsSlot;
@@ -79,7 +85,7 @@ static int16_t RowToEms(uint8_t* row, int16_t count) {
 
 static int16_t RowToXms(uint8_t* row, int16_t count) {
   uint16_t j = LineStore.NextRow;
-  if (j % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToStore() != KeyGoOn) return RowStop;
+  if (j % RowsPerPage == 0 && KeyStops(RowKeyChecks.ToStore)) return RowStop;
   uint16_t stride = XmsRowStride();
   uint16_t length = uint16_t(count) < stride ? uint16_t(count) : stride;
   if (length & 1) row[length++] = 0;   // XMS moves even lengths only
@@ -100,6 +106,22 @@ void BeginPicture() {
   LineStore.ScreenStretched = Settings.Stretch;
 }
 
+// Sets up a decode: the picture's mode and palette when its rows go to the screen, its centring
+// and its number.
+static void BeginShowing() {
+  if (!LineStore.StoreActive) {
+    SetModeForPicture();
+    LoadPalette();
+  }
+  ComputeCentring();
+  BeginPicture();
+}
+
+int16_t ShowGif(const char* name, RowSink sink) {
+  LineStore.NextRow = 0;
+  return DecodeGif(name, PictureTarget{BeginShowing, sink});
+}
+
 int16_t StoreRow(uint8_t* row, int16_t count) {
   // Data that hold more rows than the picture: those at or past its height are not part of it.
   // They are dropped as the rows below the mode are: no key is looked for and the count stays.
@@ -107,7 +129,7 @@ int16_t StoreRow(uint8_t* row, int16_t count) {
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
-    if (LineStore.NextRow % RowsPerPage == 0 && DosKeyWaiting() && KeyCheckToScreen() != KeyGoOn) return RowStop;
+    if (LineStore.NextRow % RowsPerPage == 0 && KeyStops(RowKeyChecks.ToScreen)) return RowStop;
     PlaceRow(count, int16_t(LineStore.NextRow), row);
   } else {
     // rows below the mode's last line are dropped: no key is looked for and the count stays
@@ -209,7 +231,7 @@ void CaptureScreen() {
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
   LineStore.StorePicture = LineStore.ScreenPicture;
   LineStore.StoreFile = LineStore.ScreenFile;
-  PreparePalette();
+  PreparePalette(GifReader.Handle < 0 ? PaletteStart::Kept : PaletteStart::File);
   ComputeCentring();
   uint16_t w = Smaller(CurrentInfo.ScreenWidth, VideoState.ModeWidth);
   CopyStoredRows<RowCopy::ScreenToStore>(w, Smaller(CurrentInfo.ScreenHeight, VideoState.ModeHeight));

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/modes.h"
 #include "display/palette.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -124,7 +124,7 @@ void ShowScreenInfo() { ShowInfo(SavedInfo); }
 // A file the reader cannot read as a GIF is named with "cannot be read": the figures the reader
 // holds then belong to another file, or to none.
 void ShowFileInfo(const char* path) {
-  if (ReadGif(path, 0) == ResultOk) {
+  if (ReadGif(path) == ResultOk) {
     ShowInfo(CurrentInfo);
     return;
   }

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
-#include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
@@ -219,7 +218,7 @@ TEST(TextScreen, RestorePutsCellsBackAndTheCursorOneRowAbove) {
   EXPECT_EQ(std::string(1, char('A' + 80 % 26)), result.Text[1].substr(0, 1));
 }
 
-TEST(TextScreen, ClearingCoversThePickerGeometryOrExactly2000Cells) {
+TEST(TextScreen, ClearingCoversTheGivenGeometryOrExactly2000Cells) {
   struct Case {
     int16_t Cols, Rows;
     bool Exact;         // ClearTextScreen80x25
@@ -229,10 +228,8 @@ TEST(TextScreen, ClearingCoversThePickerGeometryOrExactly2000Cells) {
     SCOPED_TRACE(c.Cleared);
     RunBody(HarnessOptions{}, [&] {
       for (uint32_t cell = 0; cell < 6000; ++cell) FarWrite16(0xB800, uint16_t(cell * 2), 0x1E41);
-      PickerScreen.TextCols = c.Cols;
-      PickerScreen.TextRows = c.Rows;
       if (c.Exact) ClearTextScreen80x25();
-      else ClearTextScreen();
+      else ClearTextScreen(c.Cols, c.Rows);
       EXPECT_EQ(0x0700, FarRead16(0xB800, uint16_t((c.Cleared - 1) * 2)));
       EXPECT_EQ(0x1E41, FarRead16(0xB800, uint16_t(c.Cleared * 2)));
     });

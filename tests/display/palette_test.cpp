@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "gif/reader.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
@@ -48,12 +48,10 @@ class PaletteTest : public testing::Test {
     CurrentInfo.ColourCount = int16_t(colours.size());
     CurrentInfo.Background = background;
   }
-  // PreparePalette as the reader calls it, with the picture's file open.
+  // PreparePalette as the reader calls it: from the file's values.
   static void PrepareWhileReading(uint16_t mode) {
     VideoState.ModeNumber = mode;
-    GifReader.Handle = 7;
-    PreparePalette();
-    GifReader.Handle = -1;
+    PreparePalette(PaletteStart::File);
   }
   static void Expect(const Colour& want, int16_t entry) {
     SCOPED_TRACE(entry);
@@ -161,8 +159,7 @@ TEST_F(PaletteTest, PreparationFollowsTheModeChoiceUnderAutoMode) {
   Picture("G.GIF", {{255, 255, 255}, {0, 0, 0}}, 1, 640, 480);
   VideoState.ModeNumber = 0x12;
   Settings.AutoMode = 1;
-  GifReader.Handle = 7;
-  PreparePalette();   // chooses 101h: 256 colours
+  PreparePalette(PaletteStart::File);   // chooses 101h: 256 colours
   EXPECT_EQ(2, PaletteState.DacCount);
   EXPECT_EQ(1, CurrentInfo.Background);
   Expect({0, 0, 0}, 0);
@@ -228,9 +225,7 @@ void ReadAhead() {
   for (int i = 0; i < 256; ++i) CurrentInfo.Palette[0][i] = CurrentInfo.Palette[1][i] = uint8_t(255 - i);
   CurrentInfo.ColourCount = 32;
   CurrentInfo.Background = 9;
-  GifReader.Handle = 7;
-  PreparePalette();
-  GifReader.Handle = -1;
+  PreparePalette(PaletteStart::File);
   SavedInfo = shown;   // the reader keeps the shown picture's information
 }
 
@@ -238,7 +233,7 @@ void ReadAhead() {
 void Capture() {
   CurrentInfo = SavedInfo;
   CurrentInfo.Interlaced = 0;
-  PreparePalette();
+  PreparePalette(PaletteStart::Kept);
 }
 
 TEST_F(PaletteTest, PreparingTheShownPictureAgainGivesTheScreenItsOwnPalette) {

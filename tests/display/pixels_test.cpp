@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/ports.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_table.h"
 #include "files/collection.h"
 #include "files/entries.h"
 #include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/dos.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "control/picker.h"
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "files/file_list.h"
-#include "files/picker.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "shell/settings.h"

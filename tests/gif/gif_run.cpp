@@ -27,7 +27,6 @@ void FreshPc(const TempDir& dir) {
   PcReset(config);
   ResetProgram();
   LineStore.StoreActive = 1;
-  LzwState.Sink = RecordRow;
   Recorded = RecordedRows{};
 }
 
@@ -37,7 +36,7 @@ static GifRun Run(const std::vector<uint8_t>& bytes, int16_t display, int stopAt
   FreshPc(dir);
   Recorded.StopAtRow = stopAtRow;
   GifRun run;
-  run.Result = display ? ShowGif("PIC.GIF") : ReadGif("PIC.GIF", 0);
+  run.Result = display ? ShowGif("PIC.GIF", RecordRow) : ReadGif("PIC.GIF");
   run.Rows = Recorded.Rows;
   run.OpenFiles = DosQuery().OpenFiles;
   return run;

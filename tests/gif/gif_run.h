@@ -25,12 +25,12 @@ struct RecordedRows {
 extern RecordedRows Recorded;
 int16_t RecordRow(uint8_t* row, int16_t count);
 
-// A fresh PC whose current directory is dir, all records reset, rows to the store path (no mode
-// is set) and to the recording sink.
+// A fresh PC whose current directory is dir, all records reset, the store path active (no mode is
+// set) and nothing recorded.
 void FreshPc(const TempDir& dir);
 
-// Writes bytes as PIC.GIF in a new temp folder on a fresh PC and runs ShowGif (or ReadGif with
-// display off) on it.
+// Writes bytes as PIC.GIF in a new temp folder on a fresh PC and runs ShowGif into RecordRow (or
+// ReadGif) on it.
 GifRun ShowBytes(const std::vector<uint8_t>& bytes, int stopAtRow = 0);
 GifRun ReadInfo(const std::vector<uint8_t>& bytes);
 

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "gif/gif_run.h"
 #include "gif/plain_lzw.h"
 #include "gif/reader.h"
+#include "store/row_sink.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -35,10 +40,67 @@ std::vector<uint8_t> CodeData(int m, const std::vector<int>& codes, int subBlock
   return GifBytes().U8(m).Blocks(PackCodes(m, codes), subBlock).Take();
 }
 
+// A byte source over memory for the decoder alone: Data delivered in order, and from byte FailAt on
+// a failed read (fewer bytes, then -1).
+struct MemorySource {
+  std::vector<uint8_t> Data;
+  size_t At = 0;
+  size_t FailAt = SIZE_MAX;
+};
+MemorySource Memory;
+
+int32_t ReadMemory(uint8_t* buffer, uint16_t count) {
+  const size_t end = std::min(Memory.Data.size(), Memory.FailAt);
+  if (Memory.At >= end && Memory.At >= Memory.FailAt) return -1;
+  const size_t n = std::min<size_t>(count, end - Memory.At);
+  std::memcpy(buffer, Memory.Data.data() + Memory.At, n);
+  Memory.At += n;
+  return static_cast<int32_t>(n);
+}
+
 std::vector<uint8_t> Flatten(const RowList& rows) {
   std::vector<uint8_t> all;
   for (const auto& r : rows) all.insert(all.end(), r.begin(), r.end());
   return all;
+}
+
+// The decoder needs neither a PC nor a file: bytes from memory, rows to the test's sink. Whole data,
+// data that end early and a source whose read fails decode as the plain decoder decodes the bytes
+// delivered.
+TEST(LzwDecode, DecodesAnySourceIntoAnySinkOnItsOwn) {
+  const Picture p = PhotoPicture(300, 90, 256);
+  GifImage image;
+  image.Width = 300;
+  image.Height = 90;
+  image.Pixels = p.Pixels;
+  const std::vector<uint8_t> data = GifBytes().U8(8).Blocks(LzwEncode(p.Pixels, image), 200).Take();
+  struct Case {
+    const char* Name;
+    size_t Delivered;
+    bool Fails;
+  };
+  const Case cases[] = {
+      {"whole", data.size(), false},
+      {"ends inside a sub-block", data.size() / 2 + 77, false},
+      {"read fails", data.size() / 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Memory = MemorySource{};
+    Memory.Data.assign(data.begin(), data.begin() + static_cast<long>(c.Fails ? data.size() : c.Delivered));
+    if (c.Fails) Memory.FailAt = c.Delivered;
+    Recorded = RecordedRows{};
+    uint8_t row[RowBufferSize + RowBufferSlack];
+    const int16_t result = LzwDecode(ReadMemory, RecordRow, 300, row);
+    const PlainRun want =
+        PlainLzwDecode(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.Delivered)), 300);
+    EXPECT_EQ(result, want.Result);
+    EXPECT_EQ(Recorded.Rows, want.Rows);
+    EXPECT_GT(Recorded.Rows.size(), 20u);
+    if (c.Delivered == data.size()) {
+      EXPECT_EQ(Recorded.Rows, RowsOf(p.Pixels, 300));
+    }
+  }
 }
 
 // 25 pixels in rows of 10: two full rows, then the last 5 only when the end code comes.
@@ -133,7 +195,7 @@ TEST(LzwDecode, SinkStopIsReturnedAtOnce) {
     FreshPc(dir);
     Recorded.StopAtRow = c.StopAt;
     Recorded.StopValue = c.Value;
-    EXPECT_EQ(ShowGif("PIC.GIF"), c.Value);
+    EXPECT_EQ(ShowGif("PIC.GIF", RecordRow), c.Value);
     EXPECT_EQ(Recorded.Calls, c.StopAt);
     const RowList all = RowsOf(c.Shown.Pixels, c.Shown.Width);
     EXPECT_EQ(Recorded.Rows, RowList(all.begin(), all.begin() + c.StopAt));

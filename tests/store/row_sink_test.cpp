@@ -9,16 +9,17 @@
 
 #include "control/keys.h"
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "files/file_list.h"
-#include "gif/image_info.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/ems_store.h"
@@ -369,6 +370,48 @@ TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
     if (c.Store == StoreXms) {
       EXPECT_EQ(std::vector<uint8_t>(320, 0), XmsRow(0, 320)) << "nothing stored";
     }
+  }
+}
+
+// The row sink runs the key check it is given for where the rows go, before every 16th row while
+// a key waits; any answer but KeyGoOn stops the decode there.
+struct CheckCalls {
+  int Screen = 0, Store = 0;
+  int16_t Answer = 0;   // from the third call on
+} Checks;
+int16_t CountScreenCheck() { return ++Checks.Screen >= 3 ? Checks.Answer : KeyGoOn; }
+int16_t CountStoreCheck() { return ++Checks.Store >= 3 ? Checks.Answer : KeyGoOn; }
+
+TEST_F(RowSink, TheKeyCheckItIsGivenRunsEverySixteenthRowWhileAKeyWaits) {
+  struct Case {
+    const char* Name;
+    bool IntoStore;
+    int16_t Answer;
+    uint16_t RowsTaken;
+  };
+  const Case cases[] = {
+      {"to the screen, going on", false, KeyGoOn, 40},
+      {"to the screen, stopped", false, 5, 32},
+      {"into XMS, stopped", true, -3, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    if (c.IntoStore) UseXms();
+    ShowMode(0x13, 320, 40);
+    RowKeyChecks = {CountScreenCheck, CountStoreCheck};
+    Checks = CheckCalls{};
+    Checks.Answer = c.Answer;
+    KeyboardPush('x', 0x2D);   // stays waiting: the counting checks read no key
+    int16_t result = 0;
+    for (int rows = 0; rows < 40 && result == 0; ++rows) {
+      Row row = PictureRow(rows, 320);
+      result = StoreRow(row.Data(), 320);
+    }
+    EXPECT_EQ(c.Answer == KeyGoOn ? 0 : -1, result);
+    EXPECT_EQ(c.RowsTaken, LineStore.NextRow);
+    EXPECT_EQ(c.IntoStore ? 0 : 3, Checks.Screen);
+    EXPECT_EQ(c.IntoStore ? 3 : 0, Checks.Store);
   }
 }
 

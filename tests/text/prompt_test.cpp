@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "display/chipset.h"
+#include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
 #include "display/pixels.h"
-#include "gif/image_info.h"
 #include "pc/bios.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"

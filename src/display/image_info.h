@@ -1,4 +1,5 @@
-// What the reader knows of a picture: two instances, the file read last and the one before.
+// What the reader found of a picture, the mode and the palette are chosen from: two instances,
+// the file read last and the one before.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The file picker: the collection's names in columns of twelve cells on a text screen, a cursor,
 // picks in the order made, preview, information line and delete, the mode steps and the viewer's
 // toggles. Enter makes the picked files the play list; Esc ends the program.
-#include "files/picker.h"
+#include "control/picker.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +22,8 @@
 #include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
+
+constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name
 
 // One run's picks: how many names are picked, and the last pick number given.
 struct PickerRunRecord {
@@ -79,7 +81,7 @@ static void ToggleCursor() { Recolour(CursorIndex(), Swapped); }
 
 static void DrawScreen() {
   if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetBiosMode(uint16_t(PickerScreen.TextMode));
-  else ClearTextScreen();
+  else ClearTextScreen(PickerScreen.TextCols, PickerScreen.TextRows);
   HideCursor();
   for (int16_t i = 0; i < Count(); ++i) {
     const char* name = FileList.Collection[i];

@@ -1,5 +1,5 @@
 // The two ImageInfo instances: the file read last and the one before it.
-#include "gif/image_info.h"
+#include "display/image_info.h"
 
 ImageInfo CurrentInfo;
 ImageInfo SavedInfo;
