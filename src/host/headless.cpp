@@ -174,7 +174,7 @@ void HeadlessSnapshot(const std::string& name) {
   const std::string base = Headless.SnapshotDir + "/" + name;
   IndexedScreen screen;
   RenderIndexed(screen);
-  if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngOk; }))
+  if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngResult::Ok; }))
     SnapshotFailed(base + ".png");
   std::vector<std::string> rows;
   if (RenderText(rows) &&

@@ -72,7 +72,7 @@ static bool SetSwitchChar(OptionContext& o, const std::string& value) {
 
 static bool SetKeys(OptionContext& o, const std::string& value) {
   std::string reason;
-  if (ParseKeyScript(value, o.Settings.Keys, reason) != KeyScriptOk) {
+  if (ParseKeyScript(value, o.Settings.Keys, reason) != KeyScriptResult::Ok) {
     o.Error = "a key script: " + reason;
     return false;
   }
@@ -197,18 +197,18 @@ static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::strin
 // A host option is "--" followed by at least one character; "--" alone belongs to the program.
 static bool IsHostOption(const char* arg) { return std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0'; }
 
-int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
-                     std::string& error) {
+HostOptionsResult ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
+                                   std::string& error) {
   std::string accepts;
   OptionContext context{config, settings, accepts};
   int i = 1;
   for (; i < argc && IsHostOption(argv[i]); ++i) {
-    if (!ApplyHostOption(argv[i], context, error)) return HostUsageError;
+    if (!ApplyHostOption(argv[i], context, error)) return HostOptionsResult::UsageError;
   }
   settings.ProgramArgs.assign(argv + i, argv + argc);
   config.CommandLine = "viewer";
   for (const std::string& arg : settings.ProgramArgs) config.CommandLine += " " + arg;
-  return HostOptionsOk;
+  return HostOptionsResult::Ok;
 }
 
 std::string HostHelpText() {

@@ -46,7 +46,7 @@ void WindowKeyDown(const SDL_Keysym& keysym) {
   if (WindowCaptureKey(keysym)) return;
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : Sdl.GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
-  if (WindowKeyFor(keycode, keysym.mod, key) != WindowKeyPress) return;
+  if (!WindowKeyFor(keycode, keysym.mod, key)) return;
   if (key.IsBreak) {
     WindowPressBreak();
     return;
