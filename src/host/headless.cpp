@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "host/break_signals.h"
 #include "host/gif_record.h"
@@ -93,10 +94,7 @@ static void OnNeedKey(void*) {
     return;
   }
   GifRecordLook(true);
-  ++Headless.Snapshots;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
-  HeadlessSnapshot(name);
+  HeadlessSnapshot(SnapshotName(++Headless.Snapshots));
   if (Headless.KeyInBuffer) return;
   if (ScriptUsedUp()) {
     PressBreak();
@@ -165,6 +163,12 @@ static bool WriteTextRows(const std::string& path, const std::vector<std::string
     std::fputc('\n', file);
   }
   return std::fclose(file) == 0;
+}
+
+std::string SnapshotName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", number);
+  return name;
 }
 
 // Each file is written under a temporary name and renamed when whole, so a failed write leaves
