@@ -1,5 +1,6 @@
-// The card names the README and the manual page list for --card are the PC's table, in its order:
-// a card added to the table and not to a manual (or left in one after it went) fails here.
+// The PC's card name table names every card once, and the README and the manual page list its
+// names for --card in its order: a card added to the table and not to a manual (or left in one
+// after it went) fails here.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,6 +77,22 @@ Names ManualCardWords() {
     for (size_t i = 0; i < args.size(); i += alternating ? 2 : 1) bold.push_back(args[i]);
   }
   return bold;
+}
+
+// One entry for each kind up to the last, Vga, and no name twice: so the host accepts every
+// card, and CardName and CardFromName answer each other.
+TEST(CardNames, TheTableNamesEveryKindOnce) {
+  std::vector<int> seen(size_t(CardKind::Vga) + 1);
+  for (const CardNameEntry& card : CardNames) {
+    SCOPED_TRACE(card.Name);
+    ASSERT_LE(card.Kind, CardKind::Vga);
+    ++seen[size_t(card.Kind)];
+    CardKind back = CardKind::Vga;
+    EXPECT_TRUE(CardFromName(card.Name, back));
+    EXPECT_EQ(card.Kind, back);
+    EXPECT_STREQ(card.Name, CardName(card.Kind));
+  }
+  EXPECT_EQ(std::vector<int>(seen.size(), 1), seen);
 }
 
 TEST(CardNames, TheReadmeListsTheCardsOfTheTable) {
