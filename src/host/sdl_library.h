@@ -65,6 +65,6 @@ struct SdlLibraryRecord {
 };
 extern SdlLibraryRecord Sdl;
 
-// Maps the SDL2 library and finds every function; False with the loader's reason when the
+// Maps the SDL2 library and finds every function; false with the loader's reason when the
 // library or one of its functions is not there. Loading twice keeps the first mapping.
 bool SdlLoad(std::string& reason);
