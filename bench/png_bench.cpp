@@ -72,7 +72,7 @@ void Write(benchmark::State& state, const Screen& s, bool render) {
   const std::string path = OutputPath();
   for (auto _ : state) {
     if (render) Render(image);
-    if (WritePng(path, image) != PngOk) state.SkipWithError("write failed");
+    if (WritePng(path, image) != PngResult::Ok) state.SkipWithError("write failed");
   }
   std::remove(path.c_str());
   state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);

@@ -85,7 +85,7 @@ std::string CheckViewerInput(const uint8_t* data, size_t size) {
   if (!WriteScratchPicture(data + 2, size - 2)) return "the picture could not be written";
   HeadlessReset();
   std::string error;
-  if (ParseKeyScript(choice.Keys, Headless.Script, error) != KeyScriptOk) return "key script: " + error;
+  if (ParseKeyScript(choice.Keys, Headless.Script, error) != KeyScriptResult::Ok) return "key script: " + error;
   std::string errors;
   Headless.ErrorText = &errors;
 

@@ -49,7 +49,7 @@ std::string CaptureFolder(const std::string& snapshotDir) {
   return PicturesFolder(home ? home : "", config ? config : "");
 }
 
-int ClaimCaptureName(const std::string& folder, std::time_t when, std::string& name) {
+CaptureResult ClaimCaptureName(const std::string& folder, std::time_t when, std::string& name) {
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
@@ -59,30 +59,30 @@ int ClaimCaptureName(const std::string& folder, std::time_t when, std::string& n
     const int fd = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
-      return CaptureOk;
+      return CaptureResult::Ok;
     }
-    if (errno != EEXIST) return CaptureFailed;
+    if (errno != EEXIST) return CaptureResult::Failed;
   }
   errno = EEXIST;
-  return CaptureFailed;
+  return CaptureResult::Failed;
 }
 
 // Writes the PNG into the claimed file; one that could not be written is removed again.
 template <class Image>
-static int Save(const std::string& folder, const Image& image, std::string& name) {
-  if (ClaimCaptureName(folder, std::time(nullptr), name) != CaptureOk) return CaptureFailed;
+static CaptureResult Save(const std::string& folder, const Image& image, std::string& name) {
+  if (ClaimCaptureName(folder, std::time(nullptr), name) != CaptureResult::Ok) return CaptureResult::Failed;
   const std::string path = folder + "/" + name;
-  if (WritePng(path, image) == PngOk) return CaptureOk;
+  if (WritePng(path, image) == PngResult::Ok) return CaptureResult::Ok;
   const int error = errno ? errno : EIO;
   unlink(path.c_str());
   errno = error;
-  return CaptureFailed;
+  return CaptureResult::Failed;
 }
 
-int SaveCapture(const std::string& folder, const IndexedScreen& screen, std::string& name) {
+CaptureResult SaveCapture(const std::string& folder, const IndexedScreen& screen, std::string& name) {
   return Save(folder, screen, name);
 }
 
-int SaveCapture(const std::string& folder, const ScreenImage& image, std::string& name) {
+CaptureResult SaveCapture(const std::string& folder, const ScreenImage& image, std::string& name) {
   return Save(folder, image, name);
 }

@@ -15,12 +15,11 @@ std::string PicturesFolder(const std::string& home, const std::string& configHom
 // of the user the environment names (HOME, XDG_CONFIG_HOME).
 std::string CaptureFolder(const std::string& snapshotDir);
 
-constexpr int CaptureOk = 0;
-constexpr int CaptureFailed = -1;   // errno says why
+enum class CaptureResult { Ok, Failed };   // Failed: errno says why
 
 // Creates folder/viewer-YYYYMMDD-HHMMSS.png (local time of when), or the first free name with
 // -2, -3, ... before .png, and gives its name; the file is left empty for the image.
-int ClaimCaptureName(const std::string& folder, std::time_t when, std::string& name);
+CaptureResult ClaimCaptureName(const std::string& folder, std::time_t when, std::string& name);
 // Saves the screen (indexed) or the image (RGB) as a new PNG in folder; the name it got.
-int SaveCapture(const std::string& folder, const IndexedScreen& screen, std::string& name);
-int SaveCapture(const std::string& folder, const ScreenImage& image, std::string& name);
+CaptureResult SaveCapture(const std::string& folder, const IndexedScreen& screen, std::string& name);
+CaptureResult SaveCapture(const std::string& folder, const ScreenImage& image, std::string& name);

@@ -46,15 +46,15 @@ void GifOutputFailed(int error) {
   OutputFailed("--gif", GifRecorder.Path, error);
 }
 
-int GifRecordStart(const std::string& path, int width, int height) {
+GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
   GifRecorderReset();
   GifRecorder.Path = path;
   GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (GifRecorder.File < 0) return GifRecordFailed;
+  if (GifRecorder.File < 0) return GifRecordResult::Failed;
   GifRecorder.Width = width;
   GifRecorder.Height = height;
   GifRecorder.SizeFixed = width > 0 && height > 0;
-  return GifRecordOk;
+  return GifRecordResult::Ok;
 }
 
 // Writes bytes at the end of the frames, then the trailer after them.

@@ -59,12 +59,11 @@ void GifRecordWork(uint64_t ms);
 void GifRecordWaited();
 void GifRecorderReset();
 
-constexpr int GifRecordOk = 0;
-constexpr int GifRecordFailed = -1;
+enum class GifRecordResult { Ok, Failed };
 
 // Creates (or empties) the file; width and height 0: the size follows the modes of the run.
-// GifRecordFailed with errno set when the file cannot be made.
-int GifRecordStart(const std::string& path, int width, int height);
+// GifRecordResult::Failed with errno set when the file cannot be made.
+GifRecordResult GifRecordStart(const std::string& path, int width, int height);
 // A look at the screen; a new screen ends the frame on show. The front ends look at every status
 // check (blocking: false) and at every blocking read, before its wait (blocking: true).
 //

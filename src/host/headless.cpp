@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "host/break_signals.h"
 #include "host/gif_record.h"
@@ -93,10 +94,7 @@ static void OnNeedKey(void*) {
     return;
   }
   GifRecordLook(true);
-  ++Headless.Snapshots;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", Headless.Snapshots);
-  HeadlessSnapshot(name);
+  HeadlessSnapshot(SnapshotName(++Headless.Snapshots));
   if (Headless.KeyInBuffer) return;
   if (ScriptUsedUp()) {
     PressBreak();
@@ -167,6 +165,12 @@ static bool WriteTextRows(const std::string& path, const std::vector<std::string
   return std::fclose(file) == 0;
 }
 
+std::string SnapshotName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", number);
+  return name;
+}
+
 // Each file is written under a temporary name and renamed when whole, so a failed write leaves
 // no file under the snapshot's name.
 void HeadlessSnapshot(const std::string& name) {
@@ -174,7 +178,7 @@ void HeadlessSnapshot(const std::string& name) {
   const std::string base = Headless.SnapshotDir + "/" + name;
   IndexedScreen screen;
   RenderIndexed(screen);
-  if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngOk; }))
+  if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngResult::Ok; }))
     SnapshotFailed(base + ".png");
   std::vector<std::string> rows;
   if (RenderText(rows) &&

@@ -51,6 +51,8 @@ void HeadlessReset();
 FrontEnd HeadlessFrontEnd();
 // Writes DIR/<name>.png of the screen, and DIR/<name>.txt in a text mode, when DIR is set.
 void HeadlessSnapshot(const std::string& name);
+// The name of the snapshot taken at the number-th blocking read: "0001", "0002", ...
+std::string SnapshotName(int number);
 // Builds the PC on a virtual clock with the headless front end, runs body until the program ends
 // and writes the final snapshot. Returns the exit code, -1 when body returned by itself.
 int RunHeadless(const PcConfig& config, const std::function<void()>& body, bool& flushed);

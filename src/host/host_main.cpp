@@ -54,32 +54,32 @@ static bool CanCreate(const std::string& path) {
 
 // Opens the outputs the settings ask for; a usage error when one cannot be made, or when one would
 // replace a file the run reads. The key recording is only made once a window is open.
-static int PrepareOutputs(std::string& error) {
-  if (!OutputsSpareInputs(HostSettings, error)) return HostUsageError;
+static HostOptionsResult PrepareOutputs(std::string& error) {
+  if (!OutputsSpareInputs(HostSettings, error)) return HostOptionsResult::UsageError;
   if (!HostSettings.SnapshotDir.empty() && !MakeDirectories(HostSettings.SnapshotDir)) {
     error = "viewer: --snapshots: cannot create the directory " + HostSettings.SnapshotDir;
-    return HostUsageError;
+    return HostOptionsResult::UsageError;
   }
   Headless.SnapshotDir = HostSettings.SnapshotDir;
   if (!HostSettings.TraceFile.empty()) {
     Headless.TraceFile = std::fopen(HostSettings.TraceFile.c_str(), "w");
     if (!Headless.TraceFile) {
       error = CannotWrite("--trace", HostSettings.TraceFile);
-      return HostUsageError;
+      return HostOptionsResult::UsageError;
     }
     Headless.TracePath = HostSettings.TraceFile;
   }
   if (!HostSettings.RecordFile.empty() && !CanCreate(HostSettings.RecordFile)) {
     error = CannotWrite("--record", HostSettings.RecordFile);
-    return HostUsageError;
+    return HostOptionsResult::UsageError;
   }
   if (!HostSettings.GifFile.empty() &&
-      GifRecordStart(HostSettings.GifFile, HostSettings.GifWidth, HostSettings.GifHeight) != GifRecordOk) {
+      GifRecordStart(HostSettings.GifFile, HostSettings.GifWidth, HostSettings.GifHeight) != GifRecordResult::Ok) {
     error = CannotWrite("--gif", HostSettings.GifFile);
-    return HostUsageError;
+    return HostOptionsResult::UsageError;
   }
   Headless.Script = HostSettings.Keys;
-  return HostOptionsOk;
+  return HostOptionsResult::Ok;
 }
 
 // Keys are recorded from a window only; a headless run has no keys but the script's.
@@ -102,17 +102,17 @@ static bool OpenWindow() {
   options.SquarePixels = HostSettings.SquarePixels;
   options.MessageBox = !HostSettings.NoMessageBox;
   std::string reason;
-  const int opened = WindowOpen(options, reason);
-  if (opened == WindowFailed)
+  const WindowOpenResult opened = WindowOpen(options, reason);
+  if (opened == WindowOpenResult::Failed)
     std::fprintf(stderr, "viewer: no display could be opened (%s); running headless\n", reason.c_str());
-  return opened == WindowOpened;
+  return opened == WindowOpenResult::Opened;
 }
 
 int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   PcConfig config;
   std::string error;
   HostSettingsReset();
-  if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsOk) return UsageError(error);
+  if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsResult::Ok) return UsageError(error);
   if (HostSettings.Help) {
     std::fputs(HostHelpText().c_str(), stdout);
     return 0;
@@ -121,7 +121,7 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   KeyRecordingReset();
   OutputStateReset();
   GifRecorderReset();
-  if (PrepareOutputs(error) != HostOptionsOk) return UsageError(error);
+  if (PrepareOutputs(error) != HostOptionsResult::Ok) return UsageError(error);
   BreakSignalsInstall();
 
   std::vector<std::string> args = {"VIEWER"};

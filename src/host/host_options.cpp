@@ -21,13 +21,40 @@ struct OptionContext {
   std::string& Error;   // what the option accepts, when the value is bad
 };
 
+// The card names as a usage error lists them: "et4000, ati, ..., vga".
+static std::string CardChoices() {
+  std::string list;
+  for (const CardNameEntry& card : CardNames) list += std::string(list.empty() ? "" : ", ") + card.Name;
+  return list;
+}
+
+// The --card entry of the help: every card name, the default and plain VGA marked, wrapped under
+// the entry's description column.
+static std::string CardHelp() {
+  constexpr size_t HelpWidth = 95;
+  const std::string indent(21, ' ');
+  std::string text = "  --card=NAME        SuperVGA card:";
+  size_t lineStart = 0;
+  for (const CardNameEntry& card : CardNames) {
+    std::string word = card.Name;
+    if (card.Kind == PcConfig{}.Card) word += " (default)";
+    if (card.Kind == CardKind::Vga) word += " (plain VGA)";
+    if (&card != &CardNames[std::size(CardNames) - 1]) word += ",";
+    if (text.size() - lineStart + 1 + word.size() > HelpWidth) {
+      lineStart = text.size() + 1;
+      text += "\n" + indent + word;
+    } else {
+      text += " " + word;
+    }
+  }
+  return text + "\n";
+}
+
 static bool SetCard(OptionContext& o, const std::string& value) {
   std::string lower;
   for (char c : value) lower += char(std::tolower(uint8_t(c)));
   if (CardFromName(lower.c_str(), o.Config.Card)) return true;
-  o.Error =
-      "one of et4000, ati, et3000, trident, everex, everex-trident, video7, cirrus, "
-      "paradise, chips, ahead-a, ahead-b, oak, vga";
+  o.Error = "one of " + CardChoices();
   return false;
 }
 
@@ -72,7 +99,7 @@ static bool SetSwitchChar(OptionContext& o, const std::string& value) {
 
 static bool SetKeys(OptionContext& o, const std::string& value) {
   std::string reason;
-  if (ParseKeyScript(value, o.Settings.Keys, reason) != KeyScriptOk) {
+  if (ParseKeyScript(value, o.Settings.Keys, reason) != KeyScriptResult::Ok) {
     o.Error = "a key script: " + reason;
     return false;
   }
@@ -197,28 +224,26 @@ static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::strin
 // A host option is "--" followed by at least one character; "--" alone belongs to the program.
 static bool IsHostOption(const char* arg) { return std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0'; }
 
-int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
-                     std::string& error) {
+HostOptionsResult ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
+                                   std::string& error) {
   std::string accepts;
   OptionContext context{config, settings, accepts};
   int i = 1;
   for (; i < argc && IsHostOption(argv[i]); ++i) {
-    if (!ApplyHostOption(argv[i], context, error)) return HostUsageError;
+    if (!ApplyHostOption(argv[i], context, error)) return HostOptionsResult::UsageError;
   }
   settings.ProgramArgs.assign(argv + i, argv + argc);
   config.CommandLine = "viewer";
   for (const std::string& arg : settings.ProgramArgs) config.CommandLine += " " + arg;
-  return HostOptionsOk;
+  return HostOptionsResult::Ok;
 }
 
 std::string HostHelpText() {
   return R"(usage: viewer [HOST OPTIONS] [PROGRAM ARGUMENTS]
 
 Host options come first; the first other argument and everything after it go to the program.
-  --card=NAME        SuperVGA card: et4000 (default), ati, et3000, trident, everex,
-                     everex-trident, video7, cirrus, paradise, chips, ahead-a, ahead-b, oak,
-                     vga (plain VGA)
-  --vram=KB          video memory: 256, 512, 1024 (default), 2048 or 4096
+)" + CardHelp() +
+         R"(  --vram=KB          video memory: 256, 512, 1024 (default), 2048 or 4096
   --xms=KB           free extended memory, default 4096; 0 or none: no XMS driver
   --ems=KB           free expanded memory in 16 KB pages, default 4096; 0 or none: no EMS
   --switchar=C       the DOS switch character that opens a program option (default -)

@@ -28,11 +28,11 @@ extern HostSettingsRecord HostSettings;
 
 void HostSettingsReset();
 
-constexpr int HostOptionsOk = 0;
+enum class HostOptionsResult { Ok, UsageError };
 constexpr int HostUsageError = 64;   // the exit status of a host usage error
 
-// Parses argv[1..]. On a usage error gives HostUsageError and the one-line message in error.
-int ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
-                     std::string& error);
+// Parses argv[1..]. On a usage error gives UsageError and the one-line message in error.
+HostOptionsResult ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
+                                   std::string& error);
 // The --help text: host options, then the program's own options and keys.
 std::string HostHelpText();

@@ -102,7 +102,7 @@ static bool ParseTiming(const std::string& token, ScriptKey& key, std::string& e
   return true;
 }
 
-int ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error) {
+KeyScriptResult ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error) {
   keys.clear();
   std::istringstream tokens(text);
   std::string token;
@@ -112,15 +112,15 @@ int ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::s
     if (token.size() > 1 && token[0] == '@') {
       if (timed) {
         error = "two timings before one key at '" + token + "'";
-        return KeyScriptBad;
+        return KeyScriptResult::Bad;
       }
-      if (!ParseTiming(token, next, error)) return KeyScriptBad;
+      if (!ParseTiming(token, next, error)) return KeyScriptResult::Bad;
       timed = true;
       continue;
     }
     if (!ParseKeyToken(token, next)) {
       error = "unknown key '" + token + "'";
-      return KeyScriptBad;
+      return KeyScriptResult::Bad;
     }
     keys.push_back(next);
     next = ScriptKey{};
@@ -128,9 +128,9 @@ int ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::s
   }
   if (timed) {
     error = "a timing at the end of the script has no key after it";
-    return KeyScriptBad;
+    return KeyScriptResult::Bad;
   }
-  return KeyScriptOk;
+  return KeyScriptResult::Ok;
 }
 
 std::string StripScriptComments(const std::string& fileText) {

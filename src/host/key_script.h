@@ -21,10 +21,9 @@ struct ScriptKey {
   uint32_t Amount = 0;
 };
 
-constexpr int KeyScriptOk = 0;
-constexpr int KeyScriptBad = -1;
+enum class KeyScriptResult { Ok, Bad };
 
-// Parses a whole script into keys. On a bad token gives KeyScriptBad and a one-line reason.
-int ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error);
+// Parses a whole script into keys. On a bad token gives KeyScriptResult::Bad and a one-line reason.
+KeyScriptResult ParseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error);
 // Drops the `#` comment lines of a keys file, leaving the tokens of the other lines.
 std::string StripScriptComments(const std::string& fileText);

@@ -13,7 +13,7 @@
 static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
-// Opens path and has write fill a fresh libpng write struct; PngOk when write returned and the
+// Opens path and has write fill a fresh libpng write struct; Ok when write returned and the
 // file was closed without error.
 // An existing file is written over in place and then cut to its new length, rather than cut to
 // nothing first: the file system then keeps its blocks instead of freeing and allocating them
@@ -29,26 +29,26 @@ static bool CutAtEnd(FILE* file) {
 }
 
 template <class Write>
-static int WriteFile(const std::string& path, const Write& write) {
+static PngResult WriteFile(const std::string& path, const Write& write) {
   FILE* file = OpenForWriting(path);
-  if (!file) return PngFailed;
+  if (!file) return PngResult::Failed;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile int result = PngFailed;
+  volatile PngResult result = PngResult::Failed;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     write(png, info);
     png_write_end(png, nullptr);
-    if (CutAtEnd(file)) result = PngOk;
+    if (CutAtEnd(file)) result = PngResult::Ok;
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) result = PngFailed;
+  if (std::fclose(file) != 0) result = PngResult::Failed;
   return result;
 }
 
-int WritePng(const std::string& path, const ScreenImage& image) {
+PngResult WritePng(const std::string& path, const ScreenImage& image) {
   if (image.Width <= 0 || image.Height <= 0 || image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
-    return PngFailed;
+    return PngResult::Failed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
     png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -85,12 +85,12 @@ static void FastCompression(png_structp png, const IndexedScreen& screen) {
   png_set_compression_buffer_size(png, 65536);
 }
 
-int WritePng(const std::string& path, const IndexedScreen& screen) {
+PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
   if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours < 1 || screen.Colours > 256 ||
       screen.Pixels.size() != size_t(screen.Width) * size_t(screen.Height))
-    return PngFailed;
+    return PngResult::Failed;
   if (screen.Colours < 256 && *std::max_element(screen.Pixels.begin(), screen.Pixels.end()) >= screen.Colours)
-    return PngFailed;
+    return PngResult::Failed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
     const int depth = screen.Colours <= 16 ? 4 : 8;
     png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth, PNG_COLOR_TYPE_PALETTE,
@@ -123,20 +123,20 @@ static bool ReadRows(png_structp png, png_infop info, ScreenImage& image) {
   return true;
 }
 
-int ReadPng(const std::string& path, ScreenImage& image) {
+PngResult ReadPng(const std::string& path, ScreenImage& image) {
   image = ScreenImage{};
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return PngFailed;
+  if (!file) return PngResult::Failed;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile int result = PngFailed;
+  volatile PngResult result = PngResult::Failed;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_read_info(png, info);
-    if (ReadRows(png, info, image)) result = PngOk;
+    if (ReadRows(png, info, image)) result = PngResult::Ok;
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
-  if (result != PngOk) image = ScreenImage{};
+  if (result != PngResult::Ok) image = ScreenImage{};
   return result;
 }

@@ -5,17 +5,16 @@
 #include <string>
 #include "pc/screen.h"
 
-constexpr int PngOk = 0;
-constexpr int PngFailed = -1;
+enum class PngResult { Ok, Failed };
 
-// Writes the image as 8-bit RGB at libpng's default settings; PngFailed when the file cannot be
+// Writes the image as 8-bit RGB at libpng's default settings; PngResult::Failed when the file cannot be
 // written or the image is empty.
-int WritePng(const std::string& path, const ScreenImage& image);
+PngResult WritePng(const std::string& path, const ScreenImage& image);
 // Writes the screen as an indexed PNG whose palette is the screen's colours (4 bits a pixel for
 // 16 colours or fewer), compressed for speed: no filtering, run-length matching only. A reader
-// gets the same RGB pixels as from the RGB form. PngFailed as above, and for an index outside
+// gets the same RGB pixels as from the RGB form. PngResult::Failed as above, and for an index outside
 // the palette.
-int WritePng(const std::string& path, const IndexedScreen& screen);
-// Reads an 8-bit RGB PNG or an indexed one such as WritePng makes, as RGB; PngFailed (and an
+PngResult WritePng(const std::string& path, const IndexedScreen& screen);
+// Reads an 8-bit RGB PNG or an indexed one such as WritePng makes, as RGB; PngResult::Failed (and an
 // empty image) otherwise.
-int ReadPng(const std::string& path, ScreenImage& image);
+PngResult ReadPng(const std::string& path, ScreenImage& image);

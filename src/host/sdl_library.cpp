@@ -7,12 +7,12 @@ SdlLibraryRecord Sdl;
 
 constexpr const char* SdlSoname = "libSDL2-2.0.so.0";
 
-int SdlLoad(std::string& reason) {
-  if (Sdl.Handle) return SdlLoaded;
+bool SdlLoad(std::string& reason) {
+  if (Sdl.Handle) return true;
   void* handle = dlopen(SdlSoname, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     reason = dlerror();
-    return SdlMissing;
+    return false;
   }
   SdlLibraryRecord loaded;
   loaded.Handle = handle;
@@ -27,8 +27,8 @@ int SdlLoad(std::string& reason) {
 #undef VIEWER_SDL_FIND
   if (!complete) {
     dlclose(handle);
-    return SdlMissing;
+    return false;
   }
   Sdl = loaded;
-  return SdlLoaded;
+  return true;
 }

@@ -65,9 +65,6 @@ struct SdlLibraryRecord {
 };
 extern SdlLibraryRecord Sdl;
 
-constexpr int SdlLoaded = 0;
-constexpr int SdlMissing = -1;
-
-// Maps the SDL2 library and finds every function; SdlMissing with the loader's reason when the
+// Maps the SDL2 library and finds every function; false with the loader's reason when the
 // library or one of its functions is not there. Loading twice keeps the first mapping.
-int SdlLoad(std::string& reason);
+bool SdlLoad(std::string& reason);

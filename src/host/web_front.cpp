@@ -78,7 +78,7 @@ static void TakePageKeys() {
 
 bool WebKeyDown(const char* code, int modifiers) {
   ScriptKey key;
-  if (WebKeyFor(code, modifiers, key) != WindowKeyPress) return false;
+  if (!WebKeyFor(code, modifiers, key)) return false;
   Web.Pending.push_back(key);
   return true;
 }
@@ -86,7 +86,7 @@ bool WebKeyDown(const char* code, int modifiers) {
 bool WebPress(const char* name) {
   std::vector<ScriptKey> keys;
   std::string error;
-  if (ParseKeyScript(name, keys, error) != KeyScriptOk || keys.size() != 1) return false;
+  if (ParseKeyScript(name, keys, error) != KeyScriptResult::Ok || keys.size() != 1) return false;
   Web.Pending.push_back(keys[0]);
   return true;
 }
@@ -205,25 +205,25 @@ static bool GivesKeyScript(int argc, char** argv) {
 }
 
 // Parses the host options into HostSettings and config; a usage error goes to the page.
-static int ParseOptions(int argc, char** argv, PcConfig& config) {
+static HostOptionsResult ParseOptions(int argc, char** argv, PcConfig& config) {
   WebReset();
   HeadlessReset();
   HostSettingsReset();
   std::string error;
-  if (ParseHostOptions(argc, argv, config, HostSettings, error) == HostOptionsOk) return HostOptionsOk;
+  if (ParseHostOptions(argc, argv, config, HostSettings, error) == HostOptionsResult::Ok) return HostOptionsResult::Ok;
   Web.ErrorText = error + "\n";
   SendOutputs();
-  return HostUsageError;
+  return HostOptionsResult::UsageError;
 }
 
 int WebCheckOptions(int argc, char** argv) {
   PcConfig config;
-  return ParseOptions(argc, argv, config);
+  return ParseOptions(argc, argv, config) == HostOptionsResult::Ok ? 0 : HostUsageError;
 }
 
 int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*program)(int, char**)) {
   PcConfig config;
-  if (ParseOptions(argc, argv, config) != HostOptionsOk) return HostUsageError;
+  if (ParseOptions(argc, argv, config) != HostOptionsResult::Ok) return HostUsageError;
   config.StartDir = startDir;
   Headless.Script = HostSettings.Keys;
   Headless.TraceLines = &Web.TraceLines;

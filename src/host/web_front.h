@@ -31,7 +31,7 @@ void WebReset();
 // Runs program over a fresh PC: argv as the command line gives it (host options, then the
 // program's arguments), the drive's files in startDir. The exit status, 64 for a usage error.
 int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*program)(int argc, char** argv));
-// Parses the host options only: HostOptionsOk, or HostUsageError with the message sent to the
+// Parses the host options only: 0, or HostUsageError (the exit status) with the message sent to the
 // page as standard error.
 int WebCheckOptions(int argc, char** argv);
 // A key from the page: a DOM key code ("KeyA", "F5", ...) with its modifiers (WebShift ...).
@@ -42,5 +42,5 @@ bool WebPress(const char* name);
 
 // The page's modifier bits.
 constexpr int WebShift = 1, WebCtrl = 2, WebAlt = 4, WebMeta = 8, WebCapsLock = 16, WebNumLock = 32, WebAltGraph = 64;
-// The window's key for a DOM key code and the page's modifier bits (WindowKeyNone or WindowKeyPress).
-int WebKeyFor(const char* code, int modifiers, ScriptKey& key);
+// The window's key for a DOM key code and the page's modifier bits (false when it delivers nothing).
+bool WebKeyFor(const char* code, int modifiers, ScriptKey& key);

@@ -97,9 +97,9 @@ static uint16_t KeymodFor(int modifiers) {
   return mod;
 }
 
-int WebKeyFor(const char* code, int modifiers, ScriptKey& key) {
+bool WebKeyFor(const char* code, int modifiers, ScriptKey& key) {
   const int32_t keycode = KeycodeFor(code);
   key = ScriptKey{};
-  if (keycode == SDLK_UNKNOWN) return WindowKeyNone;
+  if (keycode == SDLK_UNKNOWN) return false;
   return WindowKeyFor(keycode, KeymodFor(modifiers), key);
 }

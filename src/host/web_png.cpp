@@ -52,14 +52,14 @@ static std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
   return out;
 }
 
-int WritePng(const std::string& path, const IndexedScreen& screen) {
-  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours <= 0) return PngFailed;
+PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
+  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours <= 0) return PngResult::Failed;
   std::vector<uint8_t> raw;
   for (int y = 0; y < screen.Height; ++y) {
     raw.push_back(0);   // no filter
     for (int x = 0; x < screen.Width; ++x) {
       const uint8_t index = screen.Pixels[size_t(y) * size_t(screen.Width) + size_t(x)];
-      if (index >= screen.Colours) return PngFailed;
+      if (index >= screen.Colours) return PngResult::Failed;
       raw.push_back(index);
     }
   }
@@ -74,7 +74,7 @@ int WritePng(const std::string& path, const IndexedScreen& screen) {
   Chunk(file, "IDAT", Stored(raw));
   Chunk(file, "IEND", {});
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return PngFailed;
+  if (!out) return PngResult::Failed;
   const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written ? PngOk : PngFailed;
+  return std::fclose(out) == 0 && written ? PngResult::Ok : PngResult::Failed;
 }

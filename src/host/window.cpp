@@ -476,22 +476,22 @@ void WindowClose() {
 // Starts SDL's video on the display the environment names: X11 for DISPLAY, Wayland for
 // WAYLAND_DISPLAY, or whatever SDL_VIDEODRIVER asks for by name. Without any of them SDL would
 // fall back to drawing nowhere, so it is not loaded at all and the run stays headless.
-static int StartVideo(std::string& reason) {
+static WindowOpenResult StartVideo(std::string& reason) {
   std::vector<const char*> drivers;
   const bool driverNamed = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (driverNamed) drivers.push_back(nullptr);
   if (!driverNamed && std::getenv("DISPLAY")) drivers.push_back("x11");
   if (!driverNamed && std::getenv("WAYLAND_DISPLAY")) drivers.push_back("wayland");
-  if (drivers.empty()) return WindowNoDisplay;
-  if (SdlLoad(reason) != SdlLoaded) return WindowFailed;
+  if (drivers.empty()) return WindowOpenResult::NoDisplay;
+  if (!SdlLoad(reason)) return WindowOpenResult::Failed;
   Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // the host's own handlers press Break
   for (const char* driver : drivers) {
     if (driver) Sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (Sdl.Init(SDL_INIT_VIDEO) == 0) return WindowOpened;
+    if (Sdl.Init(SDL_INIT_VIDEO) == 0) return WindowOpenResult::Opened;
     reason = Sdl.GetError();
     Sdl.Quit();
   }
-  return WindowFailed;
+  return WindowOpenResult::Failed;
 }
 
 // The window scales its pictures itself and only copies them. Where the video driver has a window
@@ -515,9 +515,9 @@ static void SetIcon() {
   Sdl.FreeSurface(surface);
 }
 
-int WindowOpen(const WindowOptions& options, std::string& reason) {
-  const int started = StartVideo(reason);
-  if (started != WindowOpened) return started;
+WindowOpenResult WindowOpen(const WindowOptions& options, std::string& reason) {
+  const WindowOpenResult started = StartVideo(reason);
+  if (started != WindowOpenResult::Opened) return started;
   HostWindow = HostWindowRecord{};
   HostWindow.Options = options;
   HostWindow.Fullscreen = options.Fullscreen;
@@ -535,7 +535,7 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
   if (!HostWindow.Renderer) {
     reason = Sdl.GetError();
     WindowClose();
-    return WindowFailed;
+    return WindowOpenResult::Failed;
   }
   // under a window manager the frame is known before the window is shown, and the window sized for it
   if (WindowX11Attach()) WindowX11RequestFrame();
@@ -543,5 +543,5 @@ int WindowOpen(const WindowOptions& options, std::string& reason) {
   FitAround(usable.X + usable.W / 2, usable.Y + usable.H / 2);
   SetIcon();
   Sdl.StopTextInput();
-  return WindowOpened;
+  return WindowOpenResult::Opened;
 }

@@ -9,11 +9,10 @@
 #include "host/key_script.h"
 #include "pc/pc.h"
 
-constexpr int WindowKeyNone = 0;    // a key press the console does not deliver
-constexpr int WindowKeyPress = 1;   // key holds the console's pair (or IsBreak) and its trace name
-
-// Turns an SDL key code and its modifiers (SDL_Keymod bits) into what the console delivers.
-int WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key);
+// Turns an SDL key code and its modifiers (SDL_Keymod bits) into what the console delivers: true
+// with the console's pair (or IsBreak) and its trace name in key, false for a key press the console
+// does not deliver.
+bool WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key);
 
 struct WindowOptions {
   int Scale = 0;   // 0: the largest whole scale that fits the desktop
@@ -22,14 +21,16 @@ struct WindowOptions {
   bool MessageBox = true;      // the program's error message in a box when no one sees stderr
 };
 
-constexpr int WindowOpened = 0;
-constexpr int WindowNoDisplay = 1;   // no display named: a headless run, nothing to say
-constexpr int WindowFailed = -1;     // a display was named but could not be opened; see reason
+enum class WindowOpenResult {
+  Opened,
+  NoDisplay,   // no display named: a headless run, nothing to say
+  Failed,      // a display was named but could not be opened; see reason
+};
 
 // Opens the window (hidden until the first frame) on the display the environment names: the X11
 // display of DISPLAY, the Wayland one of WAYLAND_DISPLAY, or the SDL video driver of
 // SDL_VIDEODRIVER. Without any of them SDL is not even loaded.
-int WindowOpen(const WindowOptions& options, std::string& reason);
+WindowOpenResult WindowOpen(const WindowOptions& options, std::string& reason);
 // Builds the PC on the real clock with the window front end (script, snapshots and trace from
 // the Headless record), runs body until the program ends, writes the final snapshot and closes
 // the window. Returns the exit code, -1 when body returned by itself.

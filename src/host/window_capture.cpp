@@ -8,16 +8,16 @@
 #include "host/headless.h"
 #include "host/window_state.h"
 
-static int SaveShown(const std::string& folder, std::string& name) {
+static CaptureResult SaveShown(const std::string& folder, std::string& name) {
   ScreenImage shown;
   if (!WindowReadFrame(shown)) {
     errno = EIO;
-    return CaptureFailed;
+    return CaptureResult::Failed;
   }
   return SaveCapture(folder, shown, name);
 }
 
-static int SaveScreen(const std::string& folder, std::string& name) {
+static CaptureResult SaveScreen(const std::string& folder, std::string& name) {
   IndexedScreen screen;
   RenderIndexed(screen);
   return SaveCapture(folder, screen, name);
@@ -27,8 +27,8 @@ bool WindowCaptureKey(const SDL_Keysym& keysym) {
   if (keysym.sym != SDLK_PRINTSCREEN && keysym.scancode != SDL_SCANCODE_PRINTSCREEN) return false;
   const std::string folder = CaptureFolder(Headless.SnapshotDir);
   std::string name;
-  const int saved = (keysym.mod & KMOD_SHIFT) ? SaveShown(folder, name) : SaveScreen(folder, name);
-  if (saved == CaptureOk) WindowShowNotice("saved " + name);
+  const CaptureResult saved = (keysym.mod & KMOD_SHIFT) ? SaveShown(folder, name) : SaveScreen(folder, name);
+  if (saved == CaptureResult::Ok) WindowShowNotice("saved " + name);
   else std::fprintf(stderr, "viewer: cannot save the screen in %s: %s\n", folder.c_str(), std::strerror(errno));
   return true;
 }

@@ -81,14 +81,12 @@ static const char UsShifted[] = "!@#$%^&*()_+{}:\"~|<>?";
 static bool ScriptKeyNamed(const std::string& token, ScriptKey& key) {
   std::vector<ScriptKey> keys;
   std::string error;
-  if (ParseKeyScript(token, keys, error) != KeyScriptOk || keys.size() != 1) return false;
+  if (ParseKeyScript(token, keys, error) != KeyScriptResult::Ok || keys.size() != 1) return false;
   key = keys[0];
   return true;
 }
 
-static int Named(const char* name, ScriptKey& key) {
-  return name && ScriptKeyNamed(name, key) ? WindowKeyPress : WindowKeyNone;
-}
+static bool Named(const char* name, ScriptKey& key) { return name && ScriptKeyNamed(name, key); }
 
 static char ShiftedCharacter(char c) {
   if (std::islower(static_cast<unsigned char>(c))) return char(std::toupper(static_cast<unsigned char>(c)));
@@ -97,27 +95,27 @@ static char ShiftedCharacter(char c) {
 }
 
 // Ctrl with a letter gives its control code (Ctrl-D 04h) and the letter's scan code.
-static int ControlLetter(char letter, ScriptKey& key) {
-  if (!ScriptKeyNamed(std::string(1, letter), key)) return WindowKeyNone;
+static bool ControlLetter(char letter, ScriptKey& key) {
+  if (!ScriptKeyNamed(std::string(1, letter), key)) return false;
   if (letter == 'd') return Named("Ctrl-D", key);
   key.Character = uint8_t(letter - 'a' + 1);
   key.Name = std::string("Ctrl-") + char(std::toupper(static_cast<unsigned char>(letter)));
-  return WindowKeyPress;
+  return true;
 }
 
-static int PrintableKey(int32_t keycode, uint16_t modifiers, ScriptKey& key) {
+static bool PrintableKey(int32_t keycode, uint16_t modifiers, ScriptKey& key) {
   const bool ctrl = modifiers & KMOD_CTRL;
   char c = char(keycode);
-  if (ctrl) return std::islower(static_cast<unsigned char>(c)) ? ControlLetter(c, key) : WindowKeyNone;
+  if (ctrl) return std::islower(static_cast<unsigned char>(c)) && ControlLetter(c, key);
   bool shift = modifiers & KMOD_SHIFT;
   if ((modifiers & KMOD_CAPS) && std::isalpha(static_cast<unsigned char>(c))) shift = !shift;
   if (shift) c = ShiftedCharacter(c);
-  return ScriptKeyNamed(std::string(1, c), key) ? WindowKeyPress : WindowKeyNone;
+  return ScriptKeyNamed(std::string(1, c), key);
 }
 
-static int KeypadKeyFor(const KeypadKey& pad, uint16_t modifiers, ScriptKey& key) {
+static bool KeypadKeyFor(const KeypadKey& pad, uint16_t modifiers, ScriptKey& key) {
   if (modifiers & KMOD_CTRL) return Named(pad.CtrlName, key);
-  if (modifiers & KMOD_NUM) return ScriptKeyNamed(std::string(1, pad.Character), key) ? WindowKeyPress : WindowKeyNone;
+  if (modifiers & KMOD_NUM) return ScriptKeyNamed(std::string(1, pad.Character), key);
   return Named(pad.Name, key);
 }
 
@@ -125,10 +123,10 @@ static bool IsBreakKey(int32_t keycode, uint16_t modifiers) {
   return (modifiers & KMOD_CTRL) && (keycode == SDLK_PAUSE || keycode == SDLK_c);
 }
 
-int WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key) {
+bool WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key) {
   key = ScriptKey{};
   if (IsBreakKey(keycode, modifiers)) return Named("Break", key);
-  if (modifiers & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) return WindowKeyNone;   // left to the desktop
+  if (modifiers & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) return false;   // left to the desktop
   const bool ctrl = modifiers & KMOD_CTRL;
   for (const NamedSdlKey& named : NamedSdlKeys)
     if (named.Keycode == keycode) return Named(ctrl ? named.CtrlName : named.Name, key);
@@ -137,5 +135,5 @@ int WindowKeyFor(int32_t keycode, uint16_t modifiers, ScriptKey& key) {
   for (const auto& op : KeypadOperators)
     if (op.Keycode == keycode && !ctrl) return Named(std::string(1, op.Character).c_str(), key);
   if (keycode > 0x20 && keycode < 0x7F) return PrintableKey(keycode, modifiers, key);
-  return WindowKeyNone;
+  return false;
 }

@@ -4,7 +4,6 @@
 // (closing the window, Ctrl-Break, Ctrl-C, a signal) reaches it at once.
 #include <unistd.h>
 #include <algorithm>
-#include <cstdio>
 
 #include "host/gif_record.h"
 #include "host/headless.h"
@@ -46,7 +45,7 @@ void WindowKeyDown(const SDL_Keysym& keysym) {
   if (WindowCaptureKey(keysym)) return;
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : Sdl.GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
-  if (WindowKeyFor(keycode, keysym.mod, key) != WindowKeyPress) return;
+  if (!WindowKeyFor(keycode, keysym.mod, key)) return;
   if (key.IsBreak) {
     WindowPressBreak();
     return;
@@ -107,9 +106,7 @@ static void OnNeedKey(void*) {
     if (!HostWindow.BreakPressed) HostWindow.Inner.NeedKey(nullptr);
     return;
   }
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", ++Headless.Snapshots);
-  HeadlessSnapshot(name);
+  HeadlessSnapshot(SnapshotName(++Headless.Snapshots));
   while (!KeyboardHasKey() && !HostWindow.BreakPressed) WindowWaitEvents(Forever);
 }
 

@@ -51,17 +51,6 @@ void PcTrace(const char* format, ...) {
   Pc.Front.Trace(Pc.Front.Context, line);
 }
 
-static const struct {
-  CardKind Kind;
-  const char* Name;
-} CardNames[] = {
-    {CardKind::Et4000, "et4000"},   {CardKind::Ati, "ati"},        {CardKind::Et3000, "et3000"},
-    {CardKind::Trident, "trident"}, {CardKind::Everex, "everex"},  {CardKind::EverexTrident, "everex-trident"},
-    {CardKind::Video7, "video7"},   {CardKind::Cirrus, "cirrus"},  {CardKind::Paradise, "paradise"},
-    {CardKind::Chips, "chips"},     {CardKind::AheadA, "ahead-a"}, {CardKind::AheadB, "ahead-b"},
-    {CardKind::Oak, "oak"},         {CardKind::Vga, "vga"},
-};
-
 const char* CardName(CardKind kind) {
   for (const auto& entry : CardNames)
     if (entry.Kind == kind) return entry.Name;

@@ -73,6 +73,20 @@ void PcReset(const PcConfig& config, const FrontEnd& front = FrontEnd{});
 // Writes one trace line (printf format) to the front end.
 void PcTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Card names as the host spells them: "et4000", "ati", ... "vga".
+// Card names as the host spells them, in the order the host lists them: the --card values, its
+// usage error, its help and the manuals all come from this table.
+struct CardNameEntry {
+  CardKind Kind;
+  const char* Name;
+};
+inline constexpr CardNameEntry CardNames[] = {
+    {CardKind::Et4000, "et4000"},   {CardKind::Ati, "ati"},        {CardKind::Et3000, "et3000"},
+    {CardKind::Trident, "trident"}, {CardKind::Everex, "everex"},  {CardKind::EverexTrident, "everex-trident"},
+    {CardKind::Video7, "video7"},   {CardKind::Cirrus, "cirrus"},  {CardKind::Paradise, "paradise"},
+    {CardKind::Chips, "chips"},     {CardKind::AheadA, "ahead-a"}, {CardKind::AheadB, "ahead-b"},
+    {CardKind::Oak, "oak"},         {CardKind::Vga, "vga"},
+};
+
+// "et4000", "ati", ... "vga"; "?" for a kind the table does not name.
 const char* CardName(CardKind kind);
 bool CardFromName(const char* name, CardKind& kind);

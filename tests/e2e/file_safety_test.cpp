@@ -196,7 +196,7 @@ TEST_P(FileSafety, AnOutputThatCannotBeWrittenIsSaidOnceAndEndsWithItsOwnStatus)
     EXPECT_EQ(std::string::npos, name.find(".png.")) << "a temporary file left: " << name;
     ScreenImage image;
     if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
-      EXPECT_EQ(PngOk, ReadPng(out.Path() + "/" + name, image)) << name << " is not a whole PNG";
+      EXPECT_EQ(PngResult::Ok, ReadPng(out.Path() + "/" + name, image)) << name << " is not a whole PNG";
     }
   }
   EXPECT_FALSE(FileExists(out.Path() + "/0001.png"));

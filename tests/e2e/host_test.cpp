@@ -65,7 +65,7 @@ TEST_P(HostProcess, ARunEndsWithTheExitLineAndAFinalSnapshot) {
   EXPECT_EQ(result.Trace.back().rfind("exit ", 0), 0u) << result.Trace.back();
   EXPECT_EQ(result.Trace.back(), "exit " + std::to_string(result.ExitCode));
   ScreenImage screen;
-  EXPECT_EQ(ReadPng(result.SnapshotDir + "/final.png", screen), PngOk);
+  EXPECT_EQ(ReadPng(result.SnapshotDir + "/final.png", screen), PngResult::Ok);
   EXPECT_GT(screen.Width, 0);
 }
 
@@ -109,8 +109,8 @@ TEST_P(HostProcess, AKeysFileDrivesTheRunExactlyAsTheSameKeysOnTheCommandLine) {
   for (const char* name : {"0001", "0002", "final"}) {
     SCOPED_TRACE(name);
     ScreenImage fromA, fromB;
-    ASSERT_EQ(ReadPng(a.SnapshotDir + "/" + name + ".png", fromA), PngOk);
-    ASSERT_EQ(ReadPng(b.SnapshotDir + "/" + name + ".png", fromB), PngOk);
+    ASSERT_EQ(ReadPng(a.SnapshotDir + "/" + name + ".png", fromA), PngResult::Ok);
+    ASSERT_EQ(ReadPng(b.SnapshotDir + "/" + name + ".png", fromB), PngResult::Ok);
     EXPECT_TRUE(SameScreen(fromA, fromB));
   }
 }
@@ -135,7 +135,7 @@ TEST_P(HostProcess, AProcessRunMatchesTheSameRunInProcess) {
   EXPECT_EQ(TraceCount(inProcess.Trace, "open b.gif ok"), 1);
   EXPECT_EQ(Snapshots(process), inProcess.Snapshots);
   ScreenImage final;
-  ASSERT_EQ(ReadPng(process.SnapshotDir + "/final.png", final), PngOk);
+  ASSERT_EQ(ReadPng(process.SnapshotDir + "/final.png", final), PngResult::Ok);
   EXPECT_TRUE(SameScreen(final, inProcess.Screen));
 }
 
@@ -198,8 +198,8 @@ TEST(SameScreen, FindsTheFirstDifferingPixelAndADifferentSize) {
   std::string expectedPath = message.substr(expectedAt + 10);
   EXPECT_NE(std::string::npos, actualPath.find("/SameScreen.FindsTheFirstDifferingPixelAndADifferentSize/"));
   ScreenImage actual, expected;
-  ASSERT_EQ(PngOk, ReadPng(actualPath, actual));
-  ASSERT_EQ(PngOk, ReadPng(expectedPath, expected));
+  ASSERT_EQ(PngResult::Ok, ReadPng(actualPath, actual));
+  ASSERT_EQ(PngResult::Ok, ReadPng(expectedPath, expected));
   EXPECT_EQ(b.Rgb, actual.Rgb);
   EXPECT_EQ(a.Rgb, expected.Rgb);
   ScreenImage narrow = a;

@@ -68,8 +68,8 @@ TEST_P(StartupExit, EachEndsWithItsMessageAndLeavesTheScreenAsItWas) {
     EXPECT_EQ(ReadTextFile(untouched.SnapshotDir + "/final.txt"), screen);
     if (c.ModeSet) continue;   // the restored screen has its cursor one row up: the text is compared
     ScreenImage got, want;
-    ASSERT_EQ(PngOk, ReadPng(result.SnapshotDir + "/final.png", got));
-    ASSERT_EQ(PngOk, ReadPng(untouched.SnapshotDir + "/final.png", want));
+    ASSERT_EQ(PngResult::Ok, ReadPng(result.SnapshotDir + "/final.png", got));
+    ASSERT_EQ(PngResult::Ok, ReadPng(untouched.SnapshotDir + "/final.png", want));
     EXPECT_TRUE(SameScreen(got, want));
   }
 }

@@ -78,7 +78,7 @@ ScreenImage Expected(const Fixture& f, int modeW, int modeH, int background = 0,
 
 ScreenImage Snapshot(const ViewerResult& result, const std::string& name) {
   ScreenImage image;
-  EXPECT_EQ(PngOk, ReadPng(result.SnapshotDir + "/" + name + ".png", image)) << name;
+  EXPECT_EQ(PngResult::Ok, ReadPng(result.SnapshotDir + "/" + name + ".png", image)) << name;
   return image;
 }
 

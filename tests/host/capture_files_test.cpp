@@ -57,14 +57,14 @@ TEST(CaptureName, TheFirstFreeNameOfTheSecondIsTakenAndNoFileIsTouched) {
   dir.Write("VIEWER-20261225-030405-3.png", std::string("differs only in case"));
   const auto before = FolderListing(dir.Path());
   std::string name;
-  ASSERT_EQ(ClaimCaptureName(dir.Path(), when, name), CaptureOk);
+  ASSERT_EQ(ClaimCaptureName(dir.Path(), when, name), CaptureResult::Ok);
   EXPECT_EQ(name, "viewer-20261225-030405-3.png");
   auto after = FolderListing(dir.Path());
   EXPECT_EQ(after.erase(name), 1u);
   EXPECT_EQ(after, before);
-  ASSERT_EQ(ClaimCaptureName(dir.Path(), when, name), CaptureOk);
+  ASSERT_EQ(ClaimCaptureName(dir.Path(), when, name), CaptureResult::Ok);
   EXPECT_EQ(name, "viewer-20261225-030405-4.png");
-  EXPECT_EQ(ClaimCaptureName(dir.Path() + "/missing", when, name), CaptureFailed);
+  EXPECT_EQ(ClaimCaptureName(dir.Path() + "/missing", when, name), CaptureResult::Failed);
 }
 
 }   // namespace

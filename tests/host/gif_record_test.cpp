@@ -109,8 +109,8 @@ std::vector<ScreenImage> SnapshotScreens(const std::string& folder, int width, i
     char name[16];
     std::snprintf(name, sizeof name, "/%04d.png", n);
     ScreenImage image;
-    const bool numbered = ReadPng(folder + name, image) == PngOk;
-    if (!numbered && ReadPng(folder + "/final.png", image) != PngOk) break;
+    const bool numbered = ReadPng(folder + name, image) == PngResult::Ok;
+    if (!numbered && ReadPng(folder + "/final.png", image) != PngResult::Ok) break;
     ScreenImage scaled = Scaled(image, width, height);
     if (screens.empty() || screens.back().Rgb != scaled.Rgb) screens.push_back(scaled);
     if (!numbered) break;
@@ -240,7 +240,7 @@ ScreenImage PictureScreen(const std::string& folder, const std::string& picture,
   std::string errors;
   RunHostIn(folder, {"--headless", "--snapshots=" + out.Path(), picture}, errors);
   ScreenImage image;
-  EXPECT_EQ(ReadPng(out.Path() + "/0001.png", image), PngOk);
+  EXPECT_EQ(ReadPng(out.Path() + "/0001.png", image), PngResult::Ok);
   return Scaled(image, width, height);
 }
 
@@ -266,7 +266,7 @@ TEST(GifRecording, ASlideShowGivesAFrameForEachPictureForItsDelay) {
     std::vector<ScreenImage> screens = {PictureScreen(folder, "a.gif", 640, 480),
                                         PictureScreen(folder, "b.gif", 640, 480)};
     ScreenImage last;
-    ASSERT_EQ(ReadPng(run.Snapshots + "/final.png", last), PngOk);
+    ASSERT_EQ(ReadPng(run.Snapshots + "/final.png", last), PngResult::Ok);
     if (Scaled(last, 640, 480).Rgb != screens.back().Rgb) screens.push_back(Scaled(last, 640, 480));
     ExpectFramesAreTheScreens(gif, screens);
     ExpectDelaysAddUpTo(gif, run.VirtualMs);
@@ -286,7 +286,7 @@ TEST(GifRecording, TheFileIsAWholeGifAfterEveryFrame) {
   const std::string path = out.Path() + "/frames.gif";
   HarnessOptions options;
   RunBody(options, [&] {
-    ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordOk);
+    ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordResult::Ok);
     for (int look = 0; look < 6; ++look) {
       PutCharacter(look, char('A' + look));
       GifRecordLook(true);
@@ -309,7 +309,7 @@ TEST(GifRecording, AScreenLongerThanAFrameCanLastGoesOnInFramesThatChangeNothing
   const std::string path = out.Path() + "/long.gif";
   HarnessOptions options;
   RunBody(options, [&] {
-    ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordOk);
+    ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordResult::Ok);
     PutCharacter(0, 'A');
     GifRecordLook(true);
     ClockAdvance(1400000);   // 140 000 hundredths: more than two frames' longest delay

@@ -281,7 +281,7 @@ TEST(HeadlessSnapshots, OneAtEachBlockingReadAndAFinalOne) {
   for (const char* name : {"0001", "0002", "0003", "final"}) {
     SCOPED_TRACE(name);
     ScreenImage image;
-    ASSERT_EQ(ReadPng(dir.Path() + "/" + name + ".png", image), PngOk);
+    ASSERT_EQ(ReadPng(dir.Path() + "/" + name + ".png", image), PngResult::Ok);
     EXPECT_TRUE(SameScreen(image, result.Screen));
   }
   EXPECT_FALSE(dir.Exists("0004.png"));

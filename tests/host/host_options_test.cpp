@@ -8,7 +8,7 @@
 namespace {
 
 struct Parsed {
-  int Result = -1;
+  HostOptionsResult Result = HostOptionsResult::UsageError;
   PcConfig Config;
   HostSettingsRecord Settings;
   std::string Error;
@@ -25,7 +25,7 @@ Parsed Parse(std::vector<std::string> args) {
 
 TEST(ParseHostOptions, DefaultsWithoutOptions) {
   Parsed p = Parse({});
-  ASSERT_EQ(p.Result, HostOptionsOk);
+  ASSERT_EQ(p.Result, HostOptionsResult::Ok);
   EXPECT_EQ(p.Config.Card, CardKind::Et4000);
   EXPECT_EQ(p.Config.VramKb, 1024u);
   EXPECT_EQ(p.Config.XmsKb, 4096u);
@@ -66,7 +66,7 @@ TEST(ParseHostOptions, GoodValuesLandInTheConfiguration) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arg);
     Parsed p = Parse({c.Arg});
-    ASSERT_EQ(p.Result, HostOptionsOk) << p.Error;
+    ASSERT_EQ(p.Result, HostOptionsResult::Ok) << p.Error;
     EXPECT_TRUE(c.Check(p));
     EXPECT_TRUE(p.Settings.ProgramArgs.empty());
   }
@@ -103,7 +103,7 @@ TEST(ParseHostOptions, BadValuesAreUsageErrorsSayingWhatIsAccepted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arg);
     Parsed p = Parse({"--card=ati", c.Arg, "-k"});
-    EXPECT_EQ(p.Result, HostUsageError);
+    EXPECT_EQ(p.Result, HostOptionsResult::UsageError);
     EXPECT_NE(p.Error.find(c.Message), std::string::npos) << p.Error;
     EXPECT_EQ(p.Error.find('\n'), std::string::npos);
   }
@@ -124,7 +124,7 @@ TEST(ParseHostOptions, TheFirstOtherArgumentAndAllAfterItGoToTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.CommandLine);
     Parsed p = Parse(c.Args);
-    ASSERT_EQ(p.Result, HostOptionsOk) << p.Error;
+    ASSERT_EQ(p.Result, HostOptionsResult::Ok) << p.Error;
     EXPECT_EQ(p.Settings.ProgramArgs, c.Program);
     EXPECT_EQ(p.Config.CommandLine, c.CommandLine);
   }
@@ -135,13 +135,13 @@ TEST(ParseHostOptions, KeysFileSkipsCommentLines) {
   TempDir dir;
   std::string path = dir.Write("keys.txt", "# open the first picture\nEnter\n# then quit\n@wait:500 Esc\n");
   Parsed p = Parse({"--keys-file=" + path});
-  ASSERT_EQ(p.Result, HostOptionsOk) << p.Error;
+  ASSERT_EQ(p.Result, HostOptionsResult::Ok) << p.Error;
   ASSERT_EQ(p.Settings.Keys.size(), 2u);
   EXPECT_EQ(p.Settings.Keys[0].Name, "Enter");
   EXPECT_EQ(p.Settings.Keys[1].Name, "Esc");
   EXPECT_EQ(p.Settings.Keys[1].Amount, 500u);
   dir.Write("bad.txt", "Enter\nNoSuchKey\n");
-  EXPECT_EQ(Parse({"--keys-file=" + dir.Path() + "/bad.txt"}).Result, HostUsageError);
+  EXPECT_EQ(Parse({"--keys-file=" + dir.Path() + "/bad.txt"}).Result, HostOptionsResult::UsageError);
 }
 
 }   // namespace

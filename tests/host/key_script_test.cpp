@@ -49,7 +49,7 @@ TEST(ParseKeyScript, TokensBecomeTheBytesTheConsoleDelivers) {
     SCOPED_TRACE(c.Token);
     std::vector<ScriptKey> keys;
     std::string error;
-    ASSERT_EQ(ParseKeyScript(c.Token, keys, error), KeyScriptOk) << error;
+    ASSERT_EQ(ParseKeyScript(c.Token, keys, error), KeyScriptResult::Ok) << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].Character, c.Character);
     EXPECT_EQ(keys[0].Scan, c.Scan);
@@ -62,7 +62,7 @@ TEST(ParseKeyScript, TokensBecomeTheBytesTheConsoleDelivers) {
 TEST(ParseKeyScript, TimingsApplyToTheNextKeyOnly) {
   std::vector<ScriptKey> keys;
   std::string error;
-  ASSERT_EQ(ParseKeyScript("  a\n@wait:2500 Space\t@poll:3 break Esc ", keys, error), KeyScriptOk);
+  ASSERT_EQ(ParseKeyScript("  a\n@wait:2500 Space\t@poll:3 break Esc ", keys, error), KeyScriptResult::Ok);
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_EQ(keys[0].Timing, KeyTiming::OnBlock);
   EXPECT_EQ(keys[1].Timing, KeyTiming::AfterMs);
@@ -98,7 +98,7 @@ TEST(ParseKeyScript, BadScriptsAreRefusedWithTheTokenNamed) {
     SCOPED_TRACE(c.Script);
     std::vector<ScriptKey> keys;
     std::string error;
-    EXPECT_EQ(ParseKeyScript(c.Script, keys, error), KeyScriptBad);
+    EXPECT_EQ(ParseKeyScript(c.Script, keys, error), KeyScriptResult::Bad);
     EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
   }
 }
@@ -107,7 +107,7 @@ TEST(StripScriptComments, DropsCommentLinesAndKeepsTheRest) {
   std::vector<ScriptKey> keys;
   std::string error;
   const std::string file = "# picker\nDown Space\n  # indented comment Foo\nEnter # k\n";
-  ASSERT_EQ(ParseKeyScript(StripScriptComments(file), keys, error), KeyScriptOk) << error;
+  ASSERT_EQ(ParseKeyScript(StripScriptComments(file), keys, error), KeyScriptResult::Ok) << error;
   std::vector<std::string> names;
   for (const ScriptKey& key : keys) names.push_back(key.Name);
   // a "#" that does not open its line is the # key

@@ -145,8 +145,8 @@ TEST(PngFile, IndexedSnapshotGivesTheSamePixelsAsTheRgbForm) {
     RenderScreen(rgb);
     IndexedScreen indexed;
     RenderIndexed(indexed);
-    ASSERT_EQ(WritePng(dir.Path() + "/rgb.png", rgb), PngOk);
-    ASSERT_EQ(WritePng(dir.Path() + "/indexed.png", indexed), PngOk);
+    ASSERT_EQ(WritePng(dir.Path() + "/rgb.png", rgb), PngResult::Ok);
+    ASSERT_EQ(WritePng(dir.Path() + "/indexed.png", indexed), PngResult::Ok);
 
     Decoded fromRgb = Decode(dir.Path() + "/rgb.png");
     Decoded fromIndexed = Decode(dir.Path() + "/indexed.png");
@@ -161,7 +161,7 @@ TEST(PngFile, IndexedSnapshotGivesTheSamePixelsAsTheRgbForm) {
     EXPECT_TRUE(fromRgb.Rgb == rgb.Rgb);
 
     ScreenImage back;   // the reader the tests use takes either form
-    ASSERT_EQ(ReadPng(dir.Path() + "/indexed.png", back), PngOk);
+    ASSERT_EQ(ReadPng(dir.Path() + "/indexed.png", back), PngResult::Ok);
     EXPECT_TRUE(SameScreen(back, rgb));
   }
 }
@@ -172,9 +172,9 @@ TEST(PngFile, AnImageReadBackIsTheImageWritten) {
   image.Width = 5;
   image.Height = 3;
   for (int i = 0; i < 5 * 3 * 3; ++i) image.Rgb.push_back(uint8_t(i * 17));
-  ASSERT_EQ(WritePng(dir.Path() + "/a.png", image), PngOk);
+  ASSERT_EQ(WritePng(dir.Path() + "/a.png", image), PngResult::Ok);
   ScreenImage back;
-  ASSERT_EQ(ReadPng(dir.Path() + "/a.png", back), PngOk);
+  ASSERT_EQ(ReadPng(dir.Path() + "/a.png", back), PngResult::Ok);
   EXPECT_TRUE(SameScreen(back, image));
 }
 
@@ -205,7 +205,7 @@ TEST(PngFile, WritingOverAFileLeavesTheNewImageAloneAndNothingElseTouched) {
   for (int i = 0; i < 64 * 48; ++i) flat.Pixels[size_t(i)] = uint8_t(i / 500);
   for (const IndexedScreen* screen : {&noisy, &flat}) {
     TempDir dir;
-    ASSERT_EQ(WritePng(dir.Path() + "/fresh.png", *screen), PngOk);
+    ASSERT_EQ(WritePng(dir.Path() + "/fresh.png", *screen), PngResult::Ok);
     const std::string fresh = dir.Read("fresh.png");
     dir.Write("work/shot.png", std::string(fresh.size() * 3, char(0xAA)));
     dir.Write("work/short.png", std::string("0123456789"));
@@ -213,12 +213,12 @@ TEST(PngFile, WritingOverAFileLeavesTheNewImageAloneAndNothingElseTouched) {
     dir.Write("work/other.png", fresh);
     auto before = Listing(dir.Path() + "/work");
 
-    ASSERT_EQ(WritePng(dir.Path() + "/work/shot.png", *screen), PngOk);
-    ASSERT_EQ(WritePng(dir.Path() + "/work/short.png", *screen), PngOk);
+    ASSERT_EQ(WritePng(dir.Path() + "/work/shot.png", *screen), PngResult::Ok);
+    ASSERT_EQ(WritePng(dir.Path() + "/work/short.png", *screen), PngResult::Ok);
     EXPECT_EQ(dir.Read("work/shot.png"), fresh);
     EXPECT_EQ(dir.Read("work/short.png"), fresh);
     ScreenImage back;
-    ASSERT_EQ(ReadPng(dir.Path() + "/work/shot.png", back), PngOk);
+    ASSERT_EQ(ReadPng(dir.Path() + "/work/shot.png", back), PngResult::Ok);
     EXPECT_EQ(back.Width, 64);
 
     auto after = Listing(dir.Path() + "/work");
@@ -230,28 +230,28 @@ TEST(PngFile, WritingOverAFileLeavesTheNewImageAloneAndNothingElseTouched) {
 TEST(PngFile, WritingAndReadingFailCleanly) {
   TempDir dir;
   ScreenImage image;
-  EXPECT_EQ(WritePng(dir.Path() + "/empty.png", image), PngFailed);   // nothing to show
+  EXPECT_EQ(WritePng(dir.Path() + "/empty.png", image), PngResult::Failed);   // nothing to show
   image.Width = 2;
   image.Height = 2;
   image.Rgb.assign(11, 0);   // one byte short
-  EXPECT_EQ(WritePng(dir.Path() + "/short.png", image), PngFailed);
+  EXPECT_EQ(WritePng(dir.Path() + "/short.png", image), PngResult::Failed);
   image.Rgb.assign(12, 0);
-  EXPECT_EQ(WritePng(dir.Path() + "/no/such/dir/a.png", image), PngFailed);
+  EXPECT_EQ(WritePng(dir.Path() + "/no/such/dir/a.png", image), PngResult::Failed);
 
   IndexedScreen screen;
-  EXPECT_EQ(WritePng(dir.Path() + "/empty.png", screen), PngFailed);
+  EXPECT_EQ(WritePng(dir.Path() + "/empty.png", screen), PngResult::Failed);
   screen.Width = 2;
   screen.Height = 2;
   screen.Colours = 16;
   screen.Pixels = {0, 15, 16, 1};   // 16 is past the palette
-  EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngFailed);
+  EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngResult::Failed);
   screen.Pixels = {0, 15, 2};   // one pixel short
-  EXPECT_EQ(WritePng(dir.Path() + "/short.png", screen), PngFailed);
+  EXPECT_EQ(WritePng(dir.Path() + "/short.png", screen), PngResult::Failed);
 
   ScreenImage back;
-  EXPECT_EQ(ReadPng(dir.Path() + "/missing.png", back), PngFailed);
+  EXPECT_EQ(ReadPng(dir.Path() + "/missing.png", back), PngResult::Failed);
   dir.Write("text.png", "not a picture at all");
-  EXPECT_EQ(ReadPng(dir.Path() + "/text.png", back), PngFailed);
+  EXPECT_EQ(ReadPng(dir.Path() + "/text.png", back), PngResult::Failed);
   EXPECT_EQ(back.Width, 0);
 }
 

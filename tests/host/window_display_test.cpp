@@ -561,7 +561,8 @@ TEST_P(WindowOnXvfb, ACaptureOfTheWindowScaledBackIsTheHeadlessSnapshot) {
   const Window w = ShowUntilWaiting(screen, viewer, {"--scale=2", "--aspect=square", picture});
   ASSERT_NE(w, 0u);
   ScreenImage snapshot;
-  for (auto end = Clock::now() + Patience; Clock::now() < end && ReadPng(dir_.Path() + "/0001.png", snapshot) != PngOk;)
+  for (auto end = Clock::now() + Patience;
+       Clock::now() < end && ReadPng(dir_.Path() + "/0001.png", snapshot) != PngResult::Ok;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(snapshot.Width, 640);
   int x = 0, y = 0, width = 0, height = 0;
@@ -634,7 +635,7 @@ std::string AwaitNewFile(const std::string& folder, const std::map<std::string, 
   for (auto end = Clock::now() + Patience; Clock::now() < end;) {
     for (const auto& [name, sum] : FolderListing(folder)) {
       ScreenImage image;
-      if (!before.count(name) && ReadPng(folder + "/" + name, image) == PngOk) return name;
+      if (!before.count(name) && ReadPng(folder + "/" + name, image) == PngResult::Ok) return name;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -663,13 +664,13 @@ TEST_P(WindowOnXvfb, PrtScSavesTheSnapshotAndShiftPrtScTheWindowAsShownUnderName
   run.Pid = Start(Viewer({"--headless", "--snapshots=" + headless.Path(), picture}), screen.Name());
   EXPECT_EQ(run.Wait(), 0);
   ScreenImage snapshot, saved;
-  ASSERT_EQ(ReadPng(headless.Path() + "/0001.png", snapshot), PngOk);
+  ASSERT_EQ(ReadPng(headless.Path() + "/0001.png", snapshot), PngResult::Ok);
 
   screen.Press(w, XK_Print);
   const std::string first = AwaitNewFile(dir_.Path(), before);
   ASSERT_NE(first, "");
   EXPECT_EQ(first.substr(first.size() - 6), "-2.png") << first;
-  ASSERT_EQ(ReadPng(dir_.Path() + "/" + first, saved), PngOk);
+  ASSERT_EQ(ReadPng(dir_.Path() + "/" + first, saved), PngResult::Ok);
   EXPECT_TRUE(SameScreen(saved, snapshot));
   EXPECT_TRUE(AwaitTitle(screen, w, "saved " + first));
 
@@ -677,7 +678,7 @@ TEST_P(WindowOnXvfb, PrtScSavesTheSnapshotAndShiftPrtScTheWindowAsShownUnderName
   screen.PressWith(w, XK_Shift_L, XK_Print);
   const std::string second = AwaitNewFile(dir_.Path(), withFirst);
   ASSERT_NE(second, "");
-  ASSERT_EQ(ReadPng(dir_.Path() + "/" + second, saved), PngOk);
+  ASSERT_EQ(ReadPng(dir_.Path() + "/" + second, saved), PngResult::Ok);
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(screen.Geometry(w, x, y, width, height));
   EXPECT_EQ(saved.Width, 1280);
@@ -740,7 +741,7 @@ TEST_P(WindowOnXvfb, AWindowRunRecordedAsAGifShowsItsScreensInRealTime) {
   EXPECT_EQ(gif->SWidth, 640);
   EXPECT_EQ(gif->SHeight, 480);
   ScreenImage snapshot;
-  ASSERT_EQ(ReadPng(dir_.Path() + "/0001.png", snapshot), PngOk);
+  ASSERT_EQ(ReadPng(dir_.Path() + "/0001.png", snapshot), PngResult::Ok);
   // the picture is a frame of its own, shown for at least the half second it was on the screen
   bool shown = false;
   int delays = 0;

@@ -36,7 +36,7 @@ TEST(WindowPicker, KeysFromTheKeyboardPickPlayAndEnd) {
   options.Scale = 1;
   options.MessageBox = false;   // a box would wait for a person; it is tested on Xvfb
   std::string reason;
-  ASSERT_EQ(WindowOpened, WindowOpen(options, reason)) << reason;
+  ASSERT_EQ(WindowOpenResult::Opened, WindowOpen(options, reason)) << reason;
   for (int32_t key : {SDLK_DOWN, SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_ESCAPE}) Type(key);
   PcConfig config;
   config.StartDir = disk.Path();

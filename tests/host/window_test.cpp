@@ -80,7 +80,7 @@ TEST(WindowKeys, KeyCodesAndModifiersBecomeTheConsolePairs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScriptKey key;
-    ASSERT_EQ(WindowKeyFor(c.Keycode, c.Modifiers, key), WindowKeyPress);
+    ASSERT_TRUE(WindowKeyFor(c.Keycode, c.Modifiers, key));
     EXPECT_EQ(key.Character, c.Character);
     EXPECT_EQ(key.Scan, c.Scan);
     EXPECT_EQ(key.Name, c.Name);
@@ -93,7 +93,7 @@ TEST(WindowKeys, CtrlBreakAndCtrlCPressBreak) {
        {std::pair<int32_t, uint16_t>{SDLK_PAUSE, KMOD_LCTRL}, {SDLK_PAUSE, KMOD_RCTRL}, {'c', KMOD_LCTRL}}) {
     SCOPED_TRACE(keycode);
     ScriptKey key;
-    ASSERT_EQ(WindowKeyFor(keycode, modifiers, key), WindowKeyPress);
+    ASSERT_TRUE(WindowKeyFor(keycode, modifiers, key));
     EXPECT_TRUE(key.IsBreak);
     EXPECT_EQ(key.Name, "Break");
   }
@@ -116,7 +116,7 @@ TEST(WindowKeys, KeysTheConsoleDoesNotDeliverGiveNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     ScriptKey key;
-    EXPECT_EQ(WindowKeyFor(c.Keycode, c.Modifiers, key), WindowKeyNone);
+    EXPECT_FALSE(WindowKeyFor(c.Keycode, c.Modifiers, key));
   }
 }
 
@@ -239,10 +239,10 @@ TEST(WindowOpen, WithoutANamedDisplaySdlIsNotLoadedAndAnUnreachableOneIsReported
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("DISPLAY");
   std::string reason;
-  EXPECT_EQ(WindowOpen(WindowOptions{}, reason), WindowNoDisplay);
+  EXPECT_EQ(WindowOpen(WindowOptions{}, reason), WindowOpenResult::NoDisplay);
   EXPECT_TRUE(reason.empty());
   setenv("DISPLAY", ":4242", 1);
-  EXPECT_EQ(WindowOpen(WindowOptions{}, reason), WindowFailed);   // nor a window drawn nowhere
+  EXPECT_EQ(WindowOpen(WindowOptions{}, reason), WindowOpenResult::Failed);   // nor a window drawn nowhere
   EXPECT_FALSE(reason.empty());
 }
 
@@ -258,7 +258,7 @@ class WindowRun : public testing::Test {
 
   void UseScript(const std::string& text) {
     std::string error;
-    ASSERT_EQ(ParseKeyScript(text, Headless.Script, error), KeyScriptOk) << error;
+    ASSERT_EQ(ParseKeyScript(text, Headless.Script, error), KeyScriptResult::Ok) << error;
   }
 
   int Run(const std::function<void()>& body) {
@@ -266,7 +266,7 @@ class WindowRun : public testing::Test {
     options.Scale = 1;
     options.MessageBox = false;   // a box would wait for a person; it is tested on Xvfb
     std::string reason;
-    if (WindowOpen(options, reason) != WindowOpened) {
+    if (WindowOpen(options, reason) != WindowOpenResult::Opened) {
       ADD_FAILURE() << "the offscreen window did not open: " << reason;
       return -2;
     }

@@ -157,8 +157,8 @@ TEST(DriverFaults, EveryKindOfXmsMoveFailingLeavesARowOutAndTheRunGoesOn) {
     EXPECT_EQ(run.PowerOn, run.Result.Text);
     EXPECT_FALSE(run.XmsHeld);
     ScreenImage faulty, good;
-    ASSERT_EQ(PngOk, ReadPng(shots.Path() + "/" + c.Snapshot + ".png", faulty));
-    ASSERT_EQ(PngOk, ReadPng(clean.Path() + "/" + c.Snapshot + ".png", good));
+    ASSERT_EQ(PngResult::Ok, ReadPng(shots.Path() + "/" + c.Snapshot + ".png", faulty));
+    ASSERT_EQ(PngResult::Ok, ReadPng(clean.Path() + "/" + c.Snapshot + ".png", good));
     EXPECT_TRUE(good.Rgb != faulty.Rgb) << "the failed move left no trace on the screen";
   }
 }

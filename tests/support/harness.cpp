@@ -49,7 +49,7 @@ HarnessResult RunBody(const HarnessOptions& options, const std::function<void()>
   HarnessResult result;
   HeadlessReset();
   std::string error;
-  if (ParseKeyScript(options.Keys, Headless.Script, error) != KeyScriptOk) {
+  if (ParseKeyScript(options.Keys, Headless.Script, error) != KeyScriptResult::Ok) {
     ADD_FAILURE() << "key script: " << error;
     result.ExitCode = 64;
     result.Stderr = error;

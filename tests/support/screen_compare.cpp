@@ -27,7 +27,7 @@ static std::string WriteBoth(const ScreenImage& actual, const ScreenImage& expec
   char stem[32];
   std::snprintf(stem, sizeof stem, "/%03d-", ++comparison);
   std::string actualPath = folder + stem + "actual.png", expectedPath = folder + stem + "expected.png";
-  bool written = WritePng(actualPath, actual) == PngOk && WritePng(expectedPath, expected) == PngOk;
+  bool written = WritePng(actualPath, actual) == PngResult::Ok && WritePng(expectedPath, expected) == PngResult::Ok;
   if (!written) return "\n  (the screens could not be written to " + folder + ")";
   return "\n  actual:   " + actualPath + "\n  expected: " + expectedPath;
 }

@@ -62,9 +62,10 @@ inline void PrintTo(const Rgb& rgb, std::ostream* out) {
   *out << "(" << int(rgb.R) << ", " << int(rgb.G) << ", " << int(rgb.B) << ")";
 }
 
-// Every card the PC can be built with.
-inline const std::vector<CardKind> AllCards = {
-    CardKind::Et4000,        CardKind::Ati,    CardKind::Et3000, CardKind::Trident,  CardKind::Everex,
-    CardKind::EverexTrident, CardKind::Video7, CardKind::Cirrus, CardKind::Paradise, CardKind::Chips,
-    CardKind::AheadA,        CardKind::AheadB, CardKind::Oak,    CardKind::Vga,
-};
+// Every card the PC can be built with: the kinds of the card name table, which names each kind once
+// (tests/host/card_names_test.cpp).
+inline const std::vector<CardKind> AllCards = [] {
+  std::vector<CardKind> kinds;
+  for (const CardNameEntry& card : CardNames) kinds.push_back(card.Kind);
+  return kinds;
+}();
