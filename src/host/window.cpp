@@ -20,7 +20,7 @@
 #include "host/window_state.h"
 #include "host/window_x11.h"
 #include "pc/clock.h"
-#include "pc/video/vga.h"
+#include "pc/screen.h"
 
 HostWindowRecord HostWindow;
 
@@ -36,14 +36,12 @@ constexpr int SettleFrames = 3;   // at 40, 160 and 640 ms after the resize
 // ---- Title and size ----
 
 static std::string TitleForMode() {
-  const ModeInfo* mode = Vga.Mode;
-  if (!mode) return "viewer";
+  const ScreenModeInfo mode = CurrentScreenMode();
+  if (!mode.Shown) return "viewer";
   char title[96];
-  if (mode->Kind == ModeKind::Text)
-    std::snprintf(title, sizeof title, "viewer \u2014 text %d \u00d7 %d", mode->Columns, mode->Rows);
+  if (mode.Text) std::snprintf(title, sizeof title, "viewer \u2014 text %d \u00d7 %d", mode.Columns, mode.Rows);
   else
-    std::snprintf(title, sizeof title, "viewer \u2014 %d \u00d7 %d, %d colours", mode->Width, mode->Height,
-                  mode->Kind == ModeKind::Planar ? 16 : 256);
+    std::snprintf(title, sizeof title, "viewer \u2014 %d \u00d7 %d, %d colours", mode.Width, mode.Height, mode.Colours);
   return title;
 }
 

@@ -28,6 +28,16 @@ bool RenderText(std::vector<std::string>& rows);
 uint8_t CurrentBiosMode();
 // False only before the first mode is set.
 bool ScreenHasMode();
+// The mode on the screen as a front end names it (a window's title): a text mode's columns and
+// rows, a graphics mode's size and colours. Shown is false before the first mode is set.
+struct ScreenModeInfo {
+  bool Shown = false;
+  bool Text = false;
+  int Width = 0, Height = 0;   // pixels
+  int Columns = 0, Rows = 0;   // text cells
+  int Colours = 0;
+};
+ScreenModeInfo CurrentScreenMode();
 // The card's state the screen is made of (the register blocks, DAC, pixel mask, miscellaneous
 // output and the mode), in place of what state held; with ScreenWrites a front end tells cheaply
 // that nothing it shows has changed since it last looked.

@@ -141,6 +141,20 @@ bool RenderText(std::vector<std::string>& rows) {
 
 uint8_t CurrentBiosMode() { return Vga.Mode->Number; }
 
+ScreenModeInfo CurrentScreenMode() {
+  ScreenModeInfo info;
+  const ModeInfo* mode = Vga.Mode;
+  if (!mode) return info;
+  info.Shown = true;
+  info.Text = mode->Kind == ModeKind::Text;
+  info.Width = mode->Width;
+  info.Height = mode->Height;
+  info.Columns = mode->Columns;
+  info.Rows = mode->Rows;
+  info.Colours = mode->Kind == ModeKind::Planar ? 16 : 256;
+  return info;
+}
+
 bool ScreenHasMode() { return Vga.Mode != nullptr; }
 
 void ScreenRegisters(std::vector<uint8_t>& state) {
