@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/mode_table.h"
 #include "gif/lzw.h"
@@ -13,7 +14,6 @@
 #include "median_rates.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"

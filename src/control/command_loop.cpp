@@ -2,6 +2,8 @@
 // look-ahead into the store, key dispatch, and the slide show's timing, pause and resume.
 #include "control/command_loop.h"
 
+#include "base/results.h"
+#include "base/settings.h"
 #include "control/key_codes.h"
 #include "control/keys.h"
 #include "control/navigation.h"
@@ -9,8 +11,6 @@
 #include "files/file_list.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "store/row_sink.h"
 
 LoopStateRecord LoopState;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/results.h"
+#include "base/settings.h"
 #include "control/command_loop.h"
 #include "control/kept_value.h"
 #include "control/keys.h"
@@ -16,8 +18,6 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
 

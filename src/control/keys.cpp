@@ -2,6 +2,10 @@
 // checks that run while a picture decodes.
 #include "control/keys.h"
 
+#include "base/exits.h"
+#include "base/letter_case.h"
+#include "base/results.h"
+#include "base/settings.h"
 #include "control/command_loop.h"
 #include "control/commands.h"
 #include "control/kept_value.h"
@@ -12,10 +16,6 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "shell/exits.h"
-#include "shell/letter_case.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
 

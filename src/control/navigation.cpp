@@ -2,15 +2,15 @@
 // next that loads), and the end-of-list exits.
 #include "control/navigation.h"
 
+#include "base/exits.h"
+#include "base/results.h"
+#include "base/settings.h"
 #include "control/kept_value.h"
 #include "control/keys.h"
 #include "display/image_info.h"
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "shell/exits.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "store/row_sink.h"
 
 DecodeOutcomeRecord DecodeOutcome;

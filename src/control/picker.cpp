@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/exits.h"
+#include "base/letter_case.h"
+#include "base/settings.h"
 #include "control/commands.h"
 #include "control/key_codes.h"
 #include "control/keys.h"
@@ -17,9 +20,6 @@
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
-#include "shell/exits.h"
-#include "shell/letter_case.h"
-#include "shell/settings.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
 

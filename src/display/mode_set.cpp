@@ -2,6 +2,9 @@
 // mode numbers, and the text-screen services around the graphics work.
 #include "display/mode_set.h"
 
+#include "base/exits.h"
+#include "base/results.h"
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
 #include "display/mode_table.h"
@@ -9,9 +12,6 @@
 #include "display/registers.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
-#include "shell/exits.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 
 VideoStateRecord VideoState;
 

@@ -2,9 +2,9 @@
 // three 256-colour SuperVGA modes; looked up and stepped in table order.
 #include "display/mode_table.h"
 
+#include "base/results.h"
 #include "display/chipset.h"
 #include "display/modes.h"
-#include "shell/results.h"
 
 ModeTableRecord ModeTable;
 

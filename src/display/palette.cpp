@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "base/results.h"
+#include "base/settings.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "pc/bios.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 
 static void ChooseBackground(int16_t background);
 static void SetEgaRegisters();

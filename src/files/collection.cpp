@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/exits.h"
 #include "display/mode_set.h"
 #include "display/modes.h"
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "shell/exits.h"
 
 const char* NextDirectory(const char* position, char* token) {
   if (!position && !token) {

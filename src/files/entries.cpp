@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/results.h"
 #include "files/file_list.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
-#include "shell/results.h"
 #include "store/row_sink.h"
 
 char** CopyEntries(char** entries, int16_t count) {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "base/exits.h"
 #include "files/entries.h"
-#include "shell/exits.h"
 
 FileListRecord FileList;
 PickerScreenRecord PickerScreen;

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/results.h"
 #include "gif/reader.h"
-#include "shell/results.h"
 
 static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift; }
 static void StartLzwPicture(int16_t minimumCodeSize);

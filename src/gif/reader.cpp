@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/results.h"
 #include "display/image_info.h"
 #include "display/palette.h"
 #include "gif/lzw.h"
 #include "pc/dos.h"
-#include "shell/results.h"
 
 static void CloseGifFile();
 static int16_t OpenGifFile(const char* name);

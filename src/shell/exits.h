@@ -1,17 +1,17 @@
-// Every end of the program after start-up: the store freed at most once, the text screen put back
-// where the exit calls for it, the exit code handed to DOS. Also the Ctrl-Break handler.
+// The shell's part of the program's ends: the store freed at most once, the text screen put back,
+// installed as the ends' hooks for every folder; and the Ctrl-Break handler.
 #pragma once
 #include <cstdint>
+
+#include "base/exits.h"
 
 struct ExitStateRecord {
   uint16_t Released = 0;
 };
 extern ExitStateRecord ExitState;
 
+// First values again, and the store's release and the screen's restore installed as the hooks
+// of ExitReleasing and ExitRestoring.
 void ResetExits();
 void ReleaseStore();
-[[noreturn]] void ExitReleasing(int16_t code);
-[[noreturn]] void ExitRestoring(int16_t code, const char* message = nullptr);
 int16_t BreakHandler();
-// Writes a message to standard error.
-void WriteError(const char* text);

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "base/settings.h"
 #include "display/mode_set.h"
 #include "display/modes.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "shell/settings.h"
 
 OptionScannerRecord OptionScanner;
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/results.h"
+#include "base/settings.h"
 #include "control/command_loop.h"
 #include "control/commands.h"
 #include "control/keys.h"
@@ -21,8 +23,6 @@
 #include "pc/memory.h"
 #include "shell/exits.h"
 #include "shell/options.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"

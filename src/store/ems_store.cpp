@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "base/exits.h"
 #include "display/mode_set.h"
 #include "pc/dos.h"
 #include "pc/ems_manager.h"
 #include "pc/memory.h"
-#include "shell/exits.h"
 
 static const char DeviceName[8] = {'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/results.h"
+#include "base/settings.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
@@ -12,8 +14,6 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "store/ems_store.h"
 #include "store/xms_store.h"
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/results.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
 #include "display/modes.h"
@@ -15,7 +16,6 @@
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
-#include "shell/results.h"
 
 constexpr int16_t CellWidth = 8;
 constexpr int16_t CellHeight = 14;

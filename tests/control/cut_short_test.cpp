@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "display/mode_set.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/row_sink.h"
 #include "support/gif_fixtures.h"

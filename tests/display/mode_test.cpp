@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
@@ -10,7 +11,6 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/screen.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/harness.h"
 #include "support/screen_compare.h"

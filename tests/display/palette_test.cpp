@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
@@ -16,7 +17,6 @@
 #include "pc/pc.h"
 #include "pc/screen.h"
 #include "pc/video/vga.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace {

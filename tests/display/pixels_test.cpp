@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
@@ -12,7 +13,6 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "control/picker.h"
 #include "display/chipset.h"
 #include "display/mode_set.h"
@@ -13,7 +14,6 @@
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
-#include "shell/settings.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"

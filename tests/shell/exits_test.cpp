@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
@@ -15,7 +16,6 @@
 #include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
 #include "shell/exits.h"
-#include "shell/settings.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "display/mode_set.h"
 #include "files/file_list.h"
 #include "pc/pc.h"
 #include "shell/options.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "pc/dos.h"
 #include "pc/ems_manager.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/results.h"
+#include "base/settings.h"
 #include "control/keys.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
@@ -19,8 +21,6 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
-#include "shell/results.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"

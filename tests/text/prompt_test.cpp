@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
 #include "display/mode_set.h"
@@ -19,7 +20,6 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
 #include "support/temp_dir.h"

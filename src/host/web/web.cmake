@@ -10,7 +10,8 @@ set(VIEWER_WARNINGS -Wall -Wextra -Werror)
 file(GLOB VIEWER_WEB_PC CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/pc/*.cpp ${CMAKE_SOURCE_DIR}/src/pc/video/*.cpp ${CMAKE_SOURCE_DIR}/src/pc/video/cards/*.cpp)
 file(GLOB VIEWER_WEB_PROGRAM CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/control/*.cpp ${CMAKE_SOURCE_DIR}/src/files/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/base/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/control/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/files/*.cpp
   ${CMAKE_SOURCE_DIR}/src/gif/*.cpp ${CMAKE_SOURCE_DIR}/src/store/*.cpp ${CMAKE_SOURCE_DIR}/src/display/*.cpp
   ${CMAKE_SOURCE_DIR}/src/text/*.cpp)
 set(VIEWER_WEB_HOST break_signals.cpp gif_lzw.cpp gif_record.cpp gif_writer.cpp headless.cpp host_options.cpp key_help.cpp

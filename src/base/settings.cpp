@@ -1,5 +1,5 @@
 // The Settings of the run and the text screen saved at start.
-#include "shell/settings.h"
+#include "base/settings.h"
 
 SettingsRecord Settings;
 SavedScreenRecord SavedScreen;
