@@ -13,16 +13,15 @@
 #include "pc/pc.h"
 #include "pc/ports.h"
 #include "pc/test_hooks.h"
+#include "pc/video/card_fixture.h"
 #include "pc/video/vga.h"
 #include "shell/startup.h"
 
 namespace {
 
-void PowerOn(CardKind card, uint32_t vramKb = 1024) {
-  PcConfig config;
-  config.Card = card;
-  config.VramKb = vramKb;
-  PcReset(config);
+// A fresh PC with the card, as the card tests build it, and the program's records reset.
+void PowerOnWithProgram(CardKind card, uint32_t vramKb = 1024) {
+  PowerOn(card, vramKb);
   ResetProgram();
 }
 
@@ -77,7 +76,7 @@ TEST(ChipsetDetection, EveryCardGivesItsFlagsRoutineCodeAndMemory) {
   for (const CardCase& c : Cards()) {
     for (uint32_t vram : {1024u, 256u}) {
       SCOPED_TRACE(std::string(CardName(c.Card)) + " with " + std::to_string(vram) + " KB");
-      PowerOn(c.Card, vram);
+      PowerOnWithProgram(c.Card, vram);
       EXPECT_TRUE(DetectChipset());
       EXPECT_EQ(c.Flags, FlagsSet());
       EXPECT_EQ(c.Routine, ChipsetState.BankSelect);
@@ -90,7 +89,7 @@ TEST(ChipsetDetection, EveryCardGivesItsFlagsRoutineCodeAndMemory) {
 }
 
 TEST(ChipsetDetection, PlainVgaFindsNothing) {
-  PowerOn(CardKind::Vga);
+  PowerOnWithProgram(CardKind::Vga);
   EXPECT_FALSE(DetectChipset());
   EXPECT_EQ(0, ChipsetState.Found);
   EXPECT_TRUE(FlagsSet().empty());
@@ -102,7 +101,7 @@ TEST(ChipsetDetection, PlainVgaFindsNothing) {
 TEST(ChipsetDetection, SecondCallAnswersFromTheCacheWithoutTouchingTheCard) {
   for (CardKind card : {CardKind::Et4000, CardKind::Vga}) {
     SCOPED_TRACE(CardName(card));
-    PowerOn(card);
+    PowerOnWithProgram(card);
     bool first = DetectChipset();
     uint64_t ports = Ports.Accesses;
     uint32_t bios = BiosCallCount();
@@ -143,7 +142,7 @@ TEST(ChipsetDetection, TridentVersionMustLieFrom02hTo0Fh) {
   } cases[] = {{0x01, 0}, {0x02, 1}, {0x0F, 1}, {0x10, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.Version));
-    PowerOn(CardKind::Vga);
+    PowerOnWithProgram(CardKind::Vga);
     InstallOverride(0x3C4, 0x0B, c.Version);
     EXPECT_EQ(c.Trident != 0, DetectChipset());
     EXPECT_EQ(c.Trident, ChipsetState.IsTrident);
@@ -152,7 +151,7 @@ TEST(ChipsetDetection, TridentVersionMustLieFrom02hTo0Fh) {
 }
 
 TEST(ChipsetDetection, AheadAnsweringNeitherRevisionFallsThroughToOak) {
-  PowerOn(CardKind::Oak);
+  PowerOnWithProgram(CardKind::Oak);
   InstallOverride(0x3CE, 0x0F, 0x22);
   EXPECT_TRUE(DetectChipset());
   EXPECT_EQ(std::vector<std::string>{"Oak"}, FlagsSet());
@@ -160,7 +159,7 @@ TEST(ChipsetDetection, AheadAnsweringNeitherRevisionFallsThroughToOak) {
 }
 
 TEST(ChipsetDetection, AtiSignatureWinsOverLaterProbes) {
-  PowerOn(CardKind::Et4000);
+  PowerOnWithProgram(CardKind::Et4000);
   // An ET4000 whose video BIOS carries "31" where the ATI signature lies.
   Vga.Rom[0x40] = 0x33;
   Vga.Rom[0x41] = 0x31;
@@ -170,7 +169,7 @@ TEST(ChipsetDetection, AtiSignatureWinsOverLaterProbes) {
 }
 
 TEST(BankSwitching, SelectBankRunsTheRoutineWithInterruptsOffUntilItsLastWrite) {
-  PowerOn(CardKind::Et4000);
+  PowerOnWithProgram(CardKind::Et4000);
   DetectChipset();
   std::vector<PortEvent> log;
   Ports.Log = &log;
@@ -190,7 +189,7 @@ TEST(BankSwitching, EveryRoutineMakesTheWindowShowItsBank) {
   for (const CardCase& c : Cards()) {
     if (c.Routine == NoBankSelect) continue;
     SCOPED_TRACE(CardName(c.Card));
-    PowerOn(c.Card);
+    PowerOnWithProgram(c.Card);
     ASSERT_EQ(1, DetectChipset());
     SetBiosMode(0x13);
     for (int16_t bank = 0; bank < c.Banks; ++bank) {

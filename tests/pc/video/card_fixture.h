@@ -14,7 +14,7 @@
 #include "pc/types.h"
 
 // Trace lines a PC built by PowerOn has written.
-extern std::vector<std::string> CardTrace;
+inline std::vector<std::string> CardTrace;
 
 inline void PowerOn(CardKind card, uint32_t vramKb = 1024) {
   CardTrace.clear();

@@ -1,4 +1,0 @@
-// Trace lines collected by the card tests' front end.
-#include "card_fixture.h"
-
-std::vector<std::string> CardTrace;
