@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/letter_case.h"
 #include "base/results.h"
 #include "display/image_info.h"
 #include "display/palette.h"
@@ -106,7 +107,7 @@ static void NoteOpened(const char* name, uint16_t handle) {
   if (GifReader.NameDirectory) {
     std::snprintf(file.Path, FilePathSize, "%s\\%s", GifReader.NameDirectory, name);
     for (char* p = file.Path + std::strlen(GifReader.NameDirectory); *p; ++p)
-      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+      *p = static_cast<char>(UpperCase(static_cast<uint8_t>(*p)));
     std::snprintf(file.Base, FileBaseSize, "%s", GifReader.NameBase);
   } else {
     std::snprintf(file.Path, FilePathSize, "%s", name);
