@@ -106,10 +106,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ours/") + s.Label).c_str(), OursRun, s);
     benchmark::RegisterBenchmark((std::string("giflib/") + s.Label).c_str(), GiflibRun, s);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithSummary<RatioReporter>(argc, argv);
 }

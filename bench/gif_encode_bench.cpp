@@ -9,27 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_screens.h"
 #include "gif_encoder/pictures.h"
 #include "host/gif_writer.h"
 #include "median_rates.h"
 
 namespace {
 
-constexpr int Width = 1024, Height = 768;
-
-struct Frame {
-  const char* Label;
-  Picture (*Make)(int, int, int);
-  int Colours;
-};
-
-Picture Photo(int w, int h, int c) { return PhotoPicture(w, h, c); }
-Picture Drawing(int w, int h, int c) { return DrawingPicture(w, h, c); }
-
-const Frame Frames[] = {
-    {"photograph-like", Photo, 256},
-    {"flat drawing", Drawing, 16},
-};
+constexpr int Width = BenchWidth, Height = BenchHeight;
+using Frame = BenchScreen;
+const auto& Frames = BenchScreens;
 
 IndexedScreen CanvasOf(const Frame& f) {
   const Picture picture = f.Make(Width, Height, f.Colours);
@@ -113,10 +102,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ours/") + f.Label).c_str(), Ours, f);
     benchmark::RegisterBenchmark((std::string("giflib/") + f.Label).c_str(), Peer, f);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithSummary<RatioReporter>(argc, argv);
 }

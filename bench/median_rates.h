@@ -35,3 +35,15 @@ class MedianRates : public benchmark::ConsoleReporter {
   std::map<std::string, double> Rates;
   std::map<std::string, bool> Medians;
 };
+
+// Runs the registered benchmarks through a Reporter (a MedianRates with a Summary) and prints its
+// summary after them; main's return value.
+template <class Reporter>
+int RunWithSummary(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_screens.h"
 #include "gif_encoder/pictures.h"
 #include "host/png_file.h"
 #include "median_rates.h"
@@ -20,21 +21,9 @@
 
 namespace {
 
-constexpr int Width = 1024, Height = 768;
-
-struct Screen {
-  const char* Label;
-  Picture (*Make)(int, int, int);
-  int Colours;
-};
-
-Picture Photo(int w, int h, int c) { return PhotoPicture(w, h, c); }
-Picture Drawing(int w, int h, int c) { return DrawingPicture(w, h, c); }
-
-const Screen Screens[] = {
-    {"photograph-like", Photo, 256},
-    {"flat drawing", Drawing, 16},
-};
+constexpr int Width = BenchWidth, Height = BenchHeight;
+using Screen = BenchScreen;
+const auto& Screens = BenchScreens;
 
 // The card in its 1024x768 256-colour mode showing the picture with its palette in the DAC.
 void ShowOnCard(const Screen& s) {
@@ -106,10 +95,5 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("indexed" + what + s.Label).c_str(), Write<IndexedScreen>, s, render);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithSummary<RatioReporter>(argc, argv);
 }

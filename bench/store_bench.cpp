@@ -159,10 +159,5 @@ int main(int argc, char** argv) {
   for (const Store& store : Stores)
     benchmark::RegisterBenchmark(Named(store.Redisplay).c_str(), RedisplayStored, store.Kind)
         ->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  StoreReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithSummary<StoreReporter>(argc, argv);
 }

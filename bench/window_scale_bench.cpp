@@ -80,10 +80,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("nearest/") + s.Label).c_str(), Scale, s, false);
     benchmark::RegisterBenchmark((std::string("sharp/") + s.Label).c_str(), Scale, s, true);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithSummary<RatioReporter>(argc, argv);
 }
