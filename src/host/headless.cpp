@@ -176,7 +176,7 @@ std::string SnapshotName(int number) {
 void HeadlessSnapshot(const std::string& name) {
   if (Headless.SnapshotDir.empty()) return;
   const std::string base = Headless.SnapshotDir + "/" + name;
-  IndexedScreen screen;
+  IndexedScreen& screen = Headless.Shot;
   RenderIndexed(screen);
   if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngResult::Ok; }))
     SnapshotFailed(base + ".png");

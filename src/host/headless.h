@@ -9,6 +9,7 @@
 
 #include "host/key_script.h"
 #include "pc/pc.h"
+#include "pc/screen.h"
 
 // A program that never blocks for a key (a slide show without an end), with the script used up or
 // its next key waiting for a blocking read, gets Ctrl-Break at the first status check this long in
@@ -39,6 +40,7 @@ struct HeadlessRecord {
   std::string SnapshotDir;
   int Snapshots = 0;             // blocking reads seen, each a numbered snapshot
   bool SnapshotFailed = false;   // an image or text file could not be written
+  IndexedScreen Shot;            // the screen of the last snapshot, its memory kept for the next
   std::FILE* TraceFile = nullptr;
   std::string TracePath;   // what TraceFile was opened as, for a message
   std::vector<std::string>* TraceLines = nullptr;

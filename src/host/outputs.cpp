@@ -157,7 +157,12 @@ bool WriteReplacing(const std::string& path, const std::function<bool(const std:
   umask(mask);
   fchmod(descriptor, 0666 & ~mask);
   close(descriptor);
-  if (write(temporary) && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
+  // at once (its guard against an empty file after a crash), which costs more than the whole
+  // snapshot; the new file is whole before the old one goes.
+  if (write(temporary) && (unlink(path.c_str()) == 0 || errno == ENOENT) &&
+      rename(temporary.c_str(), path.c_str()) == 0)
+    return true;
   const int saved = errno;
   unlink(temporary.c_str());
   errno = saved;
