@@ -36,6 +36,7 @@ struct Search {
   bool Active = false;
   uint32_t Started = 0;   // for reusing the oldest slot
   int Folder = -1;        // the directory, open while the search runs: each match is looked at through it
+  uint64_t Device = 0;    // the directory's device, which the files its entries name are on
   uint16_t Attributes = 0;
   std::vector<DosName> Candidates;
   size_t Next = 0;
@@ -238,16 +239,23 @@ static void CollectCandidates(const std::string& directory, const std::string& p
 }
 
 // Fills the transfer area for one candidate: ordinary files, and directories when the attributes
-// ask for them (10h); false for anything else, or an entry gone since the search started.
-static bool DescribeMatch(int folder, const DosName& entry, uint16_t attributes, DosFindData& found) {
-  struct stat info;
-  if (folder < 0 || fstatat(folder, entry.Host.c_str(), &info, 0) != 0) return false;
-  bool isDirectory = S_ISDIR(info.st_mode);
-  if (isDirectory ? !(attributes & 0x10) : !S_ISREG(info.st_mode)) return false;
+// ask for them (10h); false for anything else. What the directory entry says of its type is
+// trusted: only an entry that does not say, or a symbolic link, is looked at (through the
+// directory), so a search costs no look at each file.
+static bool DescribeMatch(const Search& search, const DosName& entry, DosFindData& found) {
+  bool isDirectory = entry.Type == DT_DIR;
+  DosFileId id{search.Device, entry.Inode};
+  if (entry.Type != DT_REG && entry.Type != DT_DIR) {
+    struct stat info;
+    if (search.Folder < 0 || fstatat(search.Folder, entry.Host.c_str(), &info, 0) != 0) return false;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+    isDirectory = S_ISDIR(info.st_mode);
+    id = IdOf(info);
+  }
+  if (isDirectory && !(search.Attributes & 0x10)) return false;
   std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1
-  found.Attribute = isDirectory ? 0x10 : (WriteProtected(info) ? 0x21 : 0x20);
-  found.Size = info.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(info.st_size);
-  found.Id = IdOf(info);
+  found.Attribute = isDirectory ? 0x10 : 0x20;
+  found.Id = id;
   return true;
 }
 
@@ -283,6 +291,8 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   search.Active = true;
   search.Started = ++Dos.SearchCount;
   search.Folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat folder;
+  if (search.Folder >= 0 && fstat(search.Folder, &folder) == 0) search.Device = uint64_t(folder.st_dev);
   search.Attributes = attributes;
   if (!name.empty()) CollectCandidates(directory, name, search.Candidates);
   found.Search = slot;
@@ -295,7 +305,7 @@ int16_t DosFindNext(DosFindData& found) {
   if (!search) return DosNoMoreFiles;
   DosFindData next;
   while (search->Next < search->Candidates.size())
-    if (DescribeMatch(search->Folder, search->Candidates[search->Next++], search->Attributes, next)) {
+    if (DescribeMatch(*search, search->Candidates[search->Next++], next)) {
       next.Search = found.Search;
       next.SearchSerial = found.SearchSerial;
       found = next;

@@ -26,11 +26,12 @@ struct DosFileId {
   bool operator==(const DosFileId&) const = default;
 };
 
-// The disk transfer area of a directory search.
+// The disk transfer area of a directory search: what the host directory's entry tells, so that a
+// search looks at no file. A file's size and read-only bit are not among it (the program reads
+// neither; a delete still refuses a read-only file).
 struct DosFindData {
   char Name[13] = {};      // 8.3 name in upper case, zero-terminated
-  uint8_t Attribute = 0;   // 10h directory, 20h archive, 01h read-only (no write permission bit)
-  uint32_t Size = 0;
+  uint8_t Attribute = 0;   // 10h directory, 20h archive
   DosFileId Id;
   int32_t Search = -1;         // the PC's own search slot, -1 when no search is running
   uint32_t SearchSerial = 0;   // which search of that slot this area belongs to

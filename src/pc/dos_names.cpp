@@ -8,20 +8,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
+#include <cstring>
+#include <unordered_map>
 
 #include "pc/dos.h"
 
 // The DOS names given out in one host directory, both ways, and per alias stem the first suffix
 // that may still be free.
 struct NameTable {
-  std::map<std::string, std::string> DosOf;    // host name -> DOS name
-  std::map<std::string, std::string> HostOf;   // DOS name -> host name
-  std::map<std::string, uint32_t> FreeFrom;
+  std::unordered_map<std::string, std::string> DosOf;    // host name -> DOS name
+  std::unordered_map<std::string, std::string> HostOf;   // DOS name -> host name
+  std::unordered_map<std::string, uint32_t> FreeFrom;
 };
 
 struct DosNamesRecord {
-  std::map<std::string, NameTable> Tables;   // by host directory path
+  std::unordered_map<std::string, NameTable> Tables;   // by host directory path
 };
 static DosNamesRecord DosNames;
 
@@ -143,47 +144,49 @@ bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entri
   if (!directory) return false;
   while (const dirent* entry = readdir(directory)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back(DosName{name, "", entry->d_type});
+    if (name != "." && name != "..") entries.push_back(DosName{name, "", entry->d_type, uint64_t(entry->d_ino)});
   }
   closedir(directory);
   std::sort(entries.begin(), entries.end(), [](const DosName& a, const DosName& b) { return a.Host < b.Host; });
   NameTable& table = DosNames.Tables[hostDirectory];
   NameNewEntries(hostDirectory, table, entries);
   for (DosName& entry : entries)
-    if (entry.Host[0] != '.') entry.Dos = table.DosOf[entry.Host];
+    if (entry.Host[0] != '.') entry.Dos = table.DosOf.find(entry.Host)->second;
   return true;
 }
 
 // One 8.3 field of a pattern widened to its full length: "*" fills the rest with "?".
-static std::string PatternField(const std::string& part, size_t length) {
-  std::string field;
-  for (char c : part) {
-    if (field.size() == length) break;
-    if (c == '*') {
-      field.append(length - field.size(), '?');
-      break;
+static void PatternField(const char* part, size_t partLength, size_t length, char* field) {
+  size_t filled = 0;
+  for (size_t i = 0; i < partLength && filled < length; ++i) {
+    if (part[i] == '*') {
+      std::memset(field + filled, '?', length - filled);
+      return;
     }
-    field += Upper(c);
+    field[filled++] = Upper(part[i]);
   }
-  field.append(length - field.size(), ' ');
-  return field;
+  std::memset(field + filled, ' ', length - filled);
+}
+
+// A name or pattern as the 11 characters of its name and extension fields. A pattern without a
+// dot whose name field ends in "*" matches every extension.
+static void DosFields(const std::string& text, bool pattern, char* fields) {
+  size_t dot = text.find('.');
+  size_t baseLength = dot == std::string::npos ? text.size() : dot;
+  PatternField(text.c_str(), baseLength, 8, fields);
+  if (dot != std::string::npos) PatternField(text.c_str() + dot + 1, text.size() - dot - 1, 3, fields + 8);
+  else if (pattern && baseLength > 0 && text[baseLength - 1] == '*') PatternField("*", 1, 3, fields + 8);
+  else PatternField("", 0, 3, fields + 8);
 }
 
 // The pattern and the name are compared as 11-character name and extension fields, as DOS does;
 // "?" matches any character, the end of the name included. A pattern without a dot whose name
 // field ends in "*" matches every extension, so "*" lists every file.
 bool MatchPattern(const std::string& pattern, const std::string& dosName) {
-  size_t patternDot = pattern.find('.');
-  std::string patternBase = pattern.substr(0, patternDot);
-  std::string patternExtension;
-  if (patternDot != std::string::npos) patternExtension = pattern.substr(patternDot + 1);
-  else if (!patternBase.empty() && patternBase.back() == '*') patternExtension = "*";
-  size_t nameDot = dosName.find('.');
-  std::string nameBase = dosName.substr(0, nameDot);
-  std::string nameExtension = nameDot == std::string::npos ? "" : dosName.substr(nameDot + 1);
-  std::string want = PatternField(patternBase, 8) + PatternField(patternExtension, 3);
-  std::string have = PatternField(nameBase, 8) + PatternField(nameExtension, 3);
-  for (size_t i = 0; i < want.size(); ++i)
+  char want[11], have[11];
+  DosFields(pattern, true, want);
+  DosFields(dosName, false, have);
+  for (size_t i = 0; i < sizeof want; ++i)
     if (want[i] != '?' && want[i] != have[i]) return false;
   return true;
 }

@@ -10,6 +10,7 @@ struct DosName {
   std::string Host;     // the host file name
   std::string Dos;      // its 8.3 name in upper case; empty for a hidden dot-file
   unsigned char Type;   // the directory entry's type (DT_REG, DT_DIR, DT_UNKNOWN, ...)
+  uint64_t Inode = 0;   // the inode the directory entry names
 };
 
 void DosNamesReset();
