@@ -13,12 +13,29 @@
 
 #include "pc/dos.h"
 
+// What a directory's inode said when it was last listed: while it says the same, the directory
+// holds the same entries (any entry made, removed or renamed changes its modification time).
+struct DirectoryStamp {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Modified{}, Changed{};
+  bool operator==(const DirectoryStamp& other) const {
+    return Device == other.Device && Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+           Modified.tv_nsec == other.Modified.tv_nsec && Changed.tv_sec == other.Changed.tv_sec &&
+           Changed.tv_nsec == other.Changed.tv_nsec;
+  }
+};
+
 // The DOS names given out in one host directory, both ways, and per alias stem the first suffix
-// that may still be free.
+// that may still be free; and the directory's entries when it was last listed, for the searches
+// that read it again (the file list counts its files, then collects them).
 struct NameTable {
   std::unordered_map<std::string, std::string> DosOf;    // host name -> DOS name
   std::unordered_map<std::string, std::string> HostOf;   // DOS name -> host name
   std::unordered_map<std::string, uint32_t> FreeFrom;
+  bool Listed = false;
+  DirectoryStamp Stamp;
+  std::vector<DosName> Entries;
 };
 
 struct DosNamesRecord {
@@ -130,6 +147,8 @@ static const std::string& NameOf(const std::string& directory, NameTable& table,
 // still free, then aliases in host-name order.
 static void NameNewEntries(const std::string& directory, NameTable& table, const std::vector<DosName>& entries) {
   std::vector<const std::string*> pending;
+  table.DosOf.reserve(table.DosOf.size() + entries.size());
+  table.HostOf.reserve(table.HostOf.size() + entries.size());
   for (const DosName& entry : entries) {
     const std::string& name = entry.Host;
     if (name[0] == '.' || table.DosOf.count(name)) continue;
@@ -138,20 +157,40 @@ static void NameNewEntries(const std::string& directory, NameTable& table, const
   for (const std::string* name : pending) Give(table, *name, MakeAlias(directory, *name, table, false));
 }
 
-bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries) {
-  entries.clear();
-  DIR* directory = opendir(hostDirectory.c_str());
-  if (!directory) return false;
+static DirectoryStamp StampOf(const struct stat& info) {
+  return DirectoryStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
+
+// The entries of an open directory in host-name order, each with its DOS name.
+static void ReadEntries(DIR* directory, const std::string& hostDirectory, NameTable& table,
+                        std::vector<DosName>& entries) {
   while (const dirent* entry = readdir(directory)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") entries.push_back(DosName{name, "", entry->d_type, uint64_t(entry->d_ino)});
   }
-  closedir(directory);
   std::sort(entries.begin(), entries.end(), [](const DosName& a, const DosName& b) { return a.Host < b.Host; });
-  NameTable& table = DosNames.Tables[hostDirectory];
   NameNewEntries(hostDirectory, table, entries);
   for (DosName& entry : entries)
     if (entry.Host[0] != '.') entry.Dos = table.DosOf.find(entry.Host)->second;
+}
+
+// A directory whose inode says what it said at the last listing is not read again.
+bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries) {
+  entries.clear();
+  DIR* directory = opendir(hostDirectory.c_str());
+  if (!directory) return false;
+  NameTable& table = DosNames.Tables[hostDirectory];
+  struct stat info;
+  const bool stamped = fstat(dirfd(directory), &info) == 0;
+  if (stamped && table.Listed && table.Stamp == StampOf(info)) {
+    entries = table.Entries;
+  } else {
+    ReadEntries(directory, hostDirectory, table, entries);
+    table.Listed = stamped;
+    if (stamped) table.Stamp = StampOf(info);
+    table.Entries = stamped ? entries : std::vector<DosName>{};
+  }
+  closedir(directory);
   return true;
 }
 

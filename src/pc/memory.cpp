@@ -64,9 +64,16 @@ uint16_t FarRead16(uint16_t segment, uint16_t offset) {
 
 void FarWrite8(uint16_t segment, uint16_t offset, uint8_t value) { WriteLinear(Linear(segment, offset), value); }
 
+// A word outside conventional memory (a text cell, say) goes to its region as one run.
 void FarWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
-  FarWrite8(segment, offset, uint8_t(value));
-  FarWrite8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+  const uint32_t linear = Linear(segment, offset);
+  if (linear + 1 < ConventionalSize || offset == 0xFFFF) {
+    FarWrite8(segment, offset, uint8_t(value));
+    FarWrite8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+    return;
+  }
+  const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+  FarWriteBlock(segment, offset, bytes, 2);
 }
 
 // The largest run from linear that stays inside one region (or inside plain RAM / empty space),

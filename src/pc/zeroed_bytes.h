@@ -40,12 +40,15 @@ struct ZeroedAllocator {
 // and grew again would keep its old bytes in the regrown part.
 using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
-// The same for video memory, which a mode set clears and a picture fills almost whole: the block
-// lies in 2 MiB pages where the kernel gives them, so that filling it costs one page fault rather
-// than one for each 4 KiB. Where it does not, the block is ordinary zero pages; where the system
-// has no such pages at all, it is ZeroedBytes.
+// The same for video memory, which a mode set clears and a picture fills almost whole: past its
+// first HugePageHeadBytes the block lies in 2 MiB pages where the kernel gives them, so that
+// filling it costs one page fault rather than one for each 4 KiB. The head, all that a text mode
+// touches, stays in 4 KiB pages: a run that shows only text never has the kernel clear a 2 MiB
+// page. Where the kernel gives no such pages, the block is ordinary zero pages; where the system
+// has none at all, it is ZeroedBytes.
 #if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
 constexpr size_t HugePageBytes = size_t(2) << 20;
+constexpr size_t HugePageHeadBytes = size_t(64) << 10;
 
 template <class T>
 struct HugeZeroedAllocator : ZeroedAllocator<T> {
@@ -56,19 +59,23 @@ struct HugeZeroedAllocator : ZeroedAllocator<T> {
   struct rebind {
     using other = HugeZeroedAllocator<U>;
   };
-  static size_t Rounded(size_t count) { return (count * sizeof(T) + HugePageBytes - 1) & ~(HugePageBytes - 1); }
-  // A mapping one huge page longer than needed, trimmed to start on a huge page boundary.
+  // The head, then whole huge pages.
+  static size_t Rounded(size_t count) {
+    return HugePageHeadBytes + ((count * sizeof(T) + HugePageBytes - 1) & ~(HugePageBytes - 1));
+  }
+  // A mapping one huge page longer than needed, trimmed so that the part after the head starts on
+  // a huge page boundary.
   T* allocate(size_t count) {
     const size_t bytes = Rounded(count);
     void* mapped = mmap(nullptr, bytes + HugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + HugePageBytes - 1) & ~(HugePageBytes - 1);
-    if (aligned > start) munmap(mapped, aligned - start);
-    if (aligned + bytes < start + bytes + HugePageBytes)
-      munmap(reinterpret_cast<void*>(aligned + bytes), start + bytes + HugePageBytes - (aligned + bytes));
-    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<T*>(aligned);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped), end = start + bytes + HugePageBytes;
+    const uintptr_t body = (start + HugePageHeadBytes + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    const uintptr_t block = body - HugePageHeadBytes;
+    if (block > start) munmap(mapped, block - start);
+    if (block + bytes < end) munmap(reinterpret_cast<void*>(block + bytes), end - (block + bytes));
+    madvise(reinterpret_cast<void*>(body), bytes - HugePageHeadBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(block);
   }
   void deallocate(T* block, size_t count) { munmap(block, Rounded(count)); }
   friend bool operator==(const HugeZeroedAllocator&, const HugeZeroedAllocator&) { return true; }

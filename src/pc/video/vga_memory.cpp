@@ -114,14 +114,20 @@ static void VideoWrite(uint32_t linear, uint8_t value) {
   if (WindowOffset(linear, offset)) WindowWrite(offset, value);
 }
 
-// Whole runs: one copy in the chained layout, one strided pass per plane in the planar one when
-// the write state is the plain one the BIOS leaves (write mode 0, no set/reset, no rotation or
-// function, all bit-mask bits).
+// Whole runs: one copy in the chained layout and in text modes, one strided pass per plane in the
+// planar one when the write state is the plain one the BIOS leaves (write mode 0, no set/reset,
+// no rotation or function, all bit-mask bits).
 static void VideoWriteBlock(uint32_t linear, const uint8_t* source, uint32_t count) {
   uint32_t offset;
   ++Vga.VramWrites;
   if (!WindowOffset(linear, offset)) return;
-  if (Chained() && (Vga.Seq[2] & 0x0F) == 0x0F) {
+  if (!Chained() && OddEven()) {
+    uint32_t at = Vga.TextBase + offset;
+    if (at + count <= Vga.Vram.size()) {
+      std::memcpy(&Vga.Vram[at], source, count);
+      return;
+    }
+  } else if (Chained() && (Vga.Seq[2] & 0x0F) == 0x0F) {
     uint32_t at = Vga.WriteBase + offset;
     if (at + count <= Vga.Vram.size()) {
       std::memcpy(&Vga.Vram[at], source, count);
