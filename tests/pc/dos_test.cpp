@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,38 @@ TEST_F(DosFiles, SearchReturnsOrdinaryFilesOnlyInHostOrder) {
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint8_t>>{{"A.GIF", 0x20}, {"B.GIF", 0x20}, {"C.GIF", 0x20}}));
   EXPECT_EQ(DosFindNext(found), DosNoMoreFiles);
   EXPECT_EQ(DosQuery().Searches, 0);
+}
+
+// A directory is read again whenever an entry was made, removed or renamed since the last search,
+// however soon after it: each search sees what the directory holds, each file under its identity.
+TEST_F(DosFiles, ASearchAgainSeesEveryChangeToTheDirectory) {
+  Dir.Write("a.gif", "a");
+  Dir.Write("b.gif", "b");
+  Start();
+  using Names = std::vector<std::string>;
+  ASSERT_EQ(FindAll("*.GIF"), (Names{"A.GIF", "B.GIF"}));
+  EXPECT_EQ(FindAll("*.GIF"), (Names{"A.GIF", "B.GIF"}));   // unchanged: the same listing
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+    Names Found;
+  } cases[] = {
+      {"a file made", [&] { Dir.Write("c.gif", "c"); }, {"A.GIF", "B.GIF", "C.GIF"}},
+      {"a file removed", [&] { ASSERT_EQ(0, unlink((Dir.Path() + "/a.gif").c_str())); }, {"B.GIF", "C.GIF"}},
+      {"a file renamed",
+       [&] { ASSERT_EQ(0, rename((Dir.Path() + "/b.gif").c_str(), (Dir.Path() + "/d.gif").c_str())); },
+       {"C.GIF", "D.GIF"}},
+  };
+  for (const Case& c : cases) {
+    c.Change();
+    EXPECT_EQ(FindAll("*.GIF"), c.Found) << c.What;
+  }
+  // a file replaced under its name: the search names the new file
+  std::string replacement = Dir.Write("new.tmp", "n");
+  ASSERT_EQ(0, rename(replacement.c_str(), (Dir.Path() + "/c.gif").c_str()));
+  DosFindData found;
+  ASSERT_EQ(DosFindFirst("C.GIF", 0, found), DosOk);
+  EXPECT_EQ(found.Id, IdOfPath(Dir.Path() + "/c.gif"));
 }
 
 TEST_F(DosFiles, WildcardPatternsMatchAsDosDoes) {
