@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 // libpng's own handlers print to standard error; a failure here is a result, so they stay quiet.
 static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -85,12 +87,38 @@ static void FastCompression(png_structp png, const IndexedScreen& screen) {
   png_set_compression_buffer_size(png, 65536);
 }
 
+// Whether every index is below the palette's size: for a power of two, no index has a bit at or
+// above it, which eight indexes at a time tell.
+static bool IndexesInPalette(const IndexedScreen& screen) {
+  const std::vector<uint8_t>& pixels = screen.Pixels;
+  if (screen.Colours >= 256) return true;
+  if ((screen.Colours & (screen.Colours - 1)) != 0)
+    return *std::max_element(pixels.begin(), pixels.end()) < screen.Colours;
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= pixels.size(); i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, &pixels[i], 8);
+    bits |= eight;
+  }
+  for (; i < pixels.size(); ++i) bits |= pixels[i];
+  const uint64_t allowed = 0x0101010101010101ull * uint64_t(screen.Colours - 1);
+  return (bits & ~allowed) == 0;
+}
+
+// Two indexes of a row to a byte, the first in the high half, as a 4-bit PNG row holds them.
+static void PackNibbles(const uint8_t* row, int width, std::vector<uint8_t>& packed) {
+  packed.resize(size_t(width + 1) / 2);
+  for (int x = 0; x + 1 < width; x += 2) packed[size_t(x / 2)] = uint8_t(row[x] << 4 | row[x + 1]);
+  if (width & 1) packed.back() = uint8_t(row[width - 1] << 4);
+}
+
 PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
   if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours < 1 || screen.Colours > 256 ||
       screen.Pixels.size() != size_t(screen.Width) * size_t(screen.Height))
     return PngResult::Failed;
-  if (screen.Colours < 256 && *std::max_element(screen.Pixels.begin(), screen.Pixels.end()) >= screen.Colours)
-    return PngResult::Failed;
+  if (!IndexesInPalette(screen)) return PngResult::Failed;
+  std::vector<uint8_t> packed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
     const int depth = screen.Colours <= 16 ? 4 : 8;
     png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth, PNG_COLOR_TYPE_PALETTE,
@@ -101,8 +129,15 @@ PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
     png_set_PLTE(png, info, palette, screen.Colours);
     FastCompression(png, screen);
     png_write_info(png, info);
-    if (depth < 8) png_set_packing(png);   // one index a byte in, two a byte in the file
-    for (int y = 0; y < screen.Height; ++y) png_write_row(png, &screen.Pixels[size_t(y) * size_t(screen.Width)]);
+    for (int y = 0; y < screen.Height; ++y) {
+      const uint8_t* row = &screen.Pixels[size_t(y) * size_t(screen.Width)];
+      if (depth == 8) {
+        png_write_row(png, row);
+        continue;
+      }
+      PackNibbles(row, screen.Width, packed);
+      png_write_row(png, packed.data());
+    }
   });
 }
 

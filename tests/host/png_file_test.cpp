@@ -227,6 +227,28 @@ TEST(PngFile, WritingOverAFileLeavesTheNewImageAloneAndNothingElseTouched) {
   }
 }
 
+// Sixteen-colour rows are stored two indexes a byte; a row of an odd width ends in half a byte.
+TEST(PngFile, SixteenColourRowsOfAnOddWidthKeepEveryPixel) {
+  TempDir dir;
+  IndexedScreen screen;
+  screen.Width = 5;
+  screen.Height = 3;
+  screen.Colours = 16;
+  for (int i = 0; i < 16; ++i) screen.Palette[i][0] = uint8_t(i * 17), screen.Palette[i][1] = uint8_t(255 - i * 16);
+  for (int i = 0; i < screen.Width * screen.Height; ++i) screen.Pixels.push_back(uint8_t((i * 7) % 16));
+  ASSERT_EQ(WritePng(dir.Path() + "/odd.png", screen), PngResult::Ok);
+  ScreenImage back;
+  ASSERT_EQ(ReadPng(dir.Path() + "/odd.png", back), PngResult::Ok);
+  ASSERT_EQ(back.Width, 5);
+  ASSERT_EQ(back.Height, 3);
+  for (size_t i = 0; i < screen.Pixels.size(); ++i) {
+    const uint8_t* want = screen.Palette[screen.Pixels[i]];
+    EXPECT_EQ(std::vector<uint8_t>(back.Rgb.begin() + long(i * 3), back.Rgb.begin() + long(i * 3 + 3)),
+              std::vector<uint8_t>(want, want + 3))
+        << "pixel " << i;
+  }
+}
+
 TEST(PngFile, WritingAndReadingFailCleanly) {
   TempDir dir;
   ScreenImage image;
@@ -245,6 +267,17 @@ TEST(PngFile, WritingAndReadingFailCleanly) {
   screen.Colours = 16;
   screen.Pixels = {0, 15, 16, 1};   // 16 is past the palette
   EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngResult::Failed);
+  screen.Width = 10;
+  screen.Pixels.assign(20, 15);
+  screen.Pixels[13] = 0x20;   // past the palette, beyond the first eight indexes
+  EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngResult::Failed);
+  screen.Colours = 12;   // not a power of two
+  screen.Pixels.assign(20, 11);
+  screen.Pixels[19] = 12;
+  EXPECT_EQ(WritePng(dir.Path() + "/outside.png", screen), PngResult::Failed);
+  EXPECT_FALSE(dir.Exists("outside.png"));
+  screen.Width = 2;
+  screen.Colours = 16;
   screen.Pixels = {0, 15, 2};   // one pixel short
   EXPECT_EQ(WritePng(dir.Path() + "/short.png", screen), PngResult::Failed);
 
