@@ -176,8 +176,7 @@ std::string SnapshotName(int number) {
 void HeadlessSnapshot(const std::string& name) {
   if (Headless.SnapshotDir.empty()) return;
   const std::string base = Headless.SnapshotDir + "/" + name;
-  IndexedScreen& screen = Headless.Shot;
-  RenderIndexed(screen);
+  const IndexedView screen = ViewIndexed(Headless.Shot);
   if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngResult::Ok; }))
     SnapshotFailed(base + ".png");
   std::vector<std::string> rows;

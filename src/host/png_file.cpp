@@ -61,13 +61,13 @@ PngResult WritePng(const std::string& path, const ScreenImage& image) {
 
 // How many pixels of every eighth row differ from the one before them: enough to tell a screen
 // of runs from one of noise.
-static size_t SampledChanges(const IndexedScreen& screen, size_t& sampled) {
+static size_t SampledChanges(int width, int height, const uint8_t* pixels, size_t& sampled) {
   size_t changes = 0;
   sampled = 0;
-  for (int y = 0; y < screen.Height; y += 8) {
-    const uint8_t* row = &screen.Pixels[size_t(y) * size_t(screen.Width)];
-    for (int x = 1; x < screen.Width; ++x) changes += row[x] != row[x - 1];
-    sampled += size_t(screen.Width);
+  for (int y = 0; y < height; y += 8) {
+    const uint8_t* row = pixels + size_t(y) * size_t(width);
+    for (int x = 1; x < width; ++x) changes += row[x] != row[x - 1];
+    sampled += size_t(width);
   }
   return changes;
 }
@@ -77,11 +77,11 @@ static size_t SampledChanges(const IndexedScreen& screen, size_t& sampled) {
 // search, for files at most a fifth larger and often smaller. On a screen where most pixels differ
 // from their neighbour (a dithered photograph) runs save a sixth of the file at seven times the
 // time, so such a screen is stored without compression.
-static void FastCompression(png_structp png, const IndexedScreen& screen) {
+static void FastCompression(png_structp png, int width, int height, const uint8_t* pixels) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
   size_t sampled = 0;
-  const bool busy = SampledChanges(screen, sampled) > sampled / 2;
+  const bool busy = SampledChanges(width, height, pixels, sampled) > sampled / 2;
   png_set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
   // IDAT chunks of 64 KiB: a dozen writes for a stored 1024x768 screen rather than two hundred.
   png_set_compression_buffer_size(png, 65536);
@@ -89,20 +89,18 @@ static void FastCompression(png_structp png, const IndexedScreen& screen) {
 
 // Whether every index is below the palette's size: for a power of two, no index has a bit at or
 // above it, which eight indexes at a time tell.
-static bool IndexesInPalette(const IndexedScreen& screen) {
-  const std::vector<uint8_t>& pixels = screen.Pixels;
-  if (screen.Colours >= 256) return true;
-  if ((screen.Colours & (screen.Colours - 1)) != 0)
-    return *std::max_element(pixels.begin(), pixels.end()) < screen.Colours;
+static bool IndexesInPalette(const uint8_t* pixels, size_t count, int colours) {
+  if (colours >= 256) return true;
+  if ((colours & (colours - 1)) != 0) return *std::max_element(pixels, pixels + count) < colours;
   uint64_t bits = 0;
   size_t i = 0;
-  for (; i + 8 <= pixels.size(); i += 8) {
+  for (; i + 8 <= count; i += 8) {
     uint64_t eight;
-    std::memcpy(&eight, &pixels[i], 8);
+    std::memcpy(&eight, pixels + i, 8);
     bits |= eight;
   }
-  for (; i < pixels.size(); ++i) bits |= pixels[i];
-  const uint64_t allowed = 0x0101010101010101ull * uint64_t(screen.Colours - 1);
+  for (; i < count; ++i) bits |= pixels[i];
+  const uint64_t allowed = 0x0101010101010101ull * uint64_t(colours - 1);
   return (bits & ~allowed) == 0;
 }
 
@@ -113,11 +111,12 @@ static void PackNibbles(const uint8_t* row, int width, std::vector<uint8_t>& pac
   if (width & 1) packed.back() = uint8_t(row[width - 1] << 4);
 }
 
-PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
-  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours < 1 || screen.Colours > 256 ||
-      screen.Pixels.size() != size_t(screen.Width) * size_t(screen.Height))
+PngResult WritePng(const std::string& path, const IndexedView& view) {
+  const IndexedScreen& screen = *view.Screen;
+  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours < 1 || screen.Colours > 256 || !view.Pixels)
     return PngResult::Failed;
-  if (!IndexesInPalette(screen)) return PngResult::Failed;
+  const size_t width = size_t(screen.Width);
+  if (!IndexesInPalette(view.Pixels, width * size_t(screen.Height), screen.Colours)) return PngResult::Failed;
   std::vector<uint8_t> packed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
     const int depth = screen.Colours <= 16 ? 4 : 8;
@@ -127,10 +126,10 @@ PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
     for (int i = 0; i < screen.Colours; ++i)
       palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
     png_set_PLTE(png, info, palette, screen.Colours);
-    FastCompression(png, screen);
+    FastCompression(png, screen.Width, screen.Height, view.Pixels);
     png_write_info(png, info);
     for (int y = 0; y < screen.Height; ++y) {
-      const uint8_t* row = &screen.Pixels[size_t(y) * size_t(screen.Width)];
+      const uint8_t* row = view.Pixels + size_t(y) * width;
       if (depth == 8) {
         png_write_row(png, row);
         continue;
@@ -139,6 +138,12 @@ PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
       png_write_row(png, packed.data());
     }
   });
+}
+
+PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
+  if (screen.Pixels.size() != size_t(std::max(screen.Width, 0)) * size_t(std::max(screen.Height, 0)))
+    return PngResult::Failed;
+  return WritePng(path, IndexedView{&screen, screen.Pixels.data()});
 }
 
 // Reads the rows of an RGB image, or of an indexed one of 8 bits or fewer a pixel turned into

@@ -15,6 +15,7 @@ PngResult WritePng(const std::string& path, const ScreenImage& image);
 // gets the same RGB pixels as from the RGB form. PngResult::Failed as above, and for an index outside
 // the palette.
 PngResult WritePng(const std::string& path, const IndexedScreen& screen);
+PngResult WritePng(const std::string& path, const IndexedView& view);
 // Reads an 8-bit RGB PNG or an indexed one such as WritePng makes, as RGB; PngResult::Failed (and an
 // empty image) otherwise.
 PngResult ReadPng(const std::string& path, ScreenImage& image);

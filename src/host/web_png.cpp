@@ -53,12 +53,19 @@ static std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
 }
 
 PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
-  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours <= 0) return PngResult::Failed;
+  if (screen.Pixels.size() != size_t(std::max(screen.Width, 0)) * size_t(std::max(screen.Height, 0)))
+    return PngResult::Failed;
+  return WritePng(path, IndexedView{&screen, screen.Pixels.data()});
+}
+
+PngResult WritePng(const std::string& path, const IndexedView& view) {
+  const IndexedScreen& screen = *view.Screen;
+  if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours <= 0 || !view.Pixels) return PngResult::Failed;
   std::vector<uint8_t> raw;
   for (int y = 0; y < screen.Height; ++y) {
     raw.push_back(0);   // no filter
     for (int x = 0; x < screen.Width; ++x) {
-      const uint8_t index = screen.Pixels[size_t(y) * size_t(screen.Width) + size_t(x)];
+      const uint8_t index = view.Pixels[size_t(y) * size_t(screen.Width) + size_t(x)];
       if (index >= screen.Colours) return PngResult::Failed;
       raw.push_back(index);
     }

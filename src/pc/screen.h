@@ -22,6 +22,15 @@ struct IndexedScreen {
 
 void RenderScreen(ScreenImage& image);
 void RenderIndexed(IndexedScreen& screen);
+// The screen's indexes as RenderIndexed gives them, to be read at once. In the 256-colour modes,
+// whose video memory holds the picture one index a byte, Pixels points into video memory (good
+// until the card next changes) and nothing is copied; otherwise the screen is rendered into the
+// storage given and Pixels points there. Size, colours and palette are the storage's.
+struct IndexedView {
+  const IndexedScreen* Screen = nullptr;
+  const uint8_t* Pixels = nullptr;   // Screen->Width * Screen->Height indexes
+};
+IndexedView ViewIndexed(IndexedScreen& storage);
 // In a text mode: one string per text row, the characters as they are (code 0 as a space). False
 // in a graphics mode.
 bool RenderText(std::vector<std::string>& rows);

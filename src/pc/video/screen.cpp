@@ -34,9 +34,13 @@ static uint8_t VramAt(uint32_t at) { return at < Vga.Vram.size() ? Vga.Vram[at] 
 
 // 256-colour modes: the index is the byte in video memory (0 past its end), the colour the DAC's.
 // The pixels are taken from video memory whole rather than cleared first and copied over.
-static void RenderChained(IndexedScreen& screen, size_t pixels) {
+static void ChainedPalette(IndexedScreen& screen) {
   screen.Colours = 256;
   for (int value = 0; value < 256; ++value) PutDac(screen.Palette[value], uint8_t(value));
+}
+
+static void RenderChained(IndexedScreen& screen, size_t pixels) {
+  ChainedPalette(screen);
   const size_t shown = std::min(pixels, Vga.Vram.size());
   screen.Pixels.assign(Vga.Vram.begin(), Vga.Vram.begin() + long(shown));
   screen.Pixels.resize(pixels, 0);
@@ -97,13 +101,34 @@ static void RenderTextMode(IndexedScreen& screen) {
       RenderCell(screen, row, column, row * mode.Columns + column == cursor);
 }
 
-void RenderIndexed(IndexedScreen& screen) {
-  const ModeInfo& mode = *Vga.Mode;
+// A 256-colour screen on show that video memory holds whole.
+static bool ChainedInVram(const ModeInfo& mode) {
+  return mode.Kind == ModeKind::Chained && !(Vga.Seq[1] & 0x20) &&
+         size_t(mode.Width) * size_t(mode.Height) <= Vga.Vram.size();
+}
+
+static void StartScreen(IndexedScreen& screen, const ModeInfo& mode) {
   screen.Width = mode.Width;
   screen.Height = mode.Height;
-  const size_t pixels = size_t(mode.Width) * mode.Height;
   std::memset(screen.Palette, 0, sizeof screen.Palette);
   screen.Colours = 1;
+}
+
+IndexedView ViewIndexed(IndexedScreen& storage) {
+  const ModeInfo& mode = *Vga.Mode;
+  if (!ChainedInVram(mode)) {
+    RenderIndexed(storage);
+    return IndexedView{&storage, storage.Pixels.data()};
+  }
+  StartScreen(storage, mode);
+  ChainedPalette(storage);
+  return IndexedView{&storage, Vga.Vram.data()};
+}
+
+void RenderIndexed(IndexedScreen& screen) {
+  const ModeInfo& mode = *Vga.Mode;
+  StartScreen(screen, mode);
+  const size_t pixels = size_t(mode.Width) * mode.Height;
   if (mode.Kind == ModeKind::Chained && !(Vga.Seq[1] & 0x20)) return RenderChained(screen, pixels);
   screen.Pixels.assign(pixels, 0);
   if (Vga.Seq[1] & 0x20) return;   // screen off: black
