@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,6 +147,15 @@ TEST(PngFile, IndexedSnapshotGivesTheSamePixelsAsTheRgbForm) {
     RenderScreen(rgb);
     IndexedScreen indexed;
     RenderIndexed(indexed);
+    IndexedScreen storage;   // the view of the same screen: the same indexes and palette
+    const IndexedView view = ViewIndexed(storage);
+    ASSERT_EQ(view.Screen->Width, indexed.Width);
+    ASSERT_EQ(view.Screen->Height, indexed.Height);
+    EXPECT_TRUE(std::equal(indexed.Pixels.begin(), indexed.Pixels.end(), view.Pixels));
+    EXPECT_EQ(view.Screen->Colours, indexed.Colours);
+    EXPECT_EQ(0, std::memcmp(view.Screen->Palette, indexed.Palette, sizeof indexed.Palette));
+    ASSERT_EQ(WritePng(dir.Path() + "/view.png", view), PngResult::Ok);
+    EXPECT_TRUE(Decode(dir.Path() + "/view.png").Rgb == rgb.Rgb);
     ASSERT_EQ(WritePng(dir.Path() + "/rgb.png", rgb), PngResult::Ok);
     ASSERT_EQ(WritePng(dir.Path() + "/indexed.png", indexed), PngResult::Ok);
 
