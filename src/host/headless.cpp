@@ -155,14 +155,12 @@ static void SnapshotFailed(const std::string& path) {
   OutputFailed("--snapshots", path, errno);
 }
 
-static bool WriteTextRows(const std::string& path, const std::vector<std::string>& rows) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+static bool WriteTextRows(std::FILE* file, const std::vector<std::string>& rows) {
   for (const std::string& row : rows) {
     std::fwrite(row.data(), 1, row.size(), file);
     std::fputc('\n', file);
   }
-  return std::fclose(file) == 0;
+  return std::fflush(file) == 0 && !std::ferror(file);
 }
 
 std::string SnapshotName(int number) {
@@ -177,11 +175,10 @@ void HeadlessSnapshot(const std::string& name) {
   if (Headless.SnapshotDir.empty()) return;
   const std::string base = Headless.SnapshotDir + "/" + name;
   const IndexedView screen = ViewIndexed(Headless.Shot);
-  if (!WriteReplacing(base + ".png", [&](const std::string& path) { return WritePng(path, screen) == PngResult::Ok; }))
+  if (!WriteReplacing(base + ".png", [&](std::FILE* file) { return WritePng(file, screen) == PngResult::Ok; }))
     SnapshotFailed(base + ".png");
   std::vector<std::string> rows;
-  if (RenderText(rows) &&
-      !WriteReplacing(base + ".txt", [&](const std::string& path) { return WriteTextRows(path, rows); }))
+  if (RenderText(rows) && !WriteReplacing(base + ".txt", [&](std::FILE* file) { return WriteTextRows(file, rows); }))
     SnapshotFailed(base + ".txt");
 }
 

@@ -149,19 +149,28 @@ int StatusAfterOutputs(int programStatus) {
   return programStatus == 0 && OutputState.Failed ? HostOutputFailed : programStatus;
 }
 
-bool WriteReplacing(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
+// The permissions a new file gets: asked once, since asking sets the mask for a moment.
+static mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  return mode;
+}
+
+bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
   std::string temporary = path + ".XXXXXX";
-  int descriptor = mkstemp(temporary.data());
+  const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;
-  const mode_t mask = umask(0);   // the file gets the permissions a new file would get
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  close(descriptor);
+  fchmod(descriptor, NewFileMode());
+  std::FILE* file = fdopen(descriptor, "wb");   // the empty file as made, not cut again
+  bool written = file && write(file);
+  if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
   // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
   // at once (its guard against an empty file after a crash), which costs more than the whole
   // snapshot; the new file is whole before the old one goes.
-  if (write(temporary) && (unlink(path.c_str()) == 0 || errno == ENOENT) &&
-      rename(temporary.c_str(), path.c_str()) == 0)
+  if (written && (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0)
     return true;
   const int saved = errno;
   unlink(temporary.c_str());

@@ -3,6 +3,7 @@
 // output that cannot be written is said once on standard error, the run goes on and the process
 // ends with a status of its own.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,7 @@ void OutputFailed(const char* option, const std::string& path, int errnoValue);
 // The process's status: the program's own, or HostOutputFailed when the program ended well but an
 // output failed.
 int StatusAfterOutputs(int programStatus);
-// Writes path by way of a fresh temporary file beside it, renamed to path only when write
-// (given the temporary path) succeeded, so no half-written file is ever left under path; the old
-// file under path is removed only then.
-bool WriteReplacing(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
+// Writes path by way of a fresh temporary file beside it, renamed to path only when write (given
+// the temporary file, open for writing) succeeded and the file was closed without error, so no
+// half-written file is ever left under path; the old file under path is removed only then.
+bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);

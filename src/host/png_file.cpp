@@ -15,25 +15,10 @@
 static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
-// Opens path and has write fill a fresh libpng write struct; Ok when write returned and the
-// file was closed without error.
-// An existing file is written over in place and then cut to its new length, rather than cut to
-// nothing first: the file system then keeps its blocks instead of freeing and allocating them
-// again, and does not flush the file when it is closed.
-static FILE* OpenForWriting(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "r+b");
-  return file ? file : std::fopen(path.c_str(), "wb");
-}
-
-static bool CutAtEnd(FILE* file) {
-  const long end = std::ftell(file);
-  return std::fflush(file) == 0 && end >= 0 && ftruncate(fileno(file), end) == 0;
-}
-
+// Has write fill a fresh libpng write struct that writes to file; Ok when write returned and the
+// file took every byte.
 template <class Write>
-static PngResult WriteFile(const std::string& path, const Write& write) {
-  FILE* file = OpenForWriting(path);
-  if (!file) return PngResult::Failed;
+static PngResult WriteTo(FILE* file, const Write& write) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile PngResult result = PngResult::Failed;
@@ -41,9 +26,23 @@ static PngResult WriteFile(const std::string& path, const Write& write) {
     png_init_io(png, file);
     write(png, info);
     png_write_end(png, nullptr);
-    if (CutAtEnd(file)) result = PngResult::Ok;
+    if (std::fflush(file) == 0) result = PngResult::Ok;
   }
   png_destroy_write_struct(&png, &info);
+  return result;
+}
+
+// An existing file is written over in place and then cut to its new length, rather than cut to
+// nothing first: the file system then keeps its blocks instead of freeing and allocating them
+// again, and does not flush the file when it is closed.
+template <class Write>
+static PngResult WriteFile(const std::string& path, const Write& write) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  if (!file) file = std::fopen(path.c_str(), "wb");
+  if (!file) return PngResult::Failed;
+  PngResult result = WriteTo(file, write);
+  const long end = std::ftell(file);
+  if (end < 0 || ftruncate(fileno(file), end) != 0) result = PngResult::Failed;
   if (std::fclose(file) != 0) result = PngResult::Failed;
   return result;
 }
@@ -111,14 +110,20 @@ static void PackNibbles(const uint8_t* row, int width, std::vector<uint8_t>& pac
   if (width & 1) packed.back() = uint8_t(row[width - 1] << 4);
 }
 
-PngResult WritePng(const std::string& path, const IndexedView& view) {
+static bool Writable(const IndexedView& view) {
   const IndexedScreen& screen = *view.Screen;
   if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours < 1 || screen.Colours > 256 || !view.Pixels)
-    return PngResult::Failed;
+    return false;
+  return IndexesInPalette(view.Pixels, size_t(screen.Width) * size_t(screen.Height), screen.Colours);
+}
+
+// The indexed PNG of the view, by way of a writer that takes a file.
+template <class Writer>
+static PngResult WriteIndexed(const IndexedView& view, const Writer& writer) {
+  const IndexedScreen& screen = *view.Screen;
   const size_t width = size_t(screen.Width);
-  if (!IndexesInPalette(view.Pixels, width * size_t(screen.Height), screen.Colours)) return PngResult::Failed;
   std::vector<uint8_t> packed;
-  return WriteFile(path, [&](png_structp png, png_infop info) {
+  return writer([&](png_structp png, png_infop info) {
     const int depth = screen.Colours <= 16 ? 4 : 8;
     png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -138,6 +143,16 @@ PngResult WritePng(const std::string& path, const IndexedView& view) {
       png_write_row(png, packed.data());
     }
   });
+}
+
+PngResult WritePng(const std::string& path, const IndexedView& view) {
+  if (!Writable(view)) return PngResult::Failed;
+  return WriteIndexed(view, [&](const auto& write) { return WriteFile(path, write); });
+}
+
+PngResult WritePng(std::FILE* file, const IndexedView& view) {
+  if (!Writable(view)) return PngResult::Failed;
+  return WriteIndexed(view, [&](const auto& write) { return WriteTo(file, write); });
 }
 
 PngResult WritePng(const std::string& path, const IndexedScreen& screen) {

@@ -2,6 +2,7 @@
 // palette; the RGB form is written too (tests and the benchmark compare the two) and either is
 // read back as RGB by tests.
 #pragma once
+#include <cstdio>
 #include <string>
 #include "pc/screen.h"
 
@@ -16,6 +17,8 @@ PngResult WritePng(const std::string& path, const ScreenImage& image);
 // the palette.
 PngResult WritePng(const std::string& path, const IndexedScreen& screen);
 PngResult WritePng(const std::string& path, const IndexedView& view);
+// The same into a file open for writing, which stays open.
+PngResult WritePng(std::FILE* file, const IndexedView& view);
 // Reads an 8-bit RGB PNG or an indexed one such as WritePng makes, as RGB; PngResult::Failed (and an
 // empty image) otherwise.
 PngResult ReadPng(const std::string& path, ScreenImage& image);

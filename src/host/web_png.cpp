@@ -58,7 +58,7 @@ PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
   return WritePng(path, IndexedView{&screen, screen.Pixels.data()});
 }
 
-PngResult WritePng(const std::string& path, const IndexedView& view) {
+PngResult WritePng(std::FILE* out, const IndexedView& view) {
   const IndexedScreen& screen = *view.Screen;
   if (screen.Width <= 0 || screen.Height <= 0 || screen.Colours <= 0 || !view.Pixels) return PngResult::Failed;
   std::vector<uint8_t> raw;
@@ -80,8 +80,13 @@ PngResult WritePng(const std::string& path, const IndexedView& view) {
   Chunk(file, "PLTE", palette);
   Chunk(file, "IDAT", Stored(raw));
   Chunk(file, "IEND", {});
+  return std::fwrite(file.data(), 1, file.size(), out) == file.size() && std::fflush(out) == 0 ? PngResult::Ok
+                                                                                               : PngResult::Failed;
+}
+
+PngResult WritePng(const std::string& path, const IndexedView& view) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return PngResult::Failed;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written ? PngResult::Ok : PngResult::Failed;
+  const PngResult written = WritePng(out, view);
+  return std::fclose(out) == 0 ? written : PngResult::Failed;
 }
