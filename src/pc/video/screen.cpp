@@ -76,19 +76,33 @@ static bool CursorLine(int line) {
   return line >= (Vga.Crtc[0x0A] & 0x1F) && line <= (Vga.Crtc[0x0B] & 0x1F);
 }
 
-// One character cell. With blinking enabled (attribute mode bit 3) bit 7 of the attribute is the
-// blink bit, and blinking characters are shown steadily.
+// A glyph line's eight bits as eight bytes, each FFh where its bit is set; the leftmost pixel is
+// bit 7 and byte 0 (little-endian).
+struct GlyphSpread {
+  uint64_t Bytes[256];
+  GlyphSpread() {
+    for (int bits = 0; bits < 256; ++bits) {
+      Bytes[bits] = 0;
+      for (int i = 0; i < 8; ++i)
+        if (bits >> (7 - i) & 1) Bytes[bits] |= uint64_t(0xFF) << (i * 8);
+    }
+  }
+};
+static const GlyphSpread Spread;
+
+// One character cell, a scan line's eight pixels at a time. With blinking enabled (attribute mode
+// bit 3) bit 7 of the attribute is the blink bit, and blinking characters are shown steadily.
 static void RenderCell(IndexedScreen& screen, int row, int column, bool cursor) {
   const ModeInfo& mode = *Vga.Mode;
   uint32_t at = (uint32_t(row) * mode.Columns + column) * 2;
   uint8_t code = VramAt(at), attribute = VramAt(at + 1);
-  uint8_t fore = attribute & 0x0F;
-  uint8_t back = (Vga.Attr[0x10] & 0x08) ? (attribute >> 4) & 7 : attribute >> 4;
+  const uint64_t fore = 0x0101010101010101ull * (attribute & 0x0F);
+  const uint64_t back = 0x0101010101010101ull * ((Vga.Attr[0x10] & 0x08) ? (attribute >> 4) & 7 : attribute >> 4);
   const uint8_t* glyph = FontFor(mode.CellHeight) + code * mode.CellHeight;
   for (int line = 0; line < mode.CellHeight; ++line) {
-    uint8_t bits = (cursor && CursorLine(line)) ? 0xFF : glyph[line];
-    uint8_t* out = &screen.Pixels[(size_t(row) * mode.CellHeight + line) * screen.Width + column * 8];
-    for (int bit = 0; bit < 8; ++bit) out[bit] = (bits >> (7 - bit) & 1) ? fore : back;
+    const uint64_t set = Spread.Bytes[(cursor && CursorLine(line)) ? 0xFF : glyph[line]];
+    const uint64_t eight = (fore & set) | (back & ~set);
+    std::memcpy(&screen.Pixels[(size_t(row) * mode.CellHeight + line) * screen.Width + column * 8], &eight, 8);
   }
 }
 
