@@ -84,6 +84,10 @@ static void FastCompression(png_structp png, int width, int height, const uint8_
   png_set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
   // IDAT chunks of 64 KiB: a dozen writes for a stored 1024x768 screen rather than two hundred.
   png_set_compression_buffer_size(png, 65536);
+  // Neither storing nor run-length matching looks strings up, so zlib's hash table can be small;
+  // its blocks then hold 2 048 symbols instead of 16 384, which costs these screens next to
+  // nothing, and it has less memory to clear.
+  png_set_compression_mem_level(png, 5);
 }
 
 // Whether every index is below the palette's size: for a power of two, no index has a bit at or
