@@ -2,7 +2,6 @@
 // released afterwards is set up before setjmp.
 #include "host/png_file.h"
 
-#include <png.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
@@ -11,24 +10,27 @@
 #include <cstring>
 #include <vector>
 
+#include "host/png_library.h"
+
 // libpng's own handlers print to standard error; a failure here is a result, so they stay quiet.
-static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void PngError(png_structp png, png_const_charp) { Png.longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
 // Has write fill a fresh libpng write struct that writes to file; Ok when write returned and the
 // file took every byte.
 template <class Write>
 static PngResult WriteTo(FILE* file, const Write& write) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!PngLoad()) return PngResult::Failed;
+  png_structp png = Png.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = png ? Png.create_info_struct(png) : nullptr;
   volatile PngResult result = PngResult::Failed;
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+  if (info && setjmp(*Png.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf))) == 0) {
+    Png.init_io(png, file);
     write(png, info);
-    png_write_end(png, nullptr);
+    Png.write_end(png, nullptr);
     if (std::fflush(file) == 0) result = PngResult::Ok;
   }
-  png_destroy_write_struct(&png, &info);
+  Png.destroy_write_struct(&png, &info);
   return result;
 }
 
@@ -51,10 +53,10 @@ PngResult WritePng(const std::string& path, const ScreenImage& image) {
   if (image.Width <= 0 || image.Height <= 0 || image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
     return PngResult::Failed;
   return WriteFile(path, [&](png_structp png, png_infop info) {
-    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB,
+    Png.set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.Height; ++y) png_write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
+    Png.write_info(png, info);
+    for (int y = 0; y < image.Height; ++y) Png.write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
   });
 }
 
@@ -77,17 +79,17 @@ static size_t SampledChanges(int width, int height, const uint8_t* pixels, size_
 // from their neighbour (a dithered photograph) runs save a sixth of the file at seven times the
 // time, so such a screen is stored without compression.
 static void FastCompression(png_structp png, int width, int height, const uint8_t* pixels) {
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_strategy(png, Z_RLE);
+  Png.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  Png.set_compression_strategy(png, Z_RLE);
   size_t sampled = 0;
   const bool busy = SampledChanges(width, height, pixels, sampled) > sampled / 2;
-  png_set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
+  Png.set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
   // IDAT chunks of 64 KiB: a dozen writes for a stored 1024x768 screen rather than two hundred.
-  png_set_compression_buffer_size(png, 65536);
+  Png.set_compression_buffer_size(png, 65536);
   // Neither storing nor run-length matching looks strings up, so zlib's hash table can be small;
   // its blocks then hold 2 048 symbols instead of 16 384, which costs these screens next to
   // nothing, and it has less memory to clear.
-  png_set_compression_mem_level(png, 5);
+  Png.set_compression_mem_level(png, 5);
 }
 
 // Whether every index is below the palette's size: for a power of two, no index has a bit at or
@@ -129,22 +131,22 @@ static PngResult WriteIndexed(const IndexedView& view, const Writer& writer) {
   std::vector<uint8_t> packed;
   return writer([&](png_structp png, png_infop info) {
     const int depth = screen.Colours <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth, PNG_COLOR_TYPE_PALETTE,
+    Png.set_IHDR(png, info, png_uint_32(screen.Width), png_uint_32(screen.Height), depth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
     for (int i = 0; i < screen.Colours; ++i)
       palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
-    png_set_PLTE(png, info, palette, screen.Colours);
+    Png.set_PLTE(png, info, palette, screen.Colours);
     FastCompression(png, screen.Width, screen.Height, view.Pixels);
-    png_write_info(png, info);
+    Png.write_info(png, info);
     for (int y = 0; y < screen.Height; ++y) {
       const uint8_t* row = view.Pixels + size_t(y) * width;
       if (depth == 8) {
-        png_write_row(png, row);
+        Png.write_row(png, row);
         continue;
       }
       PackNibbles(row, screen.Width, packed);
-      png_write_row(png, packed.data());
+      Png.write_row(png, packed.data());
     }
   });
 }
@@ -168,33 +170,34 @@ PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
 // Reads the rows of an RGB image, or of an indexed one of 8 bits or fewer a pixel turned into
 // RGB by libpng; false for any other kind.
 static bool ReadRows(png_structp png, png_infop info, ScreenImage& image) {
-  const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+  const int type = Png.get_color_type(png, info), depth = Png.get_bit_depth(png, info);
   const bool rgb = type == PNG_COLOR_TYPE_RGB && depth == 8;
-  if ((!rgb && type != PNG_COLOR_TYPE_PALETTE) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) return false;
-  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != size_t(png_get_image_width(png, info)) * 3) return false;
-  image.Width = int(png_get_image_width(png, info));
-  image.Height = int(png_get_image_height(png, info));
+  if ((!rgb && type != PNG_COLOR_TYPE_PALETTE) || Png.get_interlace_type(png, info) != PNG_INTERLACE_NONE) return false;
+  if (type == PNG_COLOR_TYPE_PALETTE) Png.set_palette_to_rgb(png);
+  Png.read_update_info(png, info);
+  if (Png.get_rowbytes(png, info) != size_t(Png.get_image_width(png, info)) * 3) return false;
+  image.Width = int(Png.get_image_width(png, info));
+  image.Height = int(Png.get_image_height(png, info));
   image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
-  for (int y = 0; y < image.Height; ++y) png_read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
-  png_read_end(png, nullptr);
+  for (int y = 0; y < image.Height; ++y) Png.read_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3], nullptr);
+  Png.read_end(png, nullptr);
   return true;
 }
 
 PngResult ReadPng(const std::string& path, ScreenImage& image) {
   image = ScreenImage{};
+  if (!PngLoad()) return PngResult::Failed;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return PngResult::Failed;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_structp png = Png.create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = png ? Png.create_info_struct(png) : nullptr;
   volatile PngResult result = PngResult::Failed;
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_info(png, info);
+  if (info && setjmp(*Png.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf))) == 0) {
+    Png.init_io(png, file);
+    Png.read_info(png, info);
     if (ReadRows(png, info, image)) result = PngResult::Ok;
   }
-  png_destroy_read_struct(&png, &info, nullptr);
+  Png.destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   if (result != PngResult::Ok) image = ScreenImage{};
   return result;

@@ -1,0 +1,28 @@
+// Run-time loading of libpng through its shared-object name, the one its runtime package installs.
+#include "host/png_library.h"
+
+#include <dlfcn.h>
+
+PngLibraryRecord Png;
+
+constexpr const char* PngSoname = "libpng16.so.16";
+
+bool PngLoad() {
+  if (Png.Handle) return true;
+  void* handle = dlopen(PngSoname, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return false;
+  PngLibraryRecord loaded;
+  loaded.Handle = handle;
+  bool complete = true;
+#define VIEWER_PNG_FIND(name)                                                         \
+  loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(handle, "png_" #name)); \
+  complete = complete && loaded.name;
+  VIEWER_PNG_FUNCTIONS(VIEWER_PNG_FIND)
+#undef VIEWER_PNG_FIND
+  if (!complete) {
+    dlclose(handle);
+    return false;
+  }
+  Png = loaded;
+  return true;
+}
