@@ -60,12 +60,12 @@ PngResult WritePng(const std::string& path, const ScreenImage& image) {
   });
 }
 
-// How many pixels of every eighth row differ from the one before them: enough to tell a screen
-// of runs from one of noise.
+// How many pixels of every 32nd row differ from the one before them: enough to tell a screen of
+// runs from one of noise.
 static size_t SampledChanges(int width, int height, const uint8_t* pixels, size_t& sampled) {
   size_t changes = 0;
   sampled = 0;
-  for (int y = 0; y < height; y += 8) {
+  for (int y = 0; y < height; y += 32) {
     const uint8_t* row = pixels + size_t(y) * size_t(width);
     for (int x = 1; x < width; ++x) changes += row[x] != row[x - 1];
     sampled += size_t(width);
@@ -109,10 +109,21 @@ static bool IndexesInPalette(const uint8_t* pixels, size_t count, int colours) {
   return (bits & ~allowed) == 0;
 }
 
-// Two indexes of a row to a byte, the first in the high half, as a 4-bit PNG row holds them.
+// Two indexes of a row to a byte, the first in the high half, as a 4-bit PNG row holds them; eight
+// indexes (each below 16) at a time: byte 2k of the word becomes index 2k << 4 | index 2k + 1,
+// and the even bytes are then drawn together.
 static void PackNibbles(const uint8_t* row, int width, std::vector<uint8_t>& packed) {
   packed.resize(size_t(width + 1) / 2);
-  for (int x = 0; x + 1 < width; x += 2) packed[size_t(x / 2)] = uint8_t(row[x] << 4 | row[x + 1]);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, row + x, 8);
+    uint64_t pairs = ((eight << 4) | (eight >> 8)) & 0x00FF00FF00FF00FFull;
+    pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFull;
+    const uint32_t four = uint32_t(pairs | pairs >> 16);
+    std::memcpy(&packed[size_t(x / 2)], &four, 4);
+  }
+  for (; x + 1 < width; x += 2) packed[size_t(x / 2)] = uint8_t(row[x] << 4 | row[x + 1]);
   if (width & 1) packed.back() = uint8_t(row[width - 1] << 4);
 }
 

@@ -242,7 +242,7 @@ TEST(PngFile, WritingOverAFileLeavesTheNewImageAloneAndNothingElseTouched) {
 TEST(PngFile, SixteenColourRowsOfAnOddWidthKeepEveryPixel) {
   TempDir dir;
   IndexedScreen screen;
-  screen.Width = 5;
+  screen.Width = 13;   // eight indexes, two pairs and a half byte
   screen.Height = 3;
   screen.Colours = 16;
   for (int i = 0; i < 16; ++i) screen.Palette[i][0] = uint8_t(i * 17), screen.Palette[i][1] = uint8_t(255 - i * 16);
@@ -250,7 +250,7 @@ TEST(PngFile, SixteenColourRowsOfAnOddWidthKeepEveryPixel) {
   ASSERT_EQ(WritePng(dir.Path() + "/odd.png", screen), PngResult::Ok);
   ScreenImage back;
   ASSERT_EQ(ReadPng(dir.Path() + "/odd.png", back), PngResult::Ok);
-  ASSERT_EQ(back.Width, 5);
+  ASSERT_EQ(back.Width, 13);
   ASSERT_EQ(back.Height, 3);
   for (size_t i = 0; i < screen.Pixels.size(); ++i) {
     const uint8_t* want = screen.Palette[screen.Pixels[i]];

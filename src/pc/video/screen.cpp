@@ -79,16 +79,14 @@ static bool CursorLine(int line) {
 // A glyph line's eight bits as eight bytes, each FFh where its bit is set; the leftmost pixel is
 // bit 7 and byte 0 (little-endian).
 struct GlyphSpread {
-  uint64_t Bytes[256];
-  GlyphSpread() {
-    for (int bits = 0; bits < 256; ++bits) {
-      Bytes[bits] = 0;
+  uint64_t Bytes[256] = {};
+  constexpr GlyphSpread() {
+    for (int bits = 0; bits < 256; ++bits)
       for (int i = 0; i < 8; ++i)
         if (bits >> (7 - i) & 1) Bytes[bits] |= uint64_t(0xFF) << (i * 8);
-    }
   }
 };
-static const GlyphSpread Spread;
+static constexpr GlyphSpread Spread;
 
 // One character cell, a scan line's eight pixels at a time. With blinking enabled (attribute mode
 // bit 3) bit 7 of the attribute is the blink bit, and blinking characters are shown steadily.
