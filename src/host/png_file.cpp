@@ -10,14 +10,15 @@
 #include <cstring>
 #include <vector>
 
+#include "host/adler32.h"
 #include "host/png_library.h"
 
 // libpng's own handlers print to standard error; a failure here is a result, so they stay quiet.
 static void PngError(png_structp png, png_const_charp) { Png.longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
-// Has write fill a fresh libpng write struct that writes to file; Ok when write returned and the
-// file took every byte.
+// Has write fill a fresh libpng write struct that writes to file, to the file's end; Ok when
+// write returned and the file took every byte.
 template <class Write>
 static PngResult WriteTo(FILE* file, const Write& write) {
   if (!PngLoad()) return PngResult::Failed;
@@ -27,7 +28,6 @@ static PngResult WriteTo(FILE* file, const Write& write) {
   if (info && setjmp(*Png.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf))) == 0) {
     Png.init_io(png, file);
     write(png, info);
-    Png.write_end(png, nullptr);
     if (std::fflush(file) == 0) result = PngResult::Ok;
   }
   Png.destroy_write_struct(&png, &info);
@@ -57,6 +57,7 @@ PngResult WritePng(const std::string& path, const ScreenImage& image) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     Png.write_info(png, info);
     for (int y = 0; y < image.Height; ++y) Png.write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
+    Png.write_end(png, nullptr);
   });
 }
 
@@ -73,23 +74,65 @@ static size_t SampledChanges(int width, int height, const uint8_t* pixels, size_
   return changes;
 }
 
+// Whether most pixels differ from their neighbour (a dithered photograph): compression by runs
+// would save a sixth of such a screen's file at seven times the time, so it is stored.
+static bool Busy(int width, int height, const uint8_t* pixels) {
+  size_t sampled = 0;
+  return SampledChanges(width, height, pixels, sampled) > sampled / 2;
+}
+
 // Palette images gain nothing from PNG's row filters. On screens with runs (flat drawings, text)
 // zlib's run-length matching at its fastest level is several times faster than its default
-// search, for files at most a fifth larger and often smaller. On a screen where most pixels differ
-// from their neighbour (a dithered photograph) runs save a sixth of the file at seven times the
-// time, so such a screen is stored without compression.
-static void FastCompression(png_structp png, int width, int height, const uint8_t* pixels) {
+// search, for files at most a fifth larger and often smaller.
+static void RunCompression(png_structp png) {
   Png.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   Png.set_compression_strategy(png, Z_RLE);
-  size_t sampled = 0;
-  const bool busy = SampledChanges(width, height, pixels, sampled) > sampled / 2;
-  Png.set_compression_level(png, busy ? Z_NO_COMPRESSION : Z_BEST_SPEED);
-  // IDAT chunks of 64 KiB: a dozen writes for a stored 1024x768 screen rather than two hundred.
+  Png.set_compression_level(png, Z_BEST_SPEED);
+  // IDAT chunks of 64 KiB rather than 8.
   Png.set_compression_buffer_size(png, 65536);
-  // Neither storing nor run-length matching looks strings up, so zlib's hash table can be small;
-  // its blocks then hold 2 048 symbols instead of 16 384, which costs these screens next to
-  // nothing, and it has less memory to clear.
+  // Run-length matching looks no strings up, so zlib's hash table can be small; its blocks then
+  // hold 2 048 symbols instead of 16 384, which costs these screens next to nothing, and it has
+  // less memory to clear.
   Png.set_compression_mem_level(png, 5);
+}
+
+// The image data of an 8-bit screen as a zlib stream of stored blocks, one block to an IDAT chunk,
+// then the end of the file: each row is its filter byte (none) and its indexes, copied once.
+// libpng writes the chunks (and their checksums); zlib is not needed to copy bytes.
+static void WriteStoredRows(png_structp png, int width, int height, const uint8_t* pixels) {
+  constexpr size_t BlockBytes = 65535;   // a stored block's most
+  std::vector<uint8_t> chunk(2 + 5 + BlockBytes + 4);
+  const size_t rowBytes = size_t(width) + 1, total = rowBytes * size_t(height);
+  uint32_t adler = Adler32Start;
+  size_t done = 0;   // bytes of the filtered rows written so far
+  while (done < total) {
+    const size_t size = std::min(total - done, BlockBytes);
+    uint8_t* at = chunk.data();
+    if (done == 0) {
+      *at++ = 0x78;   // deflate, 32 KiB window, no dictionary, fastest
+      *at++ = 0x01;
+    }
+    const bool last = done + size == total;
+    *at++ = last ? 1 : 0;
+    *at++ = uint8_t(size), *at++ = uint8_t(size >> 8), *at++ = uint8_t(~size), *at++ = uint8_t(~size >> 8);
+    uint8_t* data = at;
+    for (size_t copied = 0; copied < size;) {   // the block's part of each row it spans
+      const size_t row = (done + copied) / rowBytes, column = (done + copied) % rowBytes;
+      const size_t take = std::min(rowBytes - column, size - copied);
+      uint8_t* out = at;
+      size_t indexes = take;
+      if (column == 0) *out++ = 0, --indexes;   // the row's filter byte: none
+      std::memcpy(out, pixels + row * size_t(width) + (column == 0 ? 0 : column - 1), indexes);
+      at += take;
+      copied += take;
+    }
+    adler = Adler32(adler, data, size);
+    if (last)
+      for (int shift = 24; shift >= 0; shift -= 8) *at++ = uint8_t(adler >> shift);
+    Png.write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), chunk.data(), size_t(at - chunk.data()));
+    done += size;
+  }
+  Png.write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
 }
 
 // Whether every index is below the palette's size: for a power of two, no index has a bit at or
@@ -148,7 +191,13 @@ static PngResult WriteIndexed(const IndexedView& view, const Writer& writer) {
     for (int i = 0; i < screen.Colours; ++i)
       palette[i] = png_color{screen.Palette[i][0], screen.Palette[i][1], screen.Palette[i][2]};
     Png.set_PLTE(png, info, palette, screen.Colours);
-    FastCompression(png, screen.Width, screen.Height, view.Pixels);
+    const bool busy = Busy(screen.Width, screen.Height, view.Pixels);
+    if (busy && depth == 8) {
+      Png.write_info(png, info);
+      return WriteStoredRows(png, screen.Width, screen.Height, view.Pixels);
+    }
+    RunCompression(png);
+    if (busy) Png.set_compression_level(png, Z_NO_COMPRESSION);
     Png.write_info(png, info);
     for (int y = 0; y < screen.Height; ++y) {
       const uint8_t* row = view.Pixels + size_t(y) * width;
@@ -159,6 +208,7 @@ static PngResult WriteIndexed(const IndexedView& view, const Writer& writer) {
       PackNibbles(row, screen.Width, packed);
       Png.write_row(png, packed.data());
     }
+    Png.write_end(png, nullptr);
   });
 }
 

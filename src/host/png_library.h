@@ -25,6 +25,7 @@
   X(write_info)                    \
   X(write_row)                     \
   X(write_end)                     \
+  X(write_chunk)                   \
   X(read_info)                     \
   X(read_update_info)              \
   X(read_row)                      \

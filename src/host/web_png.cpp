@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/adler32.h"
 #include "host/png_file.h"
 
 static uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
@@ -43,12 +44,7 @@ static std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
     out.insert(out.end(), raw.begin() + long(at), raw.begin() + long(at + size));
     at += size;
   } while (at < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(out, (b << 16) | a);
+  Put32(out, Adler32(Adler32Start, raw.data(), raw.size()));
   return out;
 }
 
