@@ -1,10 +1,12 @@
 // The host's side of a process run: --help, usage errors and how a run ends, for both executables.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "e2e/viewer_process.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 #include "support/trace_lines.h"
 
 namespace {
@@ -24,6 +26,29 @@ TEST_P(HostProcess, HelpListsHostOptionsProgramOptionsAndKeys) {
     EXPECT_NE(result.Stdout.find(word), std::string::npos);
   }
   EXPECT_TRUE(result.Stderr.empty()) << result.Stderr;
+}
+
+// libpng is mapped only by a run that writes a PNG: the loader's list of the libraries it maps
+// names it for a run with snapshots and not for one without.
+TEST_P(HostProcess, OnlyARunThatWritesAPictureMapsLibpng) {
+  TempDir dir;
+  const std::string picture = dir.Write("a.gif", MakeGif(8, 8, std::vector<uint8_t>(64, 1), 2));
+  setenv("LD_DEBUG", "libs", 1);
+  ViewerRun plain = NewRun();
+  plain.Headless = false;
+  plain.HostArgs = {"--headless"};
+  plain.Args = {"-r", picture};
+  ViewerResult without = RunViewer(plain);
+  ViewerRun snapshots = NewRun();
+  snapshots.Args = {"-r", picture};
+  ViewerResult with = RunViewer(snapshots);
+  unsetenv("LD_DEBUG");
+  EXPECT_EQ(without.ExitCode, 0);
+  EXPECT_EQ(with.ExitCode, 0);
+  ASSERT_NE(without.Stderr.find("libc.so"), std::string::npos) << "the loader listed nothing";
+  EXPECT_EQ(without.Stderr.find("libpng"), std::string::npos);
+  EXPECT_NE(with.Stderr.find("libpng"), std::string::npos);
+  EXPECT_TRUE(FileExists(with.SnapshotDir + "/0001.png"));
 }
 
 TEST_P(HostProcess, UsageErrorsNameTheOptionExit64AndStartNothing) {
