@@ -25,8 +25,9 @@ of the medians:
                   ends it at its first wait for a key)                        vs  ls of the folder,
                                                                                   its output to a
                                                                                   pipe
-The viewer loads SDL2 only when it opens a window, so the headless runs measured here bring in
-none of the window's libraries.
+The viewer loads SDL2 only when it opens a window and libpng only when it writes a PNG, so the
+headless runs measured here bring in none of the window's libraries, and only the snapshot runs
+libpng.
 
 Usage: bench/whole_process.py [--build DIR] [--runs N] [--cpu N]
 """

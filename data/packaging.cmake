@@ -46,6 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL2 is loaded only when a window opens, so it is recommended rather than required.
+# libpng is loaded when the first PNG is written, so dpkg-shlibdeps does not see it: it is named
+# here. SDL2 is loaded only when a window opens, so it is recommended rather than required.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16 (>= 1.6.2-1)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
 include(CPack)
