@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include "host/gif_frame_pool.h"
 #include "host/gif_writer.h"
 #include "host/outputs.h"
 #include "pc/clock.h"
@@ -19,6 +21,7 @@ GifRecorderRecord GifRecorder;
 constexpr uint32_t GifLongestDelayCs = 0xFFFF;
 
 void GifRecorderReset() {
+  GifFramePoolReset();
   if (GifRecorder.File >= 0) close(GifRecorder.File);
   GifRecorder = GifRecorderRecord{};
 }
@@ -51,44 +54,35 @@ GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
   GifRecorder.Path = path;
   GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (GifRecorder.File < 0) return GifRecordResult::Failed;
+  GifFramePoolStart(GifRecorder.File);
   GifRecorder.Width = width;
   GifRecorder.Height = height;
   GifRecorder.SizeFixed = width > 0 && height > 0;
   return GifRecordResult::Ok;
 }
 
-// Writes bytes at the end of the frames, then the trailer after them.
-static void Append(std::vector<uint8_t>& bytes) {
-  GifRecorderRecord& r = GifRecorder;
-  if (r.Failed) return;
-  bytes.push_back(GifTrailer);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(r.File, bytes.data() + done, bytes.size() - done, off_t(r.End + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      GifOutputFailed(n < 0 ? errno : ENOSPC);
-      return;
-    }
-    done += size_t(n);
-  }
-  r.End += bytes.size() - 1;
+// A failed write of the frame pool, told once.
+static void CheckWrites() {
+  if (GifRecorder.Failed) return;
+  if (const int error = GifFramePoolError()) GifOutputFailed(error);
 }
 
-// Writes the screen as the next frame; a delay longer than a frame can hold goes on in frames of
-// one unchanged pixel.
+// Hands the screen to the frame pool as the next frame; a delay longer than a frame can hold goes
+// on in frames of one unchanged pixel.
 static void WriteFrame(const IndexedScreen& screen, uint32_t delayCs) {
   GifRecorderRecord& r = GifRecorder;
-  std::vector<uint8_t> bytes;
-  if (r.End == 0) GifHeaderBytes(r.Width, r.Height, bytes);
+  auto job = std::make_unique<GifFrameJob>();
+  if (!r.Started) GifHeaderBytes(r.Width, r.Height, job->Head);
+  r.Started = true;
   ScaleScreen(screen, r.Width, r.Height, r.Canvas);
   GifRect rect = r.HasWritten ? ChangedRect(r.Written, r.Canvas) : GifRect{0, 0, r.Width, r.Height};
   if (rect.Width == 0) rect = GifRect{0, 0, 1, 1};
   uint32_t left = delayCs;
-  GifFrameBytes(r.Canvas, rect, uint16_t(std::min(left, GifLongestDelayCs)), bytes);
+  GifFramePrepare(r.Canvas, rect, uint16_t(std::min(left, GifLongestDelayCs)), *job);
   for (left -= std::min(left, GifLongestDelayCs); left > 0; left -= std::min(left, GifLongestDelayCs))
-    GifFrameBytes(r.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, GifLongestDelayCs)), bytes);
-  Append(bytes);
+    GifFrameBytes(r.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, GifLongestDelayCs)), job->Tail);
+  GifFramePoolSubmit(std::move(job));
+  CheckWrites();
   std::swap(r.Written, r.Canvas);
   r.HasWritten = true;
   if (r.SizeFixed) return;
@@ -105,12 +99,16 @@ static void GrowFor(const IndexedScreen& screen) {
   GifRecorderRecord& r = GifRecorder;
   if (r.SizeFixed || (screen.Width <= r.Width && screen.Height <= r.Height)) return;
   GifSizeFor(std::max(screen.Width, r.Width), std::max(screen.Height, r.Height), r.Width, r.Height);
-  if (r.End == 0) return;
+  if (!r.Started) return;
+  GifFramePoolDrain();
+  CheckWrites();
+  if (r.Failed) return;
   if (ftruncate(r.File, 0) != 0) {
     GifOutputFailed(errno);
     return;
   }
-  r.End = 0;
+  GifFramePool.End = 0;
+  r.Started = false;
   r.HasWritten = false;
   std::vector<GifHistoryEntry> history = std::move(r.History);
   r.History.clear();
@@ -184,6 +182,9 @@ void GifRecordFinish() {
     const uint64_t length = Centiseconds(FrameClockMs()) - Centiseconds(r.PendingMs);
     WriteFrame(r.Pending, uint32_t(std::max<uint64_t>(length, 2)));
   }
-  if (close(r.File) != 0) GifOutputFailed(errno);
+  GifFramePoolDrain();   // every frame in flight written
+  CheckWrites();
+  GifFramePoolReset();
+  if (close(r.File) != 0 && !r.Failed) GifOutputFailed(errno);
   r.File = -1;
 }

@@ -22,10 +22,11 @@ struct GifHistoryEntry {
 };
 
 struct GifRecorderRecord {
-  // the file, where its trailer is (the next frame goes there), and whether a write failed
+  // the file, whether its header is written (the frame pool writes, in order), and whether a write
+  // failed
   std::string Path;
   int File = -1;
-  uint64_t End = 0;
+  bool Started = false;
   bool Failed = false;
   // the frames' size: given (--gif-size), or grown with the modes of the run
   int Width = 0, Height = 0;

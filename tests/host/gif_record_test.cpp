@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/gif_frame_pool.h"
 #include "host/gif_record.h"
 #include "host/gif_writer.h"
 #include "host/host_main.h"
@@ -291,8 +292,9 @@ TEST(GifRecording, TheFileIsAWholeGifAfterEveryFrame) {
       PutCharacter(look, char('A' + look));
       GifRecordLook(true);
       ClockAdvance(100);
-      const DecodedGif gif = ReadGif(path);
       if (look == 0) continue;   // nothing written yet: the first screen's length is not known
+      GifFramePoolDrain();   // the frames in flight written
+      const DecodedGif gif = ReadGif(path);
       ASSERT_EQ(gif.Error, D_GIF_SUCCEEDED) << "after look " << look << ": " << GifErrorString(gif.Error);
       EXPECT_EQ(int(gif.Frames.size()), look) << "every screen but the one on show";
     }
