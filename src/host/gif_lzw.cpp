@@ -162,8 +162,18 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
 }
 
-// Appends count bits of from (whole bytes, the bits above count 0) at the writer.
+// Appends count bits of from (whole bytes, the bits above count 0) at the writer: whole 64-bit
+// words shifted into place while they last.
 void AppendBits(BitWriter& w, const uint8_t* from, uint64_t count) {
+  const int shift = w.Count;
+  for (; count >= 64; count -= 64, from += 8, w.At += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from, 8);
+    const uint64_t out = w.Bits | word << shift;
+    std::memcpy(w.At, &out, 8);
+    w.Bits = shift == 0 ? 0 : word >> (64 - shift);
+  }
+  std::memcpy(w.At, &w.Bits, 8);   // the partial byte stored, as after a put
   for (; count >= 56; count -= 56, from += 7) {
     uint64_t chunk = 0;
     std::memcpy(&chunk, from, 7);

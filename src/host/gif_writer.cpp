@@ -52,11 +52,19 @@ static void PutSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& 
   out.push_back(0);
 }
 
-// The largest colour index among count pixels.
-static int LargestIndex(const uint8_t* pixels, size_t count) {
-  uint8_t largest = 0;
-  for (size_t i = 0; i < count; ++i) largest = pixels[i] > largest ? pixels[i] : largest;
-  return largest;
+// A number with the highest bit of the largest colour index among count pixels: all of them or-ed,
+// eight at a time.
+static int HighestIndexBits(const uint8_t* pixels, size_t count) {
+  uint64_t bits = 0;
+  size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, pixels + at, 8);
+    bits |= eight;
+  }
+  for (; at < count; ++at) bits |= pixels[at];
+  for (int shift = 32; shift >= 8; shift /= 2) bits |= bits >> shift;
+  return int(bits & 0xFF);
 }
 
 void GifFramePrepare(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, GifFrameJob& job) {
@@ -72,7 +80,7 @@ void GifFramePrepare(const IndexedScreen& canvas, const GifRect& rect, uint16_t 
   PutU16(out, rect.Top);
   PutU16(out, rect.Width);
   PutU16(out, rect.Height);
-  const int bits = TableBits(LargestIndex(job.Pixels.data(), job.Pixels.size()) + 1);
+  const int bits = TableBits(HighestIndexBits(job.Pixels.data(), job.Pixels.size()) + 1);
   out.push_back(uint8_t(0x80 | bits));   // a local table, not interlaced
   for (int i = 0; i < 2 << bits; ++i)
     for (int c = 0; c < 3; ++c) out.push_back(i < canvas.Colours ? canvas.Palette[i][c] : 0);
