@@ -64,6 +64,31 @@ static int WriteFrameBytes(std::vector<uint8_t>& bytes) {
   return 0;
 }
 
+// Keeps the job of a frame written for a later frame, a few of them.
+static void Recycle(std::unique_ptr<GifFrameJob> job) {
+  std::vector<std::unique_ptr<GifFrameJob>>& spare = GifFramePool.Spare;
+  const size_t keep = GifFramePool.Threads ? GifFramePool.Threads->MaxFrames + 1 : 1;
+  if (spare.size() < keep) spare.push_back(std::move(job));
+}
+
+std::unique_ptr<GifFrameJob> GifFramePoolJob() {
+  std::unique_ptr<GifFrameJob> job;
+  {
+    std::unique_lock<std::mutex> lock;
+    if (GifFramePool.Threads) lock = std::unique_lock<std::mutex>(GifFramePool.Threads->Lock);
+    if (!GifFramePool.Spare.empty()) {
+      job = std::move(GifFramePool.Spare.back());
+      GifFramePool.Spare.pop_back();
+    }
+  }
+  if (!job) return std::make_unique<GifFrameJob>();
+  job->Head.clear();
+  job->Tail.clear();
+  job->SegmentsLeft = 0;
+  job->Joined = false;
+  return job;
+}
+
 // Writes the finished frames at the head of the order, unless another thread is at it (it will
 // take this thread's frame too: it looks again under the lock before it stops).
 static void WriteFinished(GifFrameThreads& t, std::unique_lock<std::mutex>& lock) {
@@ -75,8 +100,8 @@ static void WriteFinished(GifFrameThreads& t, std::unique_lock<std::mutex>& lock
     const bool failed = GifFramePool.WriteError != 0;
     lock.unlock();
     const int error = failed ? 0 : WriteFrameBytes(job->Bytes);
-    job.reset();
     lock.lock();
+    Recycle(std::move(job));
     if (error != 0) GifFramePool.WriteError = error;
     t.Written.notify_all();
   }
@@ -140,6 +165,7 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
     for (size_t i = 0; i < job->Segments.size(); ++i) GifFrameEncodeSegment(*job, i, p.Table);
     GifFrameJoin(*job);
     if (p.WriteError == 0) p.WriteError = WriteFrameBytes(job->Bytes);
+    Recycle(std::move(job));
     return;
   }
   GifFrameThreads& t = *p.Threads;
@@ -175,6 +201,7 @@ void GifFramePoolReset() {
   GifFramePoolRecord& p = GifFramePool;
   GifFramePoolDrain();
   p.Threads.reset();   // the workers end
+  p.Spare.clear();
   p.File = -1;
   p.End = 0;
   p.WriteError = 0;

@@ -21,12 +21,17 @@ struct GifFramePoolRecord {
   // the workers, their queues and their lock; none without threads
   std::unique_ptr<GifFrameThreads> Threads;
   LzwTable Table;   // the calling thread's, when it encodes
+  // jobs of frames written, kept for their buffers (under the threads' lock when there are threads)
+  std::vector<std::unique_ptr<GifFrameJob>> Spare;
 };
 extern GifFramePoolRecord GifFramePool;
 
 // Starts writing at the start of file, with workers for threads CPUs (0: the CPUs this process
 // may use; 1: none).
 void GifFramePoolStart(int file, int threads = 0);
+// A job for the next frame: one of a frame written before (its buffers kept, Head and Tail
+// empty), else a new one.
+std::unique_ptr<GifFrameJob> GifFramePoolJob();
 // Hands the frame over: it is written after the frames before it. While too many frames are in
 // flight the caller encodes segments of them itself.
 void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job);

@@ -71,7 +71,7 @@ static void CheckWrites() {
 // on in frames of one unchanged pixel.
 static void WriteFrame(const IndexedScreen& screen, uint32_t delayCs) {
   GifRecorderRecord& r = GifRecorder;
-  auto job = std::make_unique<GifFrameJob>();
+  std::unique_ptr<GifFrameJob> job = GifFramePoolJob();
   if (!r.Started) GifHeaderBytes(r.Width, r.Height, job->Head);
   r.Started = true;
   ScaleScreen(screen, r.Width, r.Height, r.Canvas);

@@ -96,10 +96,10 @@ void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table) {
 }
 
 void GifFrameJoin(GifFrameJob& job) {
-  std::vector<uint8_t> data;
-  LzwJoinSegments(job.MinCodeSize, job.Segments.data(), job.Segments.size(), data);
-  job.Bytes = std::move(job.Head);
-  PutSubBlocks(job.Bytes, data);
+  job.Data.clear();
+  LzwJoinSegments(job.MinCodeSize, job.Segments.data(), job.Segments.size(), job.Data);
+  job.Bytes.assign(job.Head.begin(), job.Head.end());
+  PutSubBlocks(job.Bytes, job.Data);
   job.Bytes.insert(job.Bytes.end(), job.Tail.begin(), job.Tail.end());
 }
 

@@ -20,6 +20,7 @@ struct GifFrameJob {
   int MinCodeSize = 2;
   std::vector<LzwBits> Segments;   // the codes of each segment of Pixels
   std::vector<uint8_t> Tail;       // what follows the image data (frames that carry a long delay on)
+  std::vector<uint8_t> Data;       // the segments joined
   std::vector<uint8_t> Bytes;      // the whole frame, once joined
   // the frame pool's, under its lock: segments not encoded yet, and whether Bytes are whole
   size_t SegmentsLeft = 0;
@@ -35,7 +36,8 @@ void GifHeaderBytes(int width, int height, std::vector<uint8_t>& out);
 // its local table, shown for delayCs hundredths of a second and left in place under the next.
 // The table and the code size are as small as the largest colour index in the rectangle allows.
 void GifFrameBytes(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, std::vector<uint8_t>& out);
-// The same in steps: the head appended to job.Head, the pixels taken and the segments counted;
+// The same in steps, on a job that may have held a frame before (its buffers are reused): the head
+// appended to job.Head, the pixels taken and the segments counted;
 // each segment encoded; the frame joined into job.Bytes (head, image data, tail).
 void GifFramePrepare(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, GifFrameJob& job);
 void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table);
