@@ -112,6 +112,19 @@ void GifFrameBytes(const IndexedScreen& canvas, const GifRect& rect, uint16_t de
   out.insert(out.end(), job.Bytes.begin(), job.Bytes.end());
 }
 
+// A row of the canvas: a copy of the row above when it comes from the same screen row, a copy of
+// the screen row at the same width, else each pixel from its column.
+static void ScaleRow(const uint8_t* from, const std::vector<int>& columns, bool sameRow, bool sameWidth, uint8_t* to) {
+  const size_t width = columns.size();
+  if (sameRow) {
+    std::memcpy(to, to - width, width);
+  } else if (sameWidth) {
+    std::memcpy(to, from, width);
+  } else {
+    for (size_t x = 0; x < width; ++x) to[x] = from[columns[x]];
+  }
+}
+
 void ScaleScreen(const IndexedScreen& screen, int width, int height, IndexedScreen& canvas) {
   canvas.Width = width;
   canvas.Height = height;
@@ -120,10 +133,12 @@ void ScaleScreen(const IndexedScreen& screen, int width, int height, IndexedScre
   canvas.Pixels.resize(size_t(width) * size_t(height));
   auto columns = std::vector<int>(size_t(width));
   for (int x = 0; x < width; ++x) columns[size_t(x)] = int(int64_t(x) * screen.Width / width);
+  int64_t last = -1;
   for (int y = 0; y < height; ++y) {
-    const uint8_t* from = &screen.Pixels[size_t(int64_t(y) * screen.Height / height) * size_t(screen.Width)];
-    uint8_t* to = &canvas.Pixels[size_t(y) * size_t(width)];
-    for (int x = 0; x < width; ++x) to[x] = from[columns[size_t(x)]];
+    const int64_t row = int64_t(y) * screen.Height / height;
+    const uint8_t* from = &screen.Pixels[size_t(row) * size_t(screen.Width)];
+    ScaleRow(from, columns, row == last, width == screen.Width, &canvas.Pixels[size_t(y) * size_t(width)]);
+    last = row;
   }
 }
 
