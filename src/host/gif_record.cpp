@@ -68,8 +68,8 @@ static void CheckWrites() {
 }
 
 // Hands the screen to the frame pool as the next frame; a delay longer than a frame can hold goes
-// on in frames of one unchanged pixel.
-static void WriteFrame(const IndexedScreen& screen, uint32_t delayCs) {
+// on in frames of one unchanged pixel. While the size may grow the screen moves into the history.
+static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
   GifRecorderRecord& r = GifRecorder;
   std::unique_ptr<GifFrameJob> job = GifFramePoolJob();
   if (!r.Started) GifHeaderBytes(r.Width, r.Height, job->Head);
@@ -86,8 +86,8 @@ static void WriteFrame(const IndexedScreen& screen, uint32_t delayCs) {
   std::swap(r.Written, r.Canvas);
   r.HasWritten = true;
   if (r.SizeFixed) return;
-  r.History.push_back(GifHistoryEntry{screen, delayCs});
   r.HistoryBytes += screen.Pixels.size() + sizeof(GifHistoryEntry);
+  r.History.push_back(GifHistoryEntry{std::move(screen), delayCs});
   if (r.HistoryBytes <= GifHistoryLimitBytes) return;
   r.SizeFixed = true;
   r.History.clear();
@@ -113,7 +113,7 @@ static void GrowFor(const IndexedScreen& screen) {
   std::vector<GifHistoryEntry> history = std::move(r.History);
   r.History.clear();
   r.HistoryBytes = 0;
-  for (const GifHistoryEntry& entry : history) WriteFrame(entry.Screen, entry.DelayCs);
+  for (GifHistoryEntry& entry : history) WriteFrame(entry.Screen, entry.DelayCs);
 }
 
 // The card's state that the screen is made of: false when it is as the last look saw it.
