@@ -3,11 +3,13 @@
 // writing already, it writes every finished frame at the head of the order.
 #include "host/gif_frame_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -144,7 +146,13 @@ void GifFramePoolStart(int file, int threads) {
   GifFrameThreads& t = *GifFramePool.Threads;
   const int workers = cpus - 1;
   t.MaxFrames = size_t(std::clamp(workers + 1, 2, 8));
+  // the workers start with every signal blocked, so that Break and the ending signals reach the
+  // run's own thread as they did before there were workers
+  sigset_t all, was;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &was);
   for (int i = 0; i < workers; ++i) t.Workers.emplace_back(Worker, std::ref(t));
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 // Waits until done() holds, encoding queued segments in the meantime.
