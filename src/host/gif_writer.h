@@ -37,8 +37,8 @@ void GifHeaderBytes(int width, int height, std::vector<uint8_t>& out);
 // The table and the code size are as small as the largest colour index in the rectangle allows.
 void GifFrameBytes(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, std::vector<uint8_t>& out);
 // The same in steps, on a job that may have held a frame before (its buffers are reused): the head
-// appended to job.Head, the pixels taken and the segments counted;
-// each segment encoded; the frame joined into job.Bytes (head, image data, tail).
+// appended to job.Head, the pixels taken and the segments counted; each segment encoded; the frame
+// joined into job.Bytes (head, image data, tail).
 void GifFramePrepare(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, GifFrameJob& job);
 void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table);
 void GifFrameJoin(GifFrameJob& job);
