@@ -22,10 +22,14 @@ struct GifFrameThreads {
   std::condition_variable Written;                        // a frame left the pool, or the writer stopped
   std::deque<std::unique_ptr<GifFrameJob>> Frames;        // handed over, not yet written, in order
   std::deque<std::pair<GifFrameJob*, size_t>> Segments;   // waiting to be encoded
+  std::deque<GifFrameRequest> Requests;                   // screens waiting for the stage
+  std::condition_variable Requested;                      // a screen was handed over, or the end
   size_t MaxFrames = 2;
   bool Writing = false;
+  bool Staging = false;   // the stage is making a frame
   bool Ending = false;
   std::vector<std::thread> Workers;
+  std::thread Stage;
 
   ~GifFrameThreads() {
     {
@@ -33,6 +37,8 @@ struct GifFrameThreads {
       Ending = true;
     }
     Work.notify_all();
+    Requested.notify_all();
+    if (Stage.joinable()) Stage.join();
     for (std::thread& worker : Workers) worker.join();
   }
 };
@@ -137,6 +143,43 @@ static void Worker(GifFrameThreads& t) {
   }
 }
 
+constexpr uint32_t LongestDelayCs = 0xFFFF;
+
+// Makes the screen the next frame: scaled, the changed rectangle taken (at least one pixel), and
+// hands it to the encoders.
+static void MakeFrame(const GifFrameRequest& request) {
+  GifFramePoolRecord& p = GifFramePool;
+  std::unique_ptr<GifFrameJob> job = GifFramePoolJob();
+  if (request.First) GifHeaderBytes(request.Width, request.Height, job->Head);
+  ScaleScreen(*request.Screen, request.Width, request.Height, p.Canvas);
+  GifRect rect = request.First ? GifRect{0, 0, request.Width, request.Height} : ChangedRect(p.Written, p.Canvas);
+  if (rect.Width == 0) rect = GifRect{0, 0, 1, 1};
+  uint32_t left = request.DelayCs;
+  GifFramePrepare(p.Canvas, rect, uint16_t(std::min(left, LongestDelayCs)), *job);
+  for (left -= std::min(left, LongestDelayCs); left > 0; left -= std::min(left, LongestDelayCs))
+    GifFrameBytes(p.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, LongestDelayCs)), job->Tail);
+  std::swap(p.Written, p.Canvas);
+  GifFramePoolSubmit(std::move(job));
+}
+
+static void Stage(GifFrameThreads& t) {
+  std::unique_lock<std::mutex> lock(t.Lock);
+  for (;;) {
+    t.Requested.wait(lock, [&] { return t.Ending || !t.Requests.empty(); });
+    if (t.Requests.empty()) return;
+    GifFrameRequest request = std::move(t.Requests.front());
+    t.Requests.pop_front();
+    t.Staging = true;
+    t.Written.notify_all();
+    lock.unlock();
+    MakeFrame(request);
+    request.Screen.reset();
+    lock.lock();
+    t.Staging = false;
+    t.Written.notify_all();
+  }
+}
+
 void GifFramePoolStart(int file, int threads) {
   GifFramePoolReset();
   GifFramePool.File = file;
@@ -152,6 +195,7 @@ void GifFramePoolStart(int file, int threads) {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &was);
   for (int i = 0; i < workers; ++i) t.Workers.emplace_back(Worker, std::ref(t));
+  t.Stage = std::thread(Stage, std::ref(t));
   pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
@@ -192,11 +236,23 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
   WriteFinished(t, lock);
 }
 
+void GifFramePoolFrame(GifFrameRequest request) {
+  if (!GifFramePool.Threads) {
+    MakeFrame(request);
+    return;
+  }
+  GifFrameThreads& t = *GifFramePool.Threads;
+  std::unique_lock<std::mutex> lock(t.Lock);
+  t.Written.wait(lock, [&] { return t.Requests.size() < t.MaxFrames; });
+  t.Requests.push_back(std::move(request));
+  t.Requested.notify_one();
+}
+
 void GifFramePoolDrain() {
   if (!GifFramePool.Threads) return;
   GifFrameThreads& t = *GifFramePool.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  HelpUntil(t, lock, [&] { return t.Frames.empty() && !t.Writing; });
+  t.Written.wait(lock, [&] { return t.Requests.empty() && !t.Staging && t.Frames.empty() && !t.Writing; });
 }
 
 int GifFramePoolError() {
@@ -210,6 +266,8 @@ void GifFramePoolReset() {
   GifFramePoolDrain();
   p.Threads.reset();   // the workers end
   p.Spare.clear();
+  p.Written = IndexedScreen{};
+  p.Canvas = IndexedScreen{};
   p.File = -1;
   p.End = 0;
   p.WriteError = 0;

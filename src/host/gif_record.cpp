@@ -18,8 +18,6 @@
 
 GifRecorderRecord GifRecorder;
 
-constexpr uint32_t GifLongestDelayCs = 0xFFFF;
-
 void GifRecorderReset() {
   GifFramePoolReset();
   if (GifRecorder.File >= 0) close(GifRecorder.File);
@@ -67,30 +65,23 @@ static void CheckWrites() {
   if (const int error = GifFramePoolError()) GifOutputFailed(error);
 }
 
-// Hands the screen to the frame pool as the next frame; a delay longer than a frame can hold goes
-// on in frames of one unchanged pixel. While the size may grow the screen moves into the history.
-static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
+// Hands the screen to the frame pool as the next frame, and keeps it while the size may grow.
+static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t delayCs) {
   GifRecorderRecord& r = GifRecorder;
-  std::unique_ptr<GifFrameJob> job = GifFramePoolJob();
-  if (!r.Started) GifHeaderBytes(r.Width, r.Height, job->Head);
+  GifFramePoolFrame(GifFrameRequest{screen, delayCs, r.Width, r.Height, !r.Started});
   r.Started = true;
-  ScaleScreen(screen, r.Width, r.Height, r.Canvas);
-  GifRect rect = r.HasWritten ? ChangedRect(r.Written, r.Canvas) : GifRect{0, 0, r.Width, r.Height};
-  if (rect.Width == 0) rect = GifRect{0, 0, 1, 1};
-  uint32_t left = delayCs;
-  GifFramePrepare(r.Canvas, rect, uint16_t(std::min(left, GifLongestDelayCs)), *job);
-  for (left -= std::min(left, GifLongestDelayCs); left > 0; left -= std::min(left, GifLongestDelayCs))
-    GifFrameBytes(r.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, GifLongestDelayCs)), job->Tail);
-  GifFramePoolSubmit(std::move(job));
   CheckWrites();
-  std::swap(r.Written, r.Canvas);
-  r.HasWritten = true;
   if (r.SizeFixed) return;
-  r.HistoryBytes += screen.Pixels.size() + sizeof(GifHistoryEntry);
+  r.HistoryBytes += screen->Pixels.size() + sizeof(GifHistoryEntry);
   r.History.push_back(GifHistoryEntry{std::move(screen), delayCs});
   if (r.HistoryBytes <= GifHistoryLimitBytes) return;
   r.SizeFixed = true;
   r.History.clear();
+}
+
+// The screen moves into the frame: it is left empty.
+static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
+  WriteShared(std::make_shared<const IndexedScreen>(std::move(screen)), delayCs);
 }
 
 // A screen larger than the frames: the file is written again from the start at the size that
@@ -109,11 +100,10 @@ static void GrowFor(const IndexedScreen& screen) {
   }
   GifFramePool.End = 0;
   r.Started = false;
-  r.HasWritten = false;
   std::vector<GifHistoryEntry> history = std::move(r.History);
   r.History.clear();
   r.HistoryBytes = 0;
-  for (GifHistoryEntry& entry : history) WriteFrame(entry.Screen, entry.DelayCs);
+  for (GifHistoryEntry& entry : history) WriteShared(std::move(entry.Screen), entry.DelayCs);
 }
 
 // The card's state that the screen is made of: false when it is as the last look saw it.

@@ -3,6 +3,7 @@
 // is valid after every frame, so a run that ends any way leaves every frame so far.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ constexpr size_t GifHistoryLimitBytes = size_t(128) << 20;
 constexpr int GifLargestSide = 4096;
 
 struct GifHistoryEntry {
-  IndexedScreen Screen;   // at the mode's own size
+  std::shared_ptr<const IndexedScreen> Screen;   // at the mode's own size
   uint32_t DelayCs = 0;
 };
 
@@ -44,9 +45,7 @@ struct GifRecorderRecord {
   bool HasPending = false;
   IndexedScreen Pending, Fresh;
   uint64_t PendingMs = 0;
-  // the last frame written, at the file's size: the next frame stores only what differs from it
-  bool HasWritten = false;
-  IndexedScreen Written, Canvas;
+  // the frames written while the size may still grow
   std::vector<GifHistoryEntry> History;
   size_t HistoryBytes = 0;
 };
