@@ -1,6 +1,7 @@
-// The frame pool: a queue of segments to encode, the frames in file order, one lock over both.
-// A thread that finishes a frame's last segment joins the frame; then, unless another thread is
-// writing already, it writes every finished frame at the head of the order.
+// The frame pool: the screens waiting for the stage, a queue of segments to encode, the frames in
+// file order, one lock over them. The stage makes one frame at a time, in order, and queues its
+// segments; a thread that finishes a frame's last segment joins the frame; then, unless another
+// thread is writing already, it writes every finished frame at the head of the order.
 #include "host/gif_frame_pool.h"
 
 #include <pthread.h>
@@ -18,8 +19,8 @@
 
 struct GifFrameThreads {
   std::mutex Lock;
-  std::condition_variable Work;                           // a segment was queued, or the workers are to end
-  std::condition_variable Written;                        // a frame left the pool, or the writer stopped
+  std::condition_variable Work;       // a segment was queued, or the workers are to end
+  std::condition_variable Progress;   // a frame left the pool, the writer stopped, the stage took or made one
   std::deque<std::unique_ptr<GifFrameJob>> Frames;        // handed over, not yet written, in order
   std::deque<std::pair<GifFrameJob*, size_t>> Segments;   // waiting to be encoded
   std::deque<GifFrameRequest> Requests;                   // screens waiting for the stage
@@ -111,10 +112,10 @@ static void WriteFinished(GifFrameThreads& t, std::unique_lock<std::mutex>& lock
     lock.lock();
     Recycle(std::move(job));
     if (error != 0) GifFramePool.WriteError = error;
-    t.Written.notify_all();
+    t.Progress.notify_all();
   }
   t.Writing = false;
-  t.Written.notify_all();
+  t.Progress.notify_all();
 }
 
 // Encodes the first queued segment (the lock is held on entry and on return); the thread that
@@ -170,13 +171,13 @@ static void Stage(GifFrameThreads& t) {
     GifFrameRequest request = std::move(t.Requests.front());
     t.Requests.pop_front();
     t.Staging = true;
-    t.Written.notify_all();
+    t.Progress.notify_all();
     lock.unlock();
     MakeFrame(request);
     request.Screen.reset();
     lock.lock();
     t.Staging = false;
-    t.Written.notify_all();
+    t.Progress.notify_all();
   }
 }
 
@@ -204,7 +205,7 @@ template <typename Done>
 static void HelpUntil(GifFrameThreads& t, std::unique_lock<std::mutex>& lock, Done done) {
   while (!done()) {
     if (t.Segments.empty()) {
-      t.Written.wait(lock);
+      t.Progress.wait(lock);
       continue;
     }
     EncodeOneSegment(t, lock, GifFramePool.Table);
@@ -243,7 +244,7 @@ void GifFramePoolFrame(GifFrameRequest request) {
   }
   GifFrameThreads& t = *GifFramePool.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  t.Written.wait(lock, [&] { return t.Requests.size() < t.MaxFrames; });
+  t.Progress.wait(lock, [&] { return t.Requests.size() < t.MaxFrames; });
   t.Requests.push_back(std::move(request));
   t.Requested.notify_one();
 }
@@ -252,7 +253,7 @@ void GifFramePoolDrain() {
   if (!GifFramePool.Threads) return;
   GifFrameThreads& t = *GifFramePool.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  t.Written.wait(lock, [&] { return t.Requests.empty() && !t.Staging && t.Frames.empty() && !t.Writing; });
+  t.Progress.wait(lock, [&] { return t.Requests.empty() && !t.Staging && t.Frames.empty() && !t.Writing; });
 }
 
 int GifFramePoolError() {
