@@ -11,7 +11,7 @@ namespace {
 
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
-constexpr size_t TableEntries = size_t(MaxCodes) << 8;   // a key is prefix << 8 | pixel
+constexpr size_t TableEntries = size_t(MaxCodes) << 8;   // a key is prefix << 8 | pixel at most
 
 // Bits appended least significant first to a buffer with 8 bytes of room past the bits: each put
 // is one 8-byte store of the accumulator, and the pointer moves by the whole bytes in it.
@@ -113,6 +113,9 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   const int clear = 1 << options.MinCodeSize;
   const int firstFree = clear + 2;
   const uint32_t rootMask = uint32_t(clear - 1);
+  // a key is prefix << shift | pixel: the fewer the colours, the denser (and the more of it in
+  // the caches) the part of the table in use
+  const int shift = options.MinCodeSize < 8 ? options.MinCodeSize : 8;
   out.Bytes.resize(OutputBound(count, options));
   uint8_t* const start = out.Bytes.data();
   BitWriter w{start};
@@ -133,7 +136,7 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   int current = count > 0 ? int(pixels[0] & rootMask) : -1;
   for (size_t at = 1; at < count; ++at) {
     const uint32_t p = pixels[at] & rootMask;
-    const uint32_t key = uint32_t(current) << 8 | p;
+    const uint32_t key = uint32_t(current) << shift | p;
     if (const int found = child[key]) {
       current = found;
       continue;
