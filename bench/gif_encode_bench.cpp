@@ -1,6 +1,8 @@
-// The --gif frame encoder against giflib's: one 1024x768 frame in 256 colours (a photograph-like
-// picture and a flat drawing), ours (LZW, local colour table, sub-blocks) against EGifPutLine
-// writing the same image into memory, and the ratio between them.
+// The --gif frame encoder against giflib's: one 1024x768 frame (a photograph-like picture in 256
+// colours and a flat drawing in 16), ours (LZW in segments, local colour table, sub-blocks) on one
+// thread with its table kept from frame to frame as the frame pool's threads keep theirs, against
+// EGifPutLine writing the same image into memory; and ours against the same frame coded with one
+// table through the whole frame (what the segments cost, in time and in bytes).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -11,6 +13,7 @@
 
 #include "bench_screens.h"
 #include "gif_encoder/pictures.h"
+#include "host/gif_lzw.h"
 #include "host/gif_writer.h"
 #include "median_rates.h"
 
@@ -33,10 +36,29 @@ IndexedScreen CanvasOf(const Frame& f) {
 
 void Ours(benchmark::State& state, const Frame& f) {
   const IndexedScreen canvas = CanvasOf(f);
+  LzwTable table;
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    GifFrameJob job;
+    GifFramePrepare(canvas, GifRect{0, 0, Width, Height}, 300, job);
+    for (size_t i = 0; i < job.Segments.size(); ++i) GifFrameEncodeSegment(job, i, table);
+    GifFrameJoin(job);
+    bytes = std::move(job.Bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = double(bytes.size());
+}
+
+// The frame's pixels coded as one stream from one table (reset when full), as before segments.
+void WholeFrame(benchmark::State& state, const Frame& f) {
+  const IndexedScreen canvas = CanvasOf(f);
+  LzwOptions options;
+  options.MinCodeSize = f.Colours > 16 ? 8 : 4;
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
     bytes.clear();
-    GifFrameBytes(canvas, GifRect{0, 0, Width, Height}, 300, bytes);
+    LzwEncode(canvas.Pixels.data(), canvas.Pixels.size(), options, bytes);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -92,6 +114,13 @@ class RatioReporter : public MedianRates {
       std::printf("%-18s %8.1f / %-8.1f %9.3fx\n", f.Label, giflib, ours, giflib / ours);
     }
     std::printf("(MP/s; ratio = our time / giflib's time)\n");
+    std::printf("\n%-18s %18s %10s\n", "frame 1024x768", "whole / segments", "ratio");
+    for (const Frame& f : Frames) {
+      double ours = 0, whole = 0;
+      if (!Rate(std::string("ours/") + f.Label, ours) || !Rate(std::string("whole-frame/") + f.Label, whole)) continue;
+      std::printf("%-18s %8.1f / %-8.1f %9.3fx\n", f.Label, whole, ours, whole / ours);
+    }
+    std::printf("(MP/s; ratio = the segments' time / one table's; the image data alone in whole-frame)\n");
   }
 };
 
@@ -101,6 +130,7 @@ int main(int argc, char** argv) {
   for (const Frame& f : Frames) {
     benchmark::RegisterBenchmark((std::string("ours/") + f.Label).c_str(), Ours, f);
     benchmark::RegisterBenchmark((std::string("giflib/") + f.Label).c_str(), Peer, f);
+    benchmark::RegisterBenchmark((std::string("whole-frame/") + f.Label).c_str(), WholeFrame, f);
   }
   return RunWithSummary<RatioReporter>(argc, argv);
 }

@@ -20,6 +20,9 @@ of the medians:
                   clock)                                                      vs  without; and the
                                                                                   GIF's size against
                                                                                   the 50 files'
+                  the same pair again with the processes allowed 4 CPUs and
+                  all the CPUs the script was started with (the frames are
+                  encoded on as many threads)
   file list       viewer --headless started in a folder of 484 GIFs: from
                   the start to the file list on screen (and the Break that
                   ends it at its first wait for a key)                        vs  ls of the folder,
@@ -42,6 +45,7 @@ import tempfile
 import time
 
 PINNED = "WHOLE_PROCESS_PINNED"
+ALL_CPUS = "WHOLE_PROCESS_ALL_CPUS"   # the CPUs the script was started with, before it pinned itself
 
 
 def parse_args():
@@ -59,6 +63,7 @@ def pin(cpu):
     if shutil.which("taskset") is None:
         sys.exit("whole_process: taskset is missing (Debian package util-linux)")
     os.environ[PINNED] = "1"
+    os.environ[ALL_CPUS] = ",".join(str(c) for c in sorted(os.sched_getaffinity(0)))
     os.execvp("taskset", ["taskset", "-c", str(cpu), sys.executable] + sys.argv)
 
 
@@ -163,15 +168,28 @@ def make_parents(picture):
 
 
 def record_gif(name, viewer, slides, folder, runs):
-    """The slide show with a 3 s delay, with and without --gif; prints the GIF's size too."""
+    """The slide show with a 3 s delay, with and without --gif, on one CPU and then with 4 and with
+    all of them (both commands under taskset); prints the GIF's size too."""
     gif = os.path.join(folder, "show.gif")
     show = [viewer, "--headless", "-k", "-w300", "-e"] + slides
+    record = show[:2] + ["--gif=" + gif] + show[2:]
     ratio = compare("--gif: the slide show over 50 pictures, each a frame of 3 s, with and without --gif",
-                    name + " --gif -k -w300 -e", show[:2] + ["--gif=" + gif] + show[2:], name + " without", show, runs)
+                    name + " --gif -k -w300 -e", record, name + " without", show, runs)
     inputs = sum(os.path.getsize(path) for path in slides)
     print("  GIF %d bytes, the 50 pictures %d bytes: %.2fx\n" % (os.path.getsize(gif), inputs,
                                                                 os.path.getsize(gif) / inputs))
-    return ratio
+    cpus = [int(c) for c in os.environ.get(ALL_CPUS, "").split(",") if c]
+    ratios = [("%s slide show with --gif / without, 1 CPU" % name, ratio)]
+    for count in sorted({min(4, len(cpus)), len(cpus)}):
+        if count < 2:
+            continue
+        allowed = ["taskset", "-c", ",".join(str(c) for c in cpus[-count:])]
+        allowed[0] = shutil.which("taskset")
+        ratios.append(("%s slide show with --gif / without, %d CPUs" % (name, count), compare(
+            "--gif: the same with the processes allowed %d CPUs (wall and CPU of all threads)" % count,
+            name + " --gif, %d CPUs" % count, allowed + record, name + " without, %d CPUs" % count,
+            allowed + show, runs)))
+    return ratios
 
 
 def main():
@@ -219,8 +237,7 @@ def main():
             results.append(("%s next to 20 000 files / next to none" % name, compare(
                 "show and exit started in a folder whose parent holds 20 000 files, and an empty one's",
                 name + " in big/start", started["big"], name + " in empty/start", started["empty"], args.runs)))
-            results.append(("%s slide show with --gif / without" % name, record_gif(name, viewer, slides, snapshots,
-                                                                                  args.runs)))
+            results.extend(record_gif(name, viewer, slides, snapshots, args.runs))
             # Both start in the folder: the viewer shows the file list of the folder it starts in.
             here = os.getcwd()
             os.chdir(folder)

@@ -1,9 +1,14 @@
 // The GIF flavour of LZW: codes written at the width a decoder reads them (growing from the
 // minimum code size plus one up to 12 bits), clear codes that reset the table, packed least
 // significant bit first. The --gif output and the test fixtures' encoder both use it.
+//
+// A long image may be encoded in segments, each from a fresh table, and the segments joined into
+// one stream with a clear code before each: a decoder resets at every clear code, so the stream
+// decodes to the pixels of all segments in turn, and the segments can be encoded at the same time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct LzwOptions {
@@ -16,9 +21,36 @@ struct LzwOptions {
   bool EndCode = true;         // end with the end-of-information code
 };
 
+// The string table, (prefix code, pixel) -> code with one entry for every pair, kept from one
+// encode to the next: each encode clears only the entries it made.
+struct LzwTable {
+  std::unique_ptr<uint16_t[]> Child;   // 4096 << 8 entries once allocated; 0: no string
+  uint32_t Made[4096] = {};            // the entries made since the last reset
+  int MadeCount = 0;
+};
+
+// A code stream that need not end on a byte: BitCount bits in Bytes (the bits above them in the
+// last byte are 0), and the width a decoder reads the code after them at.
+struct LzwBits {
+  std::vector<uint8_t> Bytes;
+  uint64_t BitCount = 0;
+  int NextWidth = 0;
+};
+
+// The pixels per segment of an image encoded in segments: enough work to hand to a thread, and
+// few enough clear codes that the data grow little (0.1 % on a 1024 x 768 photograph, 2.5 % on a
+// flat drawing, whose strings a fresh table has to learn again).
+constexpr size_t LzwSegmentPixels = size_t(1) << 17;
+
 // Appends the code stream of count pixels to out; each pixel's bits above the code size are
 // dropped.
 void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, std::vector<uint8_t>& out);
+// The codes of count pixels as they follow a clear code (no clear code in front, no end code),
+// with the table's resets when it fills; out is replaced.
+void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwTable& table, LzwBits& out);
+// Appends one stream of the segments in order: a clear code before each, the end code after the
+// last, each at the width the decoder is at.
+void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out);
 
 // Packs the codes as they are, each at the width a decoder reads it at: the width starts at
 // minCodeSize + 1, returns there after a clear code and grows when the decoder's next free code

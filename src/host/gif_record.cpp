@@ -8,17 +8,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include "host/gif_frame_pool.h"
 #include "host/gif_writer.h"
 #include "host/outputs.h"
 #include "pc/clock.h"
 
 GifRecorderRecord GifRecorder;
 
-constexpr uint32_t GifLongestDelayCs = 0xFFFF;
-
 void GifRecorderReset() {
+  GifFramePoolReset();
   if (GifRecorder.File >= 0) close(GifRecorder.File);
   GifRecorder = GifRecorderRecord{};
 }
@@ -51,52 +52,36 @@ GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
   GifRecorder.Path = path;
   GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (GifRecorder.File < 0) return GifRecordResult::Failed;
+  GifFramePoolStart(GifRecorder.File);
   GifRecorder.Width = width;
   GifRecorder.Height = height;
   GifRecorder.SizeFixed = width > 0 && height > 0;
   return GifRecordResult::Ok;
 }
 
-// Writes bytes at the end of the frames, then the trailer after them.
-static void Append(std::vector<uint8_t>& bytes) {
-  GifRecorderRecord& r = GifRecorder;
-  if (r.Failed) return;
-  bytes.push_back(GifTrailer);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(r.File, bytes.data() + done, bytes.size() - done, off_t(r.End + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      GifOutputFailed(n < 0 ? errno : ENOSPC);
-      return;
-    }
-    done += size_t(n);
-  }
-  r.End += bytes.size() - 1;
+// A failed write of the frame pool, told once.
+static void CheckWrites() {
+  if (GifRecorder.Failed) return;
+  if (const int error = GifFramePoolError()) GifOutputFailed(error);
 }
 
-// Writes the screen as the next frame; a delay longer than a frame can hold goes on in frames of
-// one unchanged pixel.
-static void WriteFrame(const IndexedScreen& screen, uint32_t delayCs) {
+// Hands the screen to the frame pool as the next frame, and keeps it while the size may grow.
+static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t delayCs) {
   GifRecorderRecord& r = GifRecorder;
-  std::vector<uint8_t> bytes;
-  if (r.End == 0) GifHeaderBytes(r.Width, r.Height, bytes);
-  ScaleScreen(screen, r.Width, r.Height, r.Canvas);
-  GifRect rect = r.HasWritten ? ChangedRect(r.Written, r.Canvas) : GifRect{0, 0, r.Width, r.Height};
-  if (rect.Width == 0) rect = GifRect{0, 0, 1, 1};
-  uint32_t left = delayCs;
-  GifFrameBytes(r.Canvas, rect, uint16_t(std::min(left, GifLongestDelayCs)), bytes);
-  for (left -= std::min(left, GifLongestDelayCs); left > 0; left -= std::min(left, GifLongestDelayCs))
-    GifFrameBytes(r.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, GifLongestDelayCs)), bytes);
-  Append(bytes);
-  std::swap(r.Written, r.Canvas);
-  r.HasWritten = true;
+  GifFramePoolFrame(GifFrameRequest{screen, delayCs, r.Width, r.Height, !r.Started});
+  r.Started = true;
+  CheckWrites();
   if (r.SizeFixed) return;
-  r.History.push_back(GifHistoryEntry{screen, delayCs});
-  r.HistoryBytes += screen.Pixels.size() + sizeof(GifHistoryEntry);
+  r.HistoryBytes += screen->Pixels.size() + sizeof(GifHistoryEntry);
+  r.History.push_back(GifHistoryEntry{std::move(screen), delayCs});
   if (r.HistoryBytes <= GifHistoryLimitBytes) return;
   r.SizeFixed = true;
   r.History.clear();
+}
+
+// The screen moves into the frame: it is left empty.
+static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
+  WriteShared(std::make_shared<const IndexedScreen>(std::move(screen)), delayCs);
 }
 
 // A screen larger than the frames: the file is written again from the start at the size that
@@ -105,17 +90,20 @@ static void GrowFor(const IndexedScreen& screen) {
   GifRecorderRecord& r = GifRecorder;
   if (r.SizeFixed || (screen.Width <= r.Width && screen.Height <= r.Height)) return;
   GifSizeFor(std::max(screen.Width, r.Width), std::max(screen.Height, r.Height), r.Width, r.Height);
-  if (r.End == 0) return;
+  if (!r.Started) return;
+  GifFramePoolDrain();
+  CheckWrites();
+  if (r.Failed) return;
   if (ftruncate(r.File, 0) != 0) {
     GifOutputFailed(errno);
     return;
   }
-  r.End = 0;
-  r.HasWritten = false;
+  GifFramePool.End = 0;
+  r.Started = false;
   std::vector<GifHistoryEntry> history = std::move(r.History);
   r.History.clear();
   r.HistoryBytes = 0;
-  for (const GifHistoryEntry& entry : history) WriteFrame(entry.Screen, entry.DelayCs);
+  for (GifHistoryEntry& entry : history) WriteShared(std::move(entry.Screen), entry.DelayCs);
 }
 
 // The card's state that the screen is made of: false when it is as the last look saw it.
@@ -184,6 +172,9 @@ void GifRecordFinish() {
     const uint64_t length = Centiseconds(FrameClockMs()) - Centiseconds(r.PendingMs);
     WriteFrame(r.Pending, uint32_t(std::max<uint64_t>(length, 2)));
   }
-  if (close(r.File) != 0) GifOutputFailed(errno);
+  GifFramePoolDrain();   // every frame in flight written
+  CheckWrites();
+  GifFramePoolReset();
+  if (close(r.File) != 0 && !r.Failed) GifOutputFailed(errno);
   r.File = -1;
 }

@@ -3,6 +3,7 @@
 // is valid after every frame, so a run that ends any way leaves every frame so far.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,16 @@ constexpr size_t GifHistoryLimitBytes = size_t(128) << 20;
 constexpr int GifLargestSide = 4096;
 
 struct GifHistoryEntry {
-  IndexedScreen Screen;   // at the mode's own size
+  std::shared_ptr<const IndexedScreen> Screen;   // at the mode's own size
   uint32_t DelayCs = 0;
 };
 
 struct GifRecorderRecord {
-  // the file, where its trailer is (the next frame goes there), and whether a write failed
+  // the file, whether its header is written (the frame pool writes, in order), and whether a write
+  // failed
   std::string Path;
   int File = -1;
-  uint64_t End = 0;
+  bool Started = false;
   bool Failed = false;
   // the frames' size: given (--gif-size), or grown with the modes of the run
   int Width = 0, Height = 0;
@@ -43,9 +45,7 @@ struct GifRecorderRecord {
   bool HasPending = false;
   IndexedScreen Pending, Fresh;
   uint64_t PendingMs = 0;
-  // the last frame written, at the file's size: the next frame stores only what differs from it
-  bool HasWritten = false;
-  IndexedScreen Written, Canvas;
+  // the frames written while the size may still grow
   std::vector<GifHistoryEntry> History;
   size_t HistoryBytes = 0;
 };

@@ -1,9 +1,9 @@
 // GIF stream pieces for the recorder; the image data go through the LZW encoder.
 #include "host/gif_writer.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "host/gif_lzw.h"
+#include <utility>
 
 static void PutU16(std::vector<uint8_t>& out, int value) {
   out.push_back(uint8_t(value & 0xFF));
@@ -52,29 +52,77 @@ static void PutSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& 
   out.push_back(0);
 }
 
-void GifFrameBytes(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, std::vector<uint8_t>& out) {
+// A number with the highest bit of the largest colour index among count pixels: all of them or-ed,
+// eight at a time.
+static int HighestIndexBits(const uint8_t* pixels, size_t count) {
+  uint64_t bits = 0;
+  size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, pixels + at, 8);
+    bits |= eight;
+  }
+  for (; at < count; ++at) bits |= pixels[at];
+  for (int shift = 32; shift >= 8; shift /= 2) bits |= bits >> shift;
+  return int(bits & 0xFF);
+}
+
+void GifFramePrepare(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, GifFrameJob& job) {
+  job.Pixels.resize(size_t(rect.Width) * size_t(rect.Height));
+  for (int y = 0; y < rect.Height; ++y) {
+    const uint8_t* row = &canvas.Pixels[size_t(rect.Top + y) * size_t(canvas.Width) + size_t(rect.Left)];
+    std::memcpy(&job.Pixels[size_t(y) * size_t(rect.Width)], row, size_t(rect.Width));
+  }
+  std::vector<uint8_t>& out = job.Head;
   PutGraphicControl(out, delayCs);
   out.push_back(0x2C);
   PutU16(out, rect.Left);
   PutU16(out, rect.Top);
   PutU16(out, rect.Width);
   PutU16(out, rect.Height);
-  const int bits = TableBits(canvas.Colours);
+  const int bits = TableBits(HighestIndexBits(job.Pixels.data(), job.Pixels.size()) + 1);
   out.push_back(uint8_t(0x80 | bits));   // a local table, not interlaced
   for (int i = 0; i < 2 << bits; ++i)
     for (int c = 0; c < 3; ++c) out.push_back(i < canvas.Colours ? canvas.Palette[i][c] : 0);
-  LzwOptions lzw;
-  lzw.MinCodeSize = bits + 1 < 2 ? 2 : bits + 1;
-  out.push_back(uint8_t(lzw.MinCodeSize));
-  std::vector<uint8_t> pixels;
-  pixels.reserve(size_t(rect.Width) * size_t(rect.Height));
-  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
-    const uint8_t* row = &canvas.Pixels[size_t(y) * size_t(canvas.Width) + size_t(rect.Left)];
-    pixels.insert(pixels.end(), row, row + rect.Width);
+  job.MinCodeSize = bits + 1 < 2 ? 2 : bits + 1;
+  out.push_back(uint8_t(job.MinCodeSize));
+  job.Segments.resize((job.Pixels.size() + LzwSegmentPixels - 1) / LzwSegmentPixels);
+}
+
+void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table) {
+  const size_t start = index * LzwSegmentPixels;
+  const size_t count = std::min(LzwSegmentPixels, job.Pixels.size() - start);
+  LzwEncodeSegment(job.Pixels.data() + start, count, job.MinCodeSize, table, job.Segments[index]);
+}
+
+void GifFrameJoin(GifFrameJob& job) {
+  job.Data.clear();
+  LzwJoinSegments(job.MinCodeSize, job.Segments.data(), job.Segments.size(), job.Data);
+  job.Bytes.assign(job.Head.begin(), job.Head.end());
+  PutSubBlocks(job.Bytes, job.Data);
+  job.Bytes.insert(job.Bytes.end(), job.Tail.begin(), job.Tail.end());
+}
+
+void GifFrameBytes(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, std::vector<uint8_t>& out) {
+  GifFrameJob job;
+  GifFramePrepare(canvas, rect, delayCs, job);
+  LzwTable table;
+  for (size_t i = 0; i < job.Segments.size(); ++i) GifFrameEncodeSegment(job, i, table);
+  GifFrameJoin(job);
+  out.insert(out.end(), job.Bytes.begin(), job.Bytes.end());
+}
+
+// A row of the canvas: a copy of the row above when it comes from the same screen row, a copy of
+// the screen row at the same width, else each pixel from its column.
+static void ScaleRow(const uint8_t* from, const std::vector<int>& columns, bool sameRow, bool sameWidth, uint8_t* to) {
+  const size_t width = columns.size();
+  if (sameRow) {
+    std::memcpy(to, to - width, width);
+  } else if (sameWidth) {
+    std::memcpy(to, from, width);
+  } else {
+    for (size_t x = 0; x < width; ++x) to[x] = from[columns[x]];
   }
-  std::vector<uint8_t> data;
-  LzwEncode(pixels.data(), pixels.size(), lzw, data);
-  PutSubBlocks(out, data);
 }
 
 void ScaleScreen(const IndexedScreen& screen, int width, int height, IndexedScreen& canvas) {
@@ -85,10 +133,12 @@ void ScaleScreen(const IndexedScreen& screen, int width, int height, IndexedScre
   canvas.Pixels.resize(size_t(width) * size_t(height));
   auto columns = std::vector<int>(size_t(width));
   for (int x = 0; x < width; ++x) columns[size_t(x)] = int(int64_t(x) * screen.Width / width);
+  int64_t last = -1;
   for (int y = 0; y < height; ++y) {
-    const uint8_t* from = &screen.Pixels[size_t(int64_t(y) * screen.Height / height) * size_t(screen.Width)];
-    uint8_t* to = &canvas.Pixels[size_t(y) * size_t(width)];
-    for (int x = 0; x < width; ++x) to[x] = from[columns[size_t(x)]];
+    const int64_t row = int64_t(y) * screen.Height / height;
+    const uint8_t* from = &screen.Pixels[size_t(row) * size_t(screen.Width)];
+    ScaleRow(from, columns, row == last, width == screen.Width, &canvas.Pixels[size_t(y) * size_t(width)]);
+    last = row;
   }
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <sched.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "host/gif_frame_pool.h"
 #include "host/gif_record.h"
 #include "host/gif_writer.h"
 #include "host/host_main.h"
@@ -215,7 +217,7 @@ TEST(GifRecording, KeyScriptRunsGiveOneFramePerScreenTimedByTheVirtualClock) {
   }
 }
 
-TEST(GifRecording, TheSameRunGivesTheSameBytesAndTouchesNothingElse) {
+TEST(GifRecording, TheSameRunGivesTheSameBytesOnAnyNumberOfCpusAndTouchesNothingElse) {
   PictureFolder pictures;
   TempDir out;
   out.Write("RUN.GIF", std::string("another file whose name differs only in case"));
@@ -229,6 +231,20 @@ TEST(GifRecording, TheSameRunGivesTheSameBytesAndTouchesNothingElse) {
   EXPECT_FALSE(bytes.empty());
   EXPECT_EQ(out.Read("run.gif"), bytes);
   std::filesystem::remove_all(second.Snapshots);
+  // on one CPU the frames are encoded on the run's own thread, to the same bytes
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const GifRun third = RecordRun(pictures.Dir.Path(), out.Path(), {}, {}, keys);
+  sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(out.Read("run.gif"), bytes) << "one CPU of " << CPU_COUNT(&all);
+  std::filesystem::remove_all(third.Snapshots);
   std::map<std::string, std::string> after = FolderListing(out.Path());
   EXPECT_EQ(after.erase("run.gif"), 1u);
   EXPECT_EQ(after, before);
@@ -291,8 +307,9 @@ TEST(GifRecording, TheFileIsAWholeGifAfterEveryFrame) {
       PutCharacter(look, char('A' + look));
       GifRecordLook(true);
       ClockAdvance(100);
-      const DecodedGif gif = ReadGif(path);
       if (look == 0) continue;   // nothing written yet: the first screen's length is not known
+      GifFramePoolDrain();       // the frames in flight written
+      const DecodedGif gif = ReadGif(path);
       ASSERT_EQ(gif.Error, D_GIF_SUCCEEDED) << "after look " << look << ": " << GifErrorString(gif.Error);
       EXPECT_EQ(int(gif.Frames.size()), look) << "every screen but the one on show";
     }

@@ -1,0 +1,63 @@
+// The frames of --gif on their way to the file. A screen handed over is turned into a frame in
+// order on a stage thread (scaled to the file's size, the rectangle that changed since the frame
+// before found, its pixels taken); each frame's segments are encoded on a few worker threads (as
+// many as the CPUs this process may use, less the one the run itself is on), a bounded number of
+// frames at a time, and the frames are written in the order they came by whichever thread
+// finishes the one that is next; the file ends with a trailer after every frame. On one CPU there
+// are no threads: a frame is made, encoded and written as it comes.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "host/gif_lzw.h"
+#include "host/gif_writer.h"
+#include "pc/screen.h"
+
+struct GifFrameThreads;
+
+// A screen to become the next frame. The screen is not changed once handed over (the recorder's
+// history may hold it too).
+struct GifFrameRequest {
+  std::shared_ptr<const IndexedScreen> Screen;
+  uint32_t DelayCs = 0;        // more than a frame can hold goes on in frames of one unchanged pixel
+  int Width = 0, Height = 0;   // the file's frame size
+  bool First = false;          // the file's first frame: the header before it, the whole frame stored
+};
+
+struct GifFramePoolRecord {
+  // the file and where the next frame goes (its trailer is there); a failed write's errno, after
+  // which frames are dropped
+  int File = -1;
+  uint64_t End = 0;
+  int WriteError = 0;
+  // the workers, their queues and their lock; none without threads
+  std::unique_ptr<GifFrameThreads> Threads;
+  LzwTable Table;   // the stage's, when it encodes
+  // the stage's: the last frame made, at the file's size (the next stores only what differs), and
+  // the canvas the next is scaled into
+  IndexedScreen Written, Canvas;
+  // jobs of frames written, kept for their buffers (under the threads' lock when there are threads)
+  std::vector<std::unique_ptr<GifFrameJob>> Spare;
+};
+extern GifFramePoolRecord GifFramePool;
+
+// Starts writing at the start of file, with workers for threads CPUs (0: the CPUs this process
+// may use; 1: none).
+void GifFramePoolStart(int file, int threads = 0);
+// A job for the next frame: one of a frame written before (its buffers kept, Head and Tail
+// empty), else a new one.
+std::unique_ptr<GifFrameJob> GifFramePoolJob();
+// Hands the screen over as the next frame; waits while too many are in flight.
+void GifFramePoolFrame(GifFrameRequest request);
+// Hands the frame over: it is written after the frames before it. While too many frames are in
+// flight the caller encodes segments of them itself. The stage's, and for tests.
+void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job);
+// Waits until every screen and frame handed over is written (or dropped after a failed write); then the next
+// frame goes at GifFramePool.End, which the caller may move.
+void GifFramePoolDrain();
+// The errno of the write that failed, 0 while none did.
+int GifFramePoolError();
+// Every frame written, the workers ended; the file is left open.
+void GifFramePoolReset();
+// The CPUs this process may run on, at least 1.
+int GifFramePoolCpus();
