@@ -5,8 +5,9 @@
 // - the writer's form: LastPixels, the string's last 1 to 8 pixels (its length modulo 8, or 8)
 //   in the low bytes; StringInfo, its length and first pixel; ChunkPrefix, the code of the
 //   string without those last pixels, and above it the code of the string without its last two
-//   chunks. A string is written from it straight into the row, back to
-//   front in 8-byte chunks. Clear and end code have a length no row holds, so the test for a
+//   chunks (the run loop keeps it only for strings of more than one chunk, the only ones whose
+//   walk reads it). A string is written from it straight into the row, back to front in 8-byte
+//   chunks. Clear and end code have a length no row holds, so the test for a
 //   string that ends inside the row also finds them.
 // A new entry is the old string and one pixel more: the pixel goes into the old string's last
 // chunk, or starts a chunk of its own when that one is full. The codes are read from sub-block
@@ -21,6 +22,8 @@
 #include "gif/reader.h"
 
 static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift; }
+// The length bits of a string of 8 pixels or more.
+constexpr uint32_t LzwLongBits = LzwLengthBits & ~7u;
 static void StartLzwPicture(int16_t minimumCodeSize);
 
 LzwStateRecord LzwState;
@@ -381,17 +384,23 @@ template <uint32_t Width>
   uint8_t* at = v.At;
   const uintptr_t rowEnd = reinterpret_cast<uintptr_t>(v.RowEnd);
   // One code: false, with nothing of it taken, when the careful path must take it.
-  auto step = [&](uint64_t c) {
+  // Always inlined (in the GNU spelling both compilers take on a lambda): a call would keep the
+  // loop's state in memory.
+  auto step = [&](uint64_t c) __attribute__((always_inline)) {
     const uint32_t filled = oldInfo & 7;
     s.StringInfo[e] = oldInfo + 1;
     if (c > e) return false;
     const uint32_t info = s.StringInfo[c];
     const uint64_t length = static_cast<uint16_t>(info);
     if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) return false;
-    const uint32_t oldChunks = s.ChunkPrefix[old];
-    s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
+    // Only a string of more than one chunk reads its ChunkPrefix.
+    if (oldInfo & LzwLongBits) [[unlikely]] {
+      const uint32_t oldChunks = s.ChunkPrefix[old];
+      s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
+      if (!filled) oldLast = 0;
+    }
     const uint32_t pixel = FirstPixel(info);
-    s.LastPixels[e] = (filled ? oldLast : 0) | static_cast<uint64_t>(pixel) << (8 * filled);
+    s.LastPixels[e] = oldLast | static_cast<uint64_t>(pixel) << (8 * filled);
     s.Prefix[e] = static_cast<uint16_t>(old);
     s.Suffix[e] = static_cast<uint8_t>(pixel);
     ++e;
