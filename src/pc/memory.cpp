@@ -58,22 +58,37 @@ static void WriteLinear(uint32_t linear, uint8_t value) {
 
 uint8_t FarRead8(uint16_t segment, uint16_t offset) { return ReadLinear(Linear(segment, offset)); }
 
+// A word that lies in one region goes to it as one run of two bytes (a text cell, say), the region
+// looked up once; a word across a region's end or the segment's is two bytes.
+static const MemoryRegion* WordRegion(uint16_t offset, uint32_t linear) {
+  if (offset == 0xFFFF || linear < ConventionalSize) return nullptr;
+  const MemoryRegion* region = FindRegion(linear);
+  return region && linear + 1 < region->End ? region : nullptr;
+}
+
 uint16_t FarRead16(uint16_t segment, uint16_t offset) {
+  const uint32_t linear = Linear(segment, offset);
+  const MemoryRegion* region = WordRegion(offset, linear);
+  if (region && region->ReadBlock) {
+    uint8_t bytes[2];
+    region->ReadBlock(linear, bytes, 2);
+    return uint16_t(bytes[0] | bytes[1] << 8);
+  }
   return uint16_t(FarRead8(segment, offset) | FarRead8(segment, uint16_t(offset + 1)) << 8);
 }
 
 void FarWrite8(uint16_t segment, uint16_t offset, uint8_t value) { WriteLinear(Linear(segment, offset), value); }
 
-// A word outside conventional memory (a text cell, say) goes to its region as one run.
 void FarWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
   const uint32_t linear = Linear(segment, offset);
-  if (linear + 1 < ConventionalSize || offset == 0xFFFF) {
-    FarWrite8(segment, offset, uint8_t(value));
-    FarWrite8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+  const MemoryRegion* region = WordRegion(offset, linear);
+  if (region && region->WriteBlock) {
+    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    region->WriteBlock(linear, bytes, 2);
     return;
   }
-  const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-  FarWriteBlock(segment, offset, bytes, 2);
+  FarWrite8(segment, offset, uint8_t(value));
+  FarWrite8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
 
 // The largest run from linear that stays inside one region (or inside plain RAM / empty space),

@@ -159,6 +159,11 @@ static void VideoReadBlock(uint32_t linear, uint8_t* destination, uint32_t count
     std::memcpy(destination, &Vga.Vram[at], count);
     return;
   }
+  at = Vga.TextBase + offset;
+  if (!Chained() && OddEven() && at + count <= Vga.Vram.size()) {
+    std::memcpy(destination, &Vga.Vram[at], count);
+    return;
+  }
   for (uint32_t i = 0; i < count; ++i) destination[i] = WindowRead(offset + i);
 }
 
