@@ -43,6 +43,36 @@ TEST(Memory, BlockCopiesGoThroughTheRegionAndWrapInTheSegment) {
   EXPECT_EQ(0, memcmp(back, bytes, 4));
 }
 
+int BlockWrites = 0;
+void WriteRegionBlock(uint32_t linear, const uint8_t* source, uint32_t count) {
+  ++BlockWrites;
+  std::copy(source, source + count, RegionBytes + (linear - 0xD0000));
+}
+void ReadRegionBlock(uint32_t linear, uint8_t* destination, uint32_t count) {
+  std::copy(RegionBytes + (linear - 0xD0000), RegionBytes + (linear - 0xD0000) + count, destination);
+}
+
+// A word inside a region goes to it as one run; a word at the segment's last offset wraps within
+// the segment, and one across the region's end writes only its byte inside.
+TEST(Memory, WordsGoToTheirRegionWholeOrByteByByteAtAnEdge) {
+  MemoryReset();
+  std::fill(std::begin(RegionBytes), std::end(RegionBytes), 0);
+  MapRegion(MemoryRegion{0xD0000, 0xE0000, ReadRegion, WriteRegion, ReadRegionBlock, WriteRegionBlock});
+  BlockWrites = 0;
+  FarWrite16(0xD000, 0x0010, 0xBEEF);
+  EXPECT_EQ(BlockWrites, 1);
+  EXPECT_EQ(RegionBytes[0x10], 0xEF);
+  EXPECT_EQ(RegionBytes[0x11], 0xBE);
+  EXPECT_EQ(FarRead16(0xD000, 0x0010), 0xBEEF);
+  FarWrite16(0xD000, 0xFFFF, 0x1234);   // D000:FFFF, then D000:0000
+  EXPECT_EQ(RegionBytes[0xFFFF], 0x34);
+  EXPECT_EQ(RegionBytes[0x0000], 0x12);
+  EXPECT_EQ(FarRead16(0xD000, 0xFFFF), 0x1234);
+  FarWrite16(0xDFFF, 0x000F, 0x5678);   // DFFFFh in the region, E0000h outside it
+  EXPECT_EQ(RegionBytes[0xFFFF], 0x78);
+  EXPECT_EQ(FarRead16(0xDFFF, 0x000F), 0xFF78);
+}
+
 // A reset zeroes every byte written since the last one, however it was written, and memory
 // never written reads 0 too.
 TEST(Memory, ResetZeroesWhatWasWritten) {
