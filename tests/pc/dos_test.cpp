@@ -237,6 +237,28 @@ TEST_F(DosFiles, ASearchAgainSeesEveryChangeToTheDirectory) {
   EXPECT_EQ(found.Id, IdOfPath(Dir.Path() + "/c.gif"));
 }
 
+// A link is looked at to know what it leads to: one to a file is listed as that file (under its
+// identity), one to a directory only when directories are asked for, a dangling one not at all.
+TEST_F(DosFiles, LinksAreListedAsWhatTheyLeadTo) {
+  const std::string target = Dir.Write("real.gif", "r");
+  Dir.Write("pics/inside.gif", "i");
+  ASSERT_EQ(0, symlink(target.c_str(), (Dir.Path() + "/link.gif").c_str()));
+  ASSERT_EQ(0, symlink((Dir.Path() + "/pics").c_str(), (Dir.Path() + "/dirlink.gif").c_str()));
+  ASSERT_EQ(0, symlink((Dir.Path() + "/gone").c_str(), (Dir.Path() + "/dangling.gif").c_str()));
+  Start();
+  std::vector<std::pair<std::string, uint8_t>> seen;
+  DosFindData found;
+  for (int16_t result = DosFindFirst("*.GIF", 0x10, found); result == DosOk; result = DosFindNext(found)) {
+    seen.emplace_back(found.Name, found.Attribute);
+    if (std::string(found.Name) == "LINK.GIF") {
+      EXPECT_EQ(found.Id, IdOfPath(target));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint8_t>>{
+                      {"DIRLINK.GIF", 0x10}, {"LINK.GIF", 0x20}, {"REAL.GIF", 0x20}}));
+  EXPECT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"LINK.GIF", "REAL.GIF"}));
+}
+
 TEST_F(DosFiles, WildcardPatternsMatchAsDosDoes) {
   for (const char* name : {"a.gif", "ab.gif", "notes.txt", "readme", "pics/sub.gif"}) Dir.Write(name, "x");
   Start();
