@@ -40,7 +40,7 @@ struct HeadlessRecord {
   std::string SnapshotDir;
   int Snapshots = 0;             // blocking reads seen, each a numbered snapshot
   bool SnapshotFailed = false;   // an image or text file could not be written
-  IndexedScreen Shot;            // the screen of the last snapshot, its memory kept for the next
+  IndexedScreen Shot;            // a snapshot's rendering (all but 256-colour screens), kept for the next
   std::FILE* TraceFile = nullptr;
   std::string TracePath;   // what TraceFile was opened as, for a message
   std::vector<std::string>* TraceLines = nullptr;

@@ -168,8 +168,8 @@ bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE*
   bool written = file && write(file);
   if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
   // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
-  // at once (its guard against an empty file after a crash), which costs more than the whole
-  // snapshot; the new file is whole before the old one goes.
+  // at once (its guard against an empty file after a crash), a third of a 1024 x 768 snapshot's
+  // time; the new file is whole before the old one goes.
   if (written && (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0)
     return true;
   const int saved = errno;

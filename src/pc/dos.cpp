@@ -35,8 +35,9 @@ struct OpenFile {
 struct Search {
   bool Active = false;
   uint32_t Started = 0;   // for reusing the oldest slot
-  int Folder = -1;        // the directory, open while the search runs: each match is looked at through it
-  uint64_t Device = 0;    // the directory's device, which the files its entries name are on
+  int Folder =
+      -1;   // the directory, open while the search runs: a link or an entry of unknown type is looked at through it
+  uint64_t Device = 0;   // the directory's device, which the files its entries name are on
   uint16_t Attributes = 0;
   std::vector<DosName> Candidates;
   size_t Next = 0;
@@ -225,8 +226,8 @@ int16_t DosDelete(const char* path) { return TracedDelete(path, nullptr); }
 int16_t DosDeleteFile(const char* path, const DosFileId& id) { return TracedDelete(path, &id); }
 
 // The candidates of one search in host-name order: the entries whose DOS name matches the
-// pattern and that the directory does not already say are neither files nor directories. Each is
-// looked at only when it is handed out, so a search that is abandoned early costs little.
+// pattern and that the directory does not already say are neither files nor directories. An entry
+// that needs a look is looked at only when it is handed out.
 static void CollectCandidates(const std::string& directory, const std::string& pattern,
                               std::vector<DosName>& candidates) {
   std::vector<DosName> entries;

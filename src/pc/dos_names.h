@@ -18,7 +18,8 @@ bool IsShortName(const std::string& name);
 // Lists a host directory in host-name order with the DOS name of each entry, naming the entries
 // that have none yet. A DOS name, once given, stays with its host name for the PC's lifetime, even
 // after the file is gone, and is never given to another entry, so names handed out by a search
-// keep naming the same file. False when the directory cannot be read.
+// keep naming the same file. A directory whose inode says it is unchanged since its last listing
+// is not read again. False when the directory cannot be read.
 bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entries);
 // DOS wildcard match of an 8.3 name ("*.GIF", "A?C", "*"), without regard to case.
 bool MatchPattern(const std::string& pattern, const std::string& dosName);
