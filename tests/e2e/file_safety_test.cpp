@@ -203,6 +203,33 @@ TEST_P(FileSafety, AnOutputThatCannotBeWrittenIsSaidOnceAndEndsWithItsOwnStatus)
   EXPECT_EQ(before, disk.Listing());
 }
 
+// Snapshots replace the files of their own names and nothing else in their folder: not a name
+// that differs only in case, not one that only begins like a snapshot's; no temporary is left.
+TEST_P(FileSafety, SnapshotsReplaceOnlyTheirOwnNames) {
+  TempDir disk;
+  disk.Write("pic.gif", Picture(1));
+  TempDir out;
+  for (const char* name : {"0001.png", "0002.png", "final.png", "final.txt", "0001.PNG", "Final.txt", "0001.png.keep",
+                           "0099.png", "notes.txt"})
+    out.Write(name, std::string("old ") + name);
+  const Listing before = out.Listing();
+  ViewerRun run = NewRun();
+  run.Headless = false;
+  run.WorkDir = disk.Path();
+  run.HostArgs = {"--headless", "--snapshots=" + out.Path(), "--keys=Space"};
+  run.Args = {"pic.gif"};
+  ViewerResult result = RunViewer(run);
+  EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+  Listing after = out.Listing();
+  for (const char* name : {"0001.png", "0002.png", "final.png", "final.txt"}) {   // the run's two waits
+    EXPECT_NE(after[name], before.at(name)) << name << " was not replaced";
+    after[name] = before.at(name);
+  }
+  EXPECT_EQ(after, before);   // every other file as it was, and no file more
+  ScreenImage image;
+  EXPECT_EQ(PngResult::Ok, ReadPng(out.Path() + "/0001.png", image));
+}
+
 // A key recording comes from a window; a headless run writes no file for it.
 TEST_P(FileSafety, AHeadlessRunRecordsNothing) {
   TempDir disk;
