@@ -35,10 +35,11 @@ static void CopyCut(char* destination, size_t size, const char* text) {
   destination[n] = 0;
 }
 
-// Marks the collection entry of the deleted file with "?": the first one listed as that file.
-static void MarkDeleted(const DosFileId& id) {
+// Marks with "?" the collection entry the deleted file was opened by (its directory and name):
+// another name of the same file (a hard link) is another entry and keeps its name.
+static void MarkDeleted(const PictureFile& file) {
   for (int16_t i = 0; FileList.Collection && i < FileList.CollectionCount; ++i) {
-    if (EntryIdOf(FileList.Collection[i]) != id) continue;
+    if (!EntryOpenedAs(FileList.Collection[i], file)) continue;
     FileList.Collection[i][0] = '?';
     return;
   }
@@ -61,7 +62,7 @@ static void AskAndDeleteShown() {
   const PictureFile& file = LineStore.ScreenFile;
   if (!file.Known || !ConfirmDelete(file.Path)) return;
   DosChangeDir(file.Base);
-  if (DosDeleteFile(file.Path, file.Id) == DosOk) MarkDeleted(file.Id);
+  if (DosDeleteFile(file.Path, file.Id) == DosOk) MarkDeleted(file);
 }
 
 // True while the screen shows the picture that Drop took out of the play list: the decode it
@@ -124,11 +125,24 @@ void ReverseOrder() {
 // of it. Drawn stretched, its last row is on line (h - 1) + (h - 1) / 5 below the centring
 // offset.
 static bool ScreenPictureFits() {
-  uint32_t w = SavedInfo.ScreenWidth, h = SavedInfo.ScreenHeight;
+  uint32_t w = LineStore.ScreenInfo.ScreenWidth, h = LineStore.ScreenInfo.ScreenHeight;
   if (w > VideoState.ModeWidth) return false;
   if (h == 0) return true;
   uint32_t last = LineStore.ScreenStretched ? (h - 1) + (h - 1) / 5 : h - 1;
   return last + uint32_t(VideoState.OffsetY) < VideoState.ModeHeight;
+}
+
+// Decodes the file of the picture on the screen into the store again, whole, by the path it was
+// opened by: the play list's neighbour of the store's entry need not be that picture (files were
+// skipped, R loaded the other neighbour). The screen's mode and centring stay, as for any load.
+static void DecodeScreenFile() {
+  const PictureFile file = LineStore.ScreenFile;
+  PreloadState.ScreenVideo = VideoState;
+  KeptValue<VideoStateRecord> screen(VideoState);
+  CurrentInfo = LineStore.ScreenInfo;
+  DecodeOutcome.Stopped = 0;
+  DosChangeDir(file.Base);
+  DecodeOutcome.StoreComplete = file.Known && ShowGif(file.Path, StoreRow) == ResultOk;
 }
 
 // Puts the picture on the screen into the store: captured when it is all on the screen,
@@ -140,9 +154,7 @@ static void StoreScreenPicture(uint16_t mode) {
     return;
   }
   VideoState.ModeNumber = mode;
-  StepIndex(-1);
-  LoadWithSkip();
-  StepIndex(1);
+  DecodeScreenFile();
 }
 
 // The picture on the screen in the mode the key asks for: the mode choice by size is off until

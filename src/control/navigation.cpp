@@ -45,9 +45,12 @@ static bool LoadFirstThatOpens() {
 
 // Into the store, the screen still shows the picture before: its mode and centring stay the
 // program's however the decode ends (a restart or the end of the program included), and the
-// store is marked as holding a picture or not.
+// store is marked as holding a picture or not. The reader keeps the old CurrentInfo in SavedInfo,
+// so the load starts from the screen's: SavedInfo then describes the picture on the screen during
+// and after the load, whatever the store held before (R loads another picture than the one shown).
 bool LoadWithSkip() {
   if (!LineStore.StoreActive) return LoadFirstThatOpens();
+  if (LineStore.ScreenPicture != 0) CurrentInfo = LineStore.ScreenInfo;
   PreloadState.ScreenVideo = VideoState;
   KeptValue<VideoStateRecord> screen(VideoState);
   const bool loaded = LoadFirstThatOpens();

@@ -159,6 +159,15 @@ static bool CursorPath(char* path, const char* suffix) {
   return n >= 0 && size_t(n) < EntryPathSize;
 }
 
+// The file the name under the cursor leads to as the question appears, when it is the file the
+// collection listed under that name; otherwise the listed identity, which no file as it is now
+// matches, so y deletes nothing.
+static DosFileId SeenNow(const char* path, const char* entry) {
+  const DosFileId listed = EntryIdOf(entry);
+  DosFileId now;
+  return DosPathIdentity(path, now) == DosOk && now.SameNode(listed) ? now : listed;
+}
+
 // Ctrl-D: asks, and on y deletes the file under the cursor, the one the collection listed under
 // that name, and marks its name with "?"; a delete that fails (the file is gone, read-only, or
 // another file now has its path) leaves the name as it was. The prompt may show the path cut;
@@ -167,7 +176,7 @@ static void DeleteUnderCursor() {
   char path[EntryPathSize];
   char* entry = FileList.Collection[CursorIndex()];
   DosChangeDir(FileList.StartDir);
-  if (CursorPath(path, ".GIF") && DeleteWithPrompt(path, EntryIdOf(entry))) entry[0] = '?';
+  if (CursorPath(path, ".GIF") && DeleteWithPrompt(path, SeenNow(path, entry))) entry[0] = '?';
   DrawScreen();
 }
 

@@ -43,6 +43,23 @@ static bool EnterDirectory(const char* token) {
   return DosChangeDir(token) == DosOk;
 }
 
+// How the list names the directory just entered from token: by the DOS names the PC gave its
+// folders, from the starting directory when it lies below it, else from the root; the token
+// itself when it is the starting directory. A host folder's name as typed ("my pictures") could
+// also be read as its case twin ("MY PICTURES") once upper-cased; its DOS name cannot.
+static void SpellEntered(const char* token, char* spelling) {
+  char current[DirTokenSize];
+  const char* start = FileList.StartDir;
+  const size_t n = std::strlen(start);
+  const bool rooted = n > 0 && start[n - 1] == '\\';
+  const char* kept = token;
+  if (DosCurrentDir(current, DirTokenSize) == DosOk && std::strcmp(current, start) != 0) {
+    const bool below = std::strncmp(current, start, n) == 0 && (rooted || current[n] == '\\');
+    kept = below ? current + n + (rooted ? 0 : 1) : current;
+  }
+  std::memmove(spelling, kept, std::strlen(kept) + 1);
+}
+
 static int16_t CountUsableDirectories() {
   char token[DirTokenSize];
   int16_t usable = 0;
@@ -70,6 +87,7 @@ static int16_t CountingPass(int16_t tableSize) {
   for (const char* at = FileList.DirList; (at = NextDirectory(at, token));) {
     if (!EnterDirectory(token)) continue;
     if (FileList.DirCount >= tableSize) break;   // a directory that could not be entered before
+    SpellEntered(token, token);
     char* text = static_cast<char*>(FileListAllocate(std::strlen(token) + 1));
     std::strcpy(text, token);
     FileList.DirTable[FileList.DirCount++] = text;
@@ -119,10 +137,11 @@ static int16_t CollectingPass(int16_t total) {
   NextDirectory(nullptr, nullptr);
   int16_t next = 0;   // where the next directory of the list lies in DirTable
   for (const char* at = FileList.DirList; (at = NextDirectory(at, token)) && next < FileList.DirCount;) {
+    if (!EnterDirectory(token)) continue;
+    SpellEntered(token, token);
     int16_t dirIndex = TableIndexOf(token, next);
     if (dirIndex < 0) continue;
     next = int16_t(dirIndex + 1);
-    if (!EnterDirectory(token)) continue;
     bool more = SearchGifFiles([&](const DosFindData& found) {
       FileList.Collection[count++] = MakeEntry(found, dirIndex);
       return count < total && count < PickerScreen.PerScreen;

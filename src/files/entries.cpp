@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/letter_case.h"
 #include "base/results.h"
 #include "files/file_list.h"
 #include "gif/reader.h"
@@ -53,6 +54,18 @@ const char* EntryDirectory(const char* entry) {
   if (!collected || !FileList.DirTable) return nullptr;
   uint8_t index = DirIndexOf(entry);
   return index < FileList.DirCount ? FileList.DirTable[index] : nullptr;
+}
+
+bool EntryOpenedAs(const char* entry, const PictureFile& file) {
+  const char* directory = EntryDirectory(entry);
+  if (!file.Known || !directory || std::strcmp(file.Base, FileList.StartDir) != 0) return false;
+  const size_t length = std::strlen(directory);
+  if (std::strncmp(file.Path, directory, length) != 0 || file.Path[length] != '\\') return false;
+  const char* name = file.Path + length + 1;
+  size_t i = 0;
+  for (; entry[i]; ++i)
+    if (name[i] != char(UpperCase(uint8_t(entry[i])))) return false;
+  return name[i] == 0 || std::strcmp(name + i, ".GIF") == 0;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Operations on play-list entries: copy, release, remove, open.
 #pragma once
 #include <cstdint>
+#include "gif/reader.h"
 #include "pc/dos.h"
 
 // A collected entry's block for a file found as name in DirTable[dirIndex].
@@ -13,3 +14,6 @@ int16_t RemoveEntry(char** list, int16_t index, int16_t* count);
 int16_t OpenEntry(const char* entry);
 // The directory text an entry's file lies in, for paths: DirTable at its DirIndex, or none.
 const char* EntryDirectory(const char* entry);
+// Whether file is what OpenEntry opened for this collected entry: from the starting directory,
+// the entry's directory and its name, bare or with ".GIF", as the reader names it.
+bool EntryOpenedAs(const char* entry, const PictureFile& file);

@@ -182,7 +182,36 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   return DosOk;
 }
 
-static DosFileId IdOf(const struct stat& info) { return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
+static int64_t Nanoseconds(const struct timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+// The device and inode only, as a directory entry tells them.
+static DosFileId NodeOf(const struct stat& info) { return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
+
+// The identity of the file info describes, with its birth time where the host tells it (looked up
+// again through folder and name: AT_EMPTY_PATH with an empty name for folder itself).
+static DosFileId IdentityOf(const struct stat& info, int folder, const char* name, int flags) {
+  DosFileId id = NodeOf(info);
+  id.Size = int64_t(info.st_size);
+  id.ModifiedNs = Nanoseconds(info.st_mtim);
+  id.ChangedNs = Nanoseconds(info.st_ctim);
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx extended;
+  if (statx(folder, name, flags, STATX_BTIME, &extended) == 0 && (extended.stx_mask & STATX_BTIME))
+    id.BornNs = int64_t(extended.stx_btime.tv_sec) * 1000000000 + extended.stx_btime.tv_nsec;
+#else
+  (void)folder, (void)name, (void)flags;
+#endif
+  return id;
+}
+
+int16_t DosPathIdentity(const char* path, DosFileId& id) {
+  std::string hostPath;
+  int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
+  struct stat info;
+  if (result == DosOk && stat(hostPath.c_str(), &info) != 0) result = DosFileNotFound;
+  if (result == DosOk) id = IdentityOf(info, AT_FDCWD, hostPath.c_str(), 0);
+  return result;
+}
 
 static bool WriteProtected(const struct stat& info) { return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
@@ -190,7 +219,7 @@ int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
   OpenFile* file = FileOf(handle);
   struct stat info;
   if (!file || fstat(file->Descriptor, &info) != 0) return DosBadHandle;
-  id = IdOf(info);
+  id = IdentityOf(info, file->Descriptor, "", AT_EMPTY_PATH);
   return DosOk;
 }
 
@@ -208,7 +237,7 @@ static int16_t DeleteHost(const char* path, const DosFileId* expected) {
   if (folder < 0) return DosPathNotFound;
   struct stat info;
   if (fstatat(folder, name.c_str(), &info, 0) != 0) result = DosFileNotFound;
-  else if (expected && IdOf(info) != *expected) result = DosFileNotFound;
+  else if (expected && IdentityOf(info, folder, name.c_str(), 0) != *expected) result = DosFileNotFound;
   else if (!S_ISREG(info.st_mode) || WriteProtected(info)) result = DosAccessDenied;
   else if (unlinkat(folder, name.c_str(), 0) != 0) result = DosAccessDenied;
   close(folder);
@@ -251,7 +280,7 @@ static bool DescribeMatch(const Search& search, const DosName& entry, DosFindDat
     if (search.Folder < 0 || fstatat(search.Folder, entry.Host.c_str(), &info, 0) != 0) return false;
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
     isDirectory = S_ISDIR(info.st_mode);
-    id = IdOf(info);
+    id = NodeOf(info);
   }
   if (isDirectory && !(search.Attributes & 0x10)) return false;
   std::memcpy(found.Name, entry.Dos.c_str(), entry.Dos.size() + 1);   // at most 12 + 1

@@ -18,12 +18,20 @@ constexpr int16_t DosNoMoreFiles = 18;
 constexpr int16_t DosSeekError = 25;
 constexpr int16_t DosBufferTooSmall = 122;   // the current directory does not fit the buffer
 
-// Which host file a handle or a search result is (its device and inode), so that a later delete
-// can make sure a path still leads to the same file. All zero: no file.
+// Which host file a handle or a path is, and as what it was seen: its device and inode, and what a
+// new file given the same inode number, or the file written over in place, cannot share with it
+// (its size, its modification and change times to the nanosecond, its birth time where the file
+// system keeps one). A later delete removes a path only while it leads to the file so seen.
+// A search tells only the device and inode (it looks at no file); all zero: no file.
 struct DosFileId {
   uint64_t Device = 0;
   uint64_t Inode = 0;
+  int64_t Size = 0;
+  int64_t ModifiedNs = 0;
+  int64_t ChangedNs = 0;
+  int64_t BornNs = 0;   // 0 where the file system gives none
   bool operator==(const DosFileId&) const = default;
+  bool SameNode(const DosFileId& other) const { return Device == other.Device && Inode == other.Inode; }
 };
 
 // The disk transfer area of a directory search: what the host directory's entry tells, so that a
@@ -48,8 +56,10 @@ int16_t DosDelete(const char* path);
 // 41h for one known file: deletes what path names only when it is still the file id names;
 // otherwise nothing is deleted and the result is DosFileNotFound.
 int16_t DosDeleteFile(const char* path, const DosFileId& id);
-// The file an open handle reads.
+// The file an open handle reads, as it is now.
 int16_t DosFileIdentity(uint16_t handle, DosFileId& id);
+// The file path leads to, as it is now (looked at, not opened); DosFileNotFound when none.
+int16_t DosPathIdentity(const char* path, DosFileId& id);
 int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& found);   // 4Eh
 int16_t DosFindNext(DosFindData& found);                                              // 4Fh
 int16_t DosChangeDir(const char* path);                                               // 3Bh

@@ -103,6 +103,7 @@ void BeginPicture() {
   }
   LineStore.ScreenPicture = number;
   LineStore.ScreenFile = GifReader.Opened;
+  LineStore.ScreenInfo = CurrentInfo;
   LineStore.ScreenStretched = Settings.Stretch;
 }
 
@@ -176,6 +177,7 @@ void Redisplay() {
   DrawFromStore(int16_t(CurrentInfo.ScreenWidth));
   LineStore.ScreenPicture = LineStore.StorePicture;
   LineStore.ScreenFile = LineStore.StoreFile;
+  LineStore.ScreenInfo = CurrentInfo;
   LineStore.ScreenStretched = Settings.Stretch;
 }
 
@@ -227,7 +229,7 @@ void DrawFromStore(int16_t width) {
 }
 
 void CaptureScreen() {
-  CurrentInfo = SavedInfo;
+  CurrentInfo = LineStore.ScreenInfo;
   CurrentInfo.Interlaced = 0;   // the store gets the rows in screen order
   LineStore.StorePicture = LineStore.ScreenPicture;
   LineStore.StoreFile = LineStore.ScreenFile;

@@ -2,6 +2,7 @@
 // 5:6 stretch); redisplay of the stored picture and capture of the screen into the store.
 #pragma once
 #include <cstdint>
+#include "display/image_info.h"
 #include "gif/reader.h"
 #include "pc/types.h"
 
@@ -26,6 +27,9 @@ struct LineStoreRecord {
   // The files those pictures came from; they travel with the numbers.
   PictureFile StoreFile;
   PictureFile ScreenFile;
+  // What the reader found of the picture on the screen; it travels with ScreenPicture, so a
+  // capture or a mode step reads the size and colours of what is shown, whatever the store holds.
+  ImageInfo ScreenInfo;
 };
 extern LineStoreRecord LineStore;
 

@@ -267,23 +267,24 @@ TEST_P(Picker, FindDeleteAndTheDeletedMark) {
 }
 
 // A path longer than the prompt can show is cut in the question only: y deletes the file under
-// the cursor, by its whole path, and nothing else.
+// the cursor, by its whole path (its folders by the DOS names they were given), and nothing else.
 TEST_P(Picker, DeleteOfALongPathDeletesTheFileUnderTheCursor) {
   TempDir disk;
-  std::string deep;
-  for (int i = 0; i < 6; ++i) deep += "a-directory-with-a-long-name-" + std::to_string(i) + "/";
+  std::string deep, dos;
+  for (int i = 10; i < 24; ++i) {
+    deep += "long-name-" + std::to_string(i) + "/";
+    dos += "LONG-N~1\\";   // the DOS name each folder gets: the only long name in its parent
+  }
   WriteGifs(disk, deep, {"FIRST", "SECOND"});
   std::string list = deep.substr(0, deep.size() - 1);
   ViewerResult result = RunViewer(RunIn(disk, {"-d", list}, "Down Ctrl-D y Esc"));
   EXPECT_EQ(0, result.ExitCode);
   EXPECT_TRUE(FileExists(disk.Path() + "/" + deep + "FIRST.gif"));
   EXPECT_FALSE(FileExists(disk.Path() + "/" + deep + "SECOND.gif"));
-  std::string path = list + "\\SECOND.GIF";
-  std::transform(path.begin(), path.end(), path.begin(), [](char c) { return char(std::toupper(uint8_t(c))); });
+  const std::string path = dos + "SECOND.GIF";
   EXPECT_EQ((std::vector<std::string>{"delete " + path}), TraceLines(result.Trace, "delete "));
   std::vector<std::string> question = TextOf(result, "0003");
   std::string shown = question[0] + question[1];   // the prompt runs on into the second row
-  EXPECT_EQ(" Delete A-DIRECTORY", shown.substr(0, 19));
   // " Delete ", the path's first 117 characters, "? ": the prompt's 127
   EXPECT_EQ(" Delete " + path.substr(0, 117) + "?", shown) << "the prompt holds 127 characters";
 }

@@ -2,6 +2,7 @@
 // aliases, directory searches, handles, the current directory and the trace.
 #include "pc/dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -472,7 +473,9 @@ TEST_F(DosFiles, ReadOnlyFilesAreListedButNotDeleted) {
   ASSERT_EQ(DosFindFirst("LOCKED.GIF", 0, found), DosOk);
   EXPECT_EQ(found.Id, IdOfPath(locked));
   EXPECT_EQ(DosDelete("LOCKED.GIF"), DosAccessDenied);
-  EXPECT_EQ(DosDeleteFile("LOCKED.GIF", IdOfPath(locked)), DosAccessDenied);
+  DosFileId seen;
+  ASSERT_EQ(DosPathIdentity("LOCKED.GIF", seen), DosOk);
+  EXPECT_EQ(DosDeleteFile("LOCKED.GIF", seen), DosAccessDenied);
   EXPECT_EQ(Dir.Read("LOCKED.GIF"), "l");
   EXPECT_EQ(Trace, (std::vector<std::string>{"delete LOCKED.GIF fail", "delete LOCKED.GIF fail"}));
 }
@@ -498,10 +501,90 @@ TEST_F(DosFiles, DeleteOfAKnownFileRemovesThatFileOnly) {
   ASSERT_EQ(0, rename((Dir.Path() + "/b.gif").c_str(), (Dir.Path() + "/a.gif").c_str()));   // b replaces a
   EXPECT_EQ(DosDeleteFile("A.GIF", opened), DosFileNotFound) << "the path leads to another file now";
   EXPECT_EQ(Dir.Read("a.gif"), "b");
-  EXPECT_EQ(DosDeleteFile("A.GIF", found.Id), DosOk) << "the file b.gif was listed as, by its new name";
+  EXPECT_EQ(DosDeleteFile("A.GIF", found.Id), DosFileNotFound) << "a search tells the node, not the file as seen";
+  DosFileId seen;
+  ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+  EXPECT_TRUE(seen.SameNode(found.Id));
+  EXPECT_EQ(DosDeleteFile("A.GIF", seen), DosOk) << "the file b.gif was listed as, by its new name";
   EXPECT_FALSE(Dir.Exists("a.gif"));
   EXPECT_EQ(Trace.back(), "delete A.GIF");
   EXPECT_EQ(Trace[Trace.size() - 2], "delete A.GIF fail");
+}
+
+// Waits until the file system's clock has moved past the times a file made now would get, so a
+// file made after the wait cannot share its times with one made before it.
+void NextFileSystemTick(const TempDir& dir) {
+  struct stat first, later;
+  ASSERT_EQ(0, stat(dir.Write(".tick", "0").c_str(), &first));
+  do {
+    usleep(1000);
+    ASSERT_EQ(0, stat(dir.Write(".tick", "1").c_str(), &later));
+  } while (later.st_mtim.tv_sec == first.st_mtim.tv_sec && later.st_mtim.tv_nsec == first.st_mtim.tv_nsec);
+  unlink((dir.Path() + "/.tick").c_str());
+}
+
+// Removes a.gif and makes it again at once, as another program saving a picture under its name
+// does; ext4 and tmpfs give the new file the freed inode number unless another process takes it
+// first.
+void MakeAgain(TempDir& dir) {
+  const std::string path = dir.Path() + "/a.gif";
+  unlink(path.c_str());
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_EQ(3, write(descriptor, "new", 3));
+  close(descriptor);
+}
+
+// A file seen (opened, or looked at by its path) is that file only as it was seen: one made again
+// under its name, though the host gave it the same inode number, one written over in place with
+// bytes of the same length, one given a second name, one renamed onto the name are other files to
+// a delete, which removes nothing. Left as it was seen, the file is deleted.
+TEST_F(DosFiles, AFileSeenIsNotOneMadeAgainOrChangedUnderItsName) {
+  struct Change {
+    const char* Name;
+    void (*Make)(TempDir& dir);
+    bool SameInode;   // the host gives the changed file the inode number the seen one had
+  };
+  const Change changes[] = {
+      {"removed and made again", MakeAgain, true},
+      {"written over in place", [](TempDir& dir) { dir.Write("a.gif", "new"); }, true},
+      {"given a second name",
+       [](TempDir& dir) { link((dir.Path() + "/a.gif").c_str(), (dir.Path() + "/b.gif").c_str()); }, true},
+      {"another file renamed onto it",
+       [](TempDir& dir) { rename(dir.Write("c.gif", "new").c_str(), (dir.Path() + "/a.gif").c_str()); }, false},
+      {"left as it was", [](TempDir&) {}, true},
+  };
+  for (const Change& change : changes) {
+    for (bool opened : {true, false}) {
+      SCOPED_TRACE(std::string(change.Name) + (opened ? ", seen by an open handle" : ", seen by its path"));
+      TempDir dir;
+      DosFileId seen;
+      // Made afresh until the change gives the inode number it is meant to: another process may
+      // take a freed number first.
+      for (int tries = 0; tries < 100; ++tries) {
+        dir.Write("a.gif", "old");
+        NextFileSystemTick(dir);
+        Start(dir.Path());
+        if (opened) {
+          uint16_t handle = 0;
+          ASSERT_EQ(DosOpen("A.GIF", handle), DosOk);
+          ASSERT_EQ(DosFileIdentity(handle, seen), DosOk);
+          DosClose(handle);
+        } else {
+          ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+        }
+        change.Make(dir);
+        if (IdOfPath(dir.Path() + "/a.gif").SameNode(seen) == change.SameInode) break;
+        unlink((dir.Path() + "/b.gif").c_str());
+      }
+      ASSERT_EQ(change.SameInode, IdOfPath(dir.Path() + "/a.gif").SameNode(seen)) << "the case as meant";
+      const bool unchanged = std::string(change.Name) == "left as it was";
+      EXPECT_EQ(DosDeleteFile("A.GIF", seen), unchanged ? DosOk : DosFileNotFound);
+      EXPECT_EQ(dir.Exists("a.gif"), !unchanged);
+      if (!unchanged) {
+        EXPECT_EQ(dir.Read("a.gif"), change.Name == changes[2].Name ? "old" : "new");
+      }
+    }
+  }
 }
 
 // Every entry keeps the one DOS name it was given, and that name leads to it alone: entries that
