@@ -54,8 +54,8 @@ static bool CanCreate(const std::string& path) {
 
 // Opens the outputs the settings ask for; a usage error when one cannot be made, or when one would
 // replace a file the run reads. The key recording is only made once a window is open.
-static HostOptionsResult PrepareOutputs(std::string& error) {
-  if (!OutputsSpareInputs(HostSettings, error)) return HostOptionsResult::UsageError;
+static HostOptionsResult PrepareOutputs(const PcConfig& config, std::string& error) {
+  if (!OutputsSpareInputs(HostSettings, config, error)) return HostOptionsResult::UsageError;
   if (!HostSettings.SnapshotDir.empty() && !MakeDirectories(HostSettings.SnapshotDir)) {
     error = "viewer: --snapshots: cannot create the directory " + HostSettings.SnapshotDir;
     return HostOptionsResult::UsageError;
@@ -121,7 +121,7 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   KeyRecordingReset();
   OutputStateReset();
   GifRecorderReset();
-  if (PrepareOutputs(error) != HostOptionsResult::Ok) return UsageError(error);
+  if (PrepareOutputs(config, error) != HostOptionsResult::Ok) return UsageError(error);
   BreakSignalsInstall();
 
   std::vector<std::string> args = {"VIEWER"};

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "pc/pc.h"
+#include "shell/startup.h"
+
 OutputStateRecord OutputState;
 
 void OutputStateReset() { OutputState = OutputStateRecord{}; }
@@ -41,45 +44,30 @@ static void AddFile(Inputs& inputs, const std::string& path) {
   inputs.Pictures.push_back(path);
 }
 
-static bool EndsWithGif(const std::string& name) {
-  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".gif") == 0;
-}
-
-// The GIF files of a folder the program may list (the current one, or one of its -d list).
-static void AddFolder(Inputs& inputs, const std::string& folder) {
-  DIR* directory = opendir(folder.c_str());
-  if (!directory) return;
-  while (const dirent* entry = readdir(directory))
-    if (EndsWithGif(entry->d_name)) AddFile(inputs, folder + "/" + entry->d_name);
-  closedir(directory);
-}
-
-// Every part of a ";" list that names a folder: a -d list, with or without its option letter.
-static void AddFolderList(Inputs& inputs, const std::string& list) {
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    const std::string part = list.substr(start, end - start);
-    FileKey key;
-    bool directory = false;
-    if (!part.empty() && KeyOf(part, key, directory) && directory) AddFolder(inputs, part);
-    start = end + 1;
+// The program's own names for what it may read, resolved as the PC's DOS resolves them: each
+// file a play-list argument opens, each "*.GIF" entry of each directory the file list searches
+// (aliases included), on a PC as the run will start it.
+static void AddProgramInput(void* context, ProgramInput kind, const char* name) {
+  Inputs& inputs = *static_cast<Inputs*>(context);
+  std::string hostPath;
+  if (kind == ProgramInput::File) {
+    if (PcHostPathOf(name, hostPath)) AddFile(inputs, hostPath);
+    return;
   }
+  std::vector<std::string> matches;
+  PcHostMatches(name, "*.GIF", matches);
+  for (const std::string& match : matches) AddFile(inputs, match);
 }
 
-// What the run may read: each program argument as a file, as it is and with ".gif" added (the
-// reader's two tries), the GIF files of the current folder and of every folder an argument
-// lists, and the key script file.
-static Inputs InputsOf(const HostSettingsRecord& settings) {
+static Inputs InputsOf(const HostSettingsRecord& settings, const PcConfig& config) {
   Inputs inputs;
-  AddFolder(inputs, ".");
-  for (const std::string& argument : settings.ProgramArgs) {
-    AddFile(inputs, argument);
-    AddFile(inputs, argument + ".gif");
-    AddFolderList(inputs, argument);
-    if (argument.size() > 2) AddFolderList(inputs, argument.substr(2));
-  }
+  std::vector<std::string> args = {"VIEWER"};
+  args.insert(args.end(), settings.ProgramArgs.begin(), settings.ProgramArgs.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  PcReset(config);
+  VisitProgramInputs(int(args.size()), argv.data(), AddProgramInput, &inputs);
   if (!settings.KeysFile.empty()) AddFile(inputs, settings.KeysFile);
   return inputs;
 }
@@ -88,6 +76,23 @@ static bool IsInput(const Inputs& inputs, const std::string& path) {
   FileKey key;
   bool directory = false;
   return KeyOf(path, key, directory) && inputs.Files.count(key) != 0;
+}
+
+// A character device (a terminal, /dev/null, /dev/stdout) is written to, never replaced.
+static bool IsCharacterDevice(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+bool BeginsLikeAGif(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char signature[4] = {};
+  const bool gif = std::fread(signature, 1, 4, file) == 4 && std::memcmp(signature, "GIF8", 4) == 0;
+  std::fclose(file);
+  return gif;
 }
 
 // The names snapshots are written under: four or more digits or "final", then ".png" or ".txt".
@@ -99,7 +104,7 @@ static bool IsSnapshotName(const std::string& name) {
   return stem.size() >= 4 && stem.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A picture of the run that the snapshots into folder could write over; empty when none.
+// The name in folder of a picture of the run that a snapshot could write over; empty when none.
 static std::string PictureUnderSnapshotName(const Inputs& inputs, const std::string& folder) {
   FileKey folderKey;
   bool directory = false;
@@ -109,28 +114,54 @@ static std::string PictureUnderSnapshotName(const Inputs& inputs, const std::str
     std::string parent = slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
     std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
     FileKey parentKey;
-    if (IsSnapshotName(name) && KeyOf(parent, parentKey, directory) && parentKey == folderKey) return picture;
+    if (IsSnapshotName(name) && KeyOf(parent, parentKey, directory) && parentKey == folderKey) return name;
   }
   return "";
 }
 
-bool OutputsSpareInputs(const HostSettingsRecord& settings, std::string& error) {
+// A file of folder under a snapshot's name that begins like a GIF; empty when none.
+static std::string GifUnderSnapshotName(const std::string& folder) {
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return "";
+  std::string found;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string path = folder + "/" + entry->d_name;
+    if (IsSnapshotName(entry->d_name) && BeginsLikeAGif(path)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error) {
   if (settings.TraceFile.empty() && settings.RecordFile.empty() && settings.GifFile.empty() &&
       settings.SnapshotDir.empty())
     return true;
-  const Inputs inputs = InputsOf(settings);
+  const Inputs inputs = InputsOf(settings, config);
   const std::pair<const char*, const std::string*> files[] = {
       {"--trace", &settings.TraceFile}, {"--record", &settings.RecordFile}, {"--gif", &settings.GifFile}};
   for (const auto& [option, path] : files) {
-    if (path->empty() || !IsInput(inputs, *path)) continue;
-    error = std::string("viewer: ") + option + ": " + *path + " is a file this run reads; name another file";
-    return false;
+    if (path->empty() || IsCharacterDevice(*path)) continue;
+    if (IsInput(inputs, *path)) {
+      error = std::string("viewer: ") + option + ": " + *path + " is a file this run reads; name another file";
+      return false;
+    }
+    if (BeginsLikeAGif(*path)) {
+      error = std::string("viewer: ") + option + ": " + *path +
+              " is a GIF picture, which an output never replaces; name another file";
+      return false;
+    }
   }
   if (settings.SnapshotDir.empty()) return true;
   const std::string picture = PictureUnderSnapshotName(inputs, settings.SnapshotDir);
-  if (picture.empty()) return true;
-  error = "viewer: --snapshots: " + settings.SnapshotDir + " holds " + picture +
-          ", a picture of this run that a snapshot would replace; name another directory";
+  const std::string gif = picture.empty() ? GifUnderSnapshotName(settings.SnapshotDir) : "";
+  if (picture.empty() && gif.empty()) return true;
+  error = "viewer: --snapshots: " + settings.SnapshotDir + " holds " + (picture.empty() ? gif : picture) +
+          (picture.empty() ? ", a GIF picture that a snapshot would replace"
+                           : ", a picture of this run that a snapshot would replace") +
+          "; name another directory";
   return false;
 }
 
@@ -159,7 +190,17 @@ static mode_t NewFileMode() {
   return mode;
 }
 
+// A character device is written to where it is: replaced by a file, it would be gone.
+static bool WriteToDevice(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = write(file);
+  if (std::fclose(file) != 0) written = false;
+  return written;
+}
+
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
+  if (IsCharacterDevice(path)) return WriteToDevice(path, write);
   std::string temporary = path + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;

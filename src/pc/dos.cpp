@@ -254,6 +254,18 @@ int16_t DosDelete(const char* path) { return TracedDelete(path, nullptr); }
 
 int16_t DosDeleteFile(const char* path, const DosFileId& id) { return TracedDelete(path, &id); }
 
+bool PcHostPathOf(const char* dosPath, std::string& hostPath) {
+  return ResolvePath(dosPath, Dos.CurrentDir, hostPath) == DosOk;
+}
+
+void PcHostMatches(const char* dosDirectory, const char* pattern, std::vector<std::string>& hostPaths) {
+  std::string directory;
+  std::vector<DosName> entries;
+  if (ResolveDirectory(dosDirectory, Dos.CurrentDir, directory) != DosOk || !ListDirectory(directory, entries)) return;
+  for (const DosName& entry : entries)
+    if (!entry.Dos.empty() && MatchPattern(pattern, entry.Dos)) hostPaths.push_back(JoinHost(directory, entry.Host));
+}
+
 // The candidates of one search in host-name order: the entries whose DOS name matches the
 // pattern and that the directory does not already say are neither files nor directories. An entry
 // that needs a look is looked at only when it is handed out.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class CardKind : uint8_t {
   Et4000,
@@ -69,6 +70,12 @@ extern PcRecord Pc;
 
 // Builds the PC afresh: memory, ports, clock, keyboard, DOS, EMS, XMS, card and BIOS.
 void PcReset(const PcConfig& config, const FrontEnd& front = FrontEnd{});
+
+// The host file a DOS path leads to for the PC's DOS as it is now (its current directory, the
+// aliases its searches gave): false when none.
+bool PcHostPathOf(const char* dosPath, std::string& hostPath);
+// The host paths of the entries a search of dosDirectory for pattern lists, aliases included.
+void PcHostMatches(const char* dosDirectory, const char* pattern, std::vector<std::string>& hostPaths);
 
 // Writes one trace line (printf format) to the front end.
 void PcTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -16,6 +16,7 @@
 #include "display/mode_table.h"
 #include "display/modes.h"
 #include "display/palette.h"
+#include "files/collection.h"
 #include "files/file_list.h"
 #include "gif/lzw.h"
 #include "gif/reader.h"
@@ -107,6 +108,22 @@ static void SetUpXms(const StoreSizes& sizes) {
     WriteError("can't allocate enough XMS memory\ntry using the /me switch.\n");
     ExitReleasing(2);
   }
+}
+
+void VisitProgramInputs(int argc, char** argv, void (*visit)(void* context, ProgramInput kind, const char* name),
+                        void* context) {
+  ResetProgram();
+  ReadOptions(argc, argv);
+  char withExtension[NameSize + 4];
+  for (int i = OptionScanner.OptionIndex; i < argc; ++i) {
+    visit(context, ProgramInput::File, argv[i]);
+    const int n = std::snprintf(withExtension, sizeof withExtension, "%s.gif", argv[i]);
+    if (n > 0 && size_t(n) < sizeof withExtension) visit(context, ProgramInput::File, withExtension);
+  }
+  char token[DirTokenSize];
+  NextDirectory(nullptr, nullptr);
+  for (const char* at = FileList.DirList; (at = NextDirectory(at, token));) visit(context, ProgramInput::Folder, token);
+  ResetProgram();
 }
 
 void ProgramMain(int argc, char** argv) {
