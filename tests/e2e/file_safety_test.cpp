@@ -167,6 +167,102 @@ TEST_P(FileSafety, OutputsThatWouldReplaceAnInputAreRefused) {
   }
 }
 
+// The files a run reads are the ones the program itself reaches through its options and DOS's
+// name resolution, in every spelling it accepts: grouped option letters, a value in the next
+// argument, another switch character, folders and names in any case, with backslashes, split by
+// ";", by their 8.3 aliases, absolute with the drive, a name that gets ".gif", and what a folder
+// lists under a ".GIF" alias though its host name does not end so. An output over any of them is
+// refused, as is an output over any file that begins like a GIF; the inputs here are no GIFs, so
+// only the resolution can tell them.
+TEST_P(FileSafety, AnOutputOverAnInputIsRefusedInEverySpellingOfTheInput) {
+  struct Case {
+    std::string Output;                  // the host option
+    std::vector<std::string> Args;       // "DOSDIR" stands for the run's folder as a DOS path
+    std::vector<std::string> HostArgs;   // more host options
+  };
+  const Case cases[] = {
+      {"--trace=pics/a.gif", {"-d", "PICS"}, {}},
+      {"--trace=pics/a.gif", {"-kdpics"}, {}},
+      {"--trace=pics/a.gif", {"/k", "/dPics"}, {"--switchar=/"}},
+      {"--trace=pics/q/b.gif", {"-dpics\\q"}, {}},
+      {"--trace=pics/q/b.gif", {"-dnone;PICS\\Q"}, {}},
+      {"--trace=my pictures/c.gif", {"-d", "MYPICT~1"}, {}},
+      {"--trace=pics/a.gif", {"pics\\a.gif"}, {}},
+      {"--trace=pics/a.gif", {"pics\\A"}, {}},
+      {"--trace=pics/a.gif", {"DOSDIR\\PICS\\A.GIF"}, {}},
+      {"--trace=photo.gifx", {}, {}},
+      {"--trace=photo.gif ", {}, {}},
+      {"--record=pics/a.gif", {"-dPICS"}, {}},
+      {"--gif=pics/q/b.gif", {"-dPICS\\Q"}, {}},
+      {"--snapshots=pics", {"PICS\\0001.PNG"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Output + " with " + testing::PrintToString(c.Args));
+    TempDir disk;
+    for (const char* name :
+         {"pics/a.gif", "pics/q/b.gif", "my pictures/c.gif", "photo.gifx", "photo.gif ", "pics/0001.png"})
+      disk.Write(name, std::string("read by the run: ") + name);
+    const Listing before = disk.Listing();
+    ViewerRun run = NewRun();
+    run.Headless = false;
+    run.WorkDir = disk.Path();
+    run.HostArgs = {"--headless", "--keys=Esc", c.Output};
+    run.HostArgs.insert(run.HostArgs.end(), c.HostArgs.begin(), c.HostArgs.end());
+    std::string dosDir = "C:" + disk.Path();
+    std::replace(dosDir.begin(), dosDir.end(), '/', '\\');
+    for (std::string arg : c.Args) {
+      if (arg.find("DOSDIR") != std::string::npos) arg.replace(arg.find("DOSDIR"), 6, dosDir);
+      run.Args.push_back(arg);
+    }
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(64, result.ExitCode) << result.Stderr;
+    EXPECT_NE(std::string::npos, result.Stderr.find(" this run")) << result.Stderr;
+    EXPECT_EQ(before, disk.Listing());
+  }
+}
+
+// A file that begins like a GIF is never replaced by an output, whether the run reads it or not;
+// a character device is written to and never refused, also when the run reads it as well.
+TEST_P(FileSafety, NoOutputReplacesAGifAndDevicesAreWrittenTo) {
+  TempDir disk;
+  disk.Write("pic.gif", Picture(1));
+  disk.Write("elsewhere/other.gif", Picture(2));
+  disk.Write("elsewhere/notes", MakeGif(2, 2, std::vector<uint8_t>(4, 1), 2));
+  disk.Write("shots/0003.png", Picture(3));
+  disk.Write("shots/0004.png", "an old snapshot");
+  const Listing before = disk.Listing();
+  const std::vector<std::vector<std::string>> refused = {{"--trace=elsewhere/other.gif"},
+                                                         {"--record=elsewhere/notes"},
+                                                         {"--gif=elsewhere/other.gif"},
+                                                         {"--snapshots=shots"}};
+  for (const std::vector<std::string>& options : refused) {
+    SCOPED_TRACE(options[0]);
+    ViewerRun run = NewRun();
+    run.Headless = false;
+    run.WorkDir = disk.Path();
+    run.HostArgs = {"--headless", "--keys=Esc"};
+    run.HostArgs.insert(run.HostArgs.end(), options.begin(), options.end());
+    run.Args = {"pic.gif"};
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(64, result.ExitCode) << result.Stderr;
+    EXPECT_NE(std::string::npos, result.Stderr.find("a GIF picture")) << result.Stderr;
+    EXPECT_EQ(1, std::count(result.Stderr.begin(), result.Stderr.end(), '\n')) << result.Stderr;
+    EXPECT_EQ(before, disk.Listing());
+  }
+  ViewerRun devices = NewRun();
+  devices.Headless = false;
+  devices.WorkDir = disk.Path();
+  devices.HostArgs = {"--headless", "--keys=Space", "--trace=/dev/null", "--keys-file=/dev/null"};
+  devices.Args = {"pic.gif"};
+  ViewerResult result = RunViewer(devices);
+  EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+  EXPECT_EQ("", result.Stderr);
+  struct stat info;
+  ASSERT_EQ(0, stat("/dev/null", &info));
+  EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/null was replaced";
+  EXPECT_EQ(before, disk.Listing());
+}
+
 // An output that cannot be written is said once on standard error; the run goes on to its end
 // and the status is 74. A snapshot that could not be written leaves no file under its name.
 TEST_P(FileSafety, AnOutputThatCannotBeWrittenIsSaidOnceAndEndsWithItsOwnStatus) {
