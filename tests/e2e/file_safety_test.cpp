@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,83 @@ TEST_P(FileSafety, CtrlDRemovesOnlyTheFileOnTheScreenOrUnderTheCursor) {
     ViewerResult result = RunViewer(run);
     EXPECT_EQ(0, result.ExitCode) << result.Stderr;
     EXPECT_EQ(Without(before, c.Gone), disk.Listing());
+  }
+}
+
+// A picture w x h of one colour, pure red, green or blue (channel 0, 1, 2), so the screen tells
+// which picture it shows.
+std::vector<uint8_t> OneColourPicture(int w, int h, int channel) {
+  std::vector<uint8_t> gif = MakeGif(w, h, std::vector<uint8_t>(size_t(w) * size_t(h), 1), 2);
+  for (int c = 0; c < 3; ++c) gif[size_t(13 + 3 + c)] = c == channel ? 252 : 0;   // entry 1 of the table
+  return gif;
+}
+
+// The channel of the colour at the top-left of a snapshot: 0 red, 1 green, 2 blue, -1 none.
+int ChannelAtTopLeft(const std::string& png) {
+  ScreenImage image;
+  if (ReadPng(png, image) != PngResult::Ok || image.Rgb.size() < 3) return -1;
+  for (int c = 0; c < 3; ++c)
+    if (image.Rgb[size_t(c)] > 128) return c;
+  return -1;
+}
+
+// R loads the picture before the one on the screen into the store; a mode step then redraws the
+// picture on the screen, and Ctrl-D y deletes that one: the second of three, whatever the store
+// (XMS, EMS) and the mode-step keys, with the picture fitting its mode or cut by it.
+TEST_P(FileSafety, DeleteAfterReverseAndAModeStepRemovesThePictureOnTheScreen) {
+  for (const std::array<int, 2> size : {std::array<int, 2>{1024, 768}, std::array<int, 2>{1100, 850}}) {
+    for (const char* store : {"-mx", "-me"}) {
+      for (const std::vector<std::string>& steps :
+           std::vector<std::vector<std::string>>{{"x"}, {"X"}, {"-"}, {"z"}, {"Z"}, {"+"}, {"x", "x"}, {"x", "z"}}) {
+        std::string keys = "Space R";
+        for (const std::string& step : steps) keys += " " + step;
+        SCOPED_TRACE(std::to_string(size[0]) + " wide, " + store + ", " + keys);
+        TempDir disk;
+        disk.Write("a.gif", OneColourPicture(640, 480, 0));
+        disk.Write("b.gif", OneColourPicture(size[0], size[1], 1));
+        disk.Write("c.gif", OneColourPicture(size[0], size[1], 2));
+        const Listing before = disk.Listing();
+        ViewerRun run = NewRun();
+        run.WorkDir = disk.Path();
+        run.Args = {store, "a.gif", "b.gif", "c.gif"};
+        run.Keys = keys + " Ctrl-D y Esc";
+        ViewerResult result = RunViewer(run);
+        EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+        // waits: the first picture, after Space, after R, after each step, then the question
+        const std::string question = std::to_string(4 + steps.size());
+        EXPECT_EQ(1, ChannelAtTopLeft(result.SnapshotDir + "/000" + question + ".png")) << "the screen shows b.gif";
+        EXPECT_EQ((std::vector<std::string>{"delete b.gif"}), TraceLines(result.Trace, "delete "));
+        EXPECT_EQ(Without(before, {"b.gif"}), disk.Listing());
+      }
+    }
+  }
+}
+
+// Folders whose names differ only in case, one given to -d by its long name: the picker's names
+// lead into the folder given, for I and for Ctrl-D y, also when the twin holds a second name of
+// the same file.
+TEST_P(FileSafety, TheFolderGivenIsTheOneReachedBesideItsCaseTwin) {
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "the twin's file a hard link of the chosen one" : "two files");
+    TempDir disk;
+    disk.Write("my pictures/a.gif", MakeGif(16, 8, std::vector<uint8_t>(16 * 8, 1), 2));
+    if (linked) {
+      ASSERT_EQ(0, mkdir((disk.Path() + "/MY PICTURES").c_str(), 0755));
+      ASSERT_EQ(0, link((disk.Path() + "/my pictures/a.gif").c_str(), (disk.Path() + "/MY PICTURES/a.gif").c_str()));
+    } else {
+      disk.Write("MY PICTURES/a.gif", MakeGif(24, 12, std::vector<uint8_t>(24 * 12, 1), 2));
+    }
+    const Listing before = disk.Listing();
+    ViewerRun run = NewRun();
+    run.WorkDir = disk.Path();
+    run.Args = {"-d", "my pictures"};
+    run.Keys = "I Esc Ctrl-D y Esc";
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    const std::string info = ReadTextFile(result.SnapshotDir + "/0002.txt");
+    EXPECT_NE(std::string::npos, info.find("16x8")) << info;
+    EXPECT_EQ(Without(before, {"my pictures/a.gif"}), disk.Listing());
+    EXPECT_TRUE(FileExists(disk.Path() + "/MY PICTURES/a.gif"));
   }
 }
 

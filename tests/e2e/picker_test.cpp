@@ -1,6 +1,8 @@
 // The file picker end to end through both executables: the collection from the directory list,
 // the names on the text screen, picks in order, the viewer and back, delete, preview, the
 // information line and the end. Read from the text snapshots and the trace.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -240,6 +242,21 @@ TEST_P(Picker, DirectoryListsAndTheirElements) {
     EXPECT_EQ(1, TraceCount(result.Trace, "xms free 1"));
     EXPECT_EQ("exit 2", result.Trace.back());
   }
+}
+
+// Two names of one file (a hard link): the one shown and deleted in the viewer is the one marked
+// when the picker comes back; the other keeps its name and its file.
+TEST_P(Picker, TheMarkOfADeleteInTheViewerFollowsTheNameDeleted) {
+  TempDir disk;
+  WriteGifs(disk, "", {"APPLE", "CHERRY"});
+  ASSERT_EQ(0, link((disk.Path() + "/APPLE.gif").c_str(), (disk.Path() + "/BERRY.gif").c_str()));
+  ViewerResult result = RunViewer(RunIn(disk, {}, "Down Enter Ctrl-D y Esc Esc"));
+  EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+  ASSERT_EQ(1u, TraceLines(result.Trace, "delete ").size());
+  EXPECT_TRUE(TraceLines(result.Trace, "delete ")[0].ends_with("\\BERRY.GIF")) << TraceLines(result.Trace, "delete ")[0];
+  EXPECT_EQ((std::vector<std::string>{"?ERRY", "APPLE", "CHERRY"}), NamesOn(TextOf(result, "0006"), 6));
+  EXPECT_TRUE(FileExists(disk.Path() + "/APPLE.gif"));
+  EXPECT_FALSE(FileExists(disk.Path() + "/BERRY.gif"));
 }
 
 // F and a letter finds a name; Ctrl-D and y deletes the file under the cursor and marks its name
