@@ -5,6 +5,7 @@
 // name was on the screen at that delete, and no other file changes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -107,6 +108,65 @@ TEST(FileIdentity, CollectedNamesKeepTheirDirectoryWhenAnEarlierOneVanishes) {
   EXPECT_EQ(0, run.ExitCode);
   EXPECT_EQ((std::vector<std::string>{"delete B\\0.GIF"}), TraceLines(run.Trace, "delete "));
   EXPECT_EQ(Without(before, {"start/B/0.gif"}), disk.Listing());
+}
+
+// Waits until a file written now gets other times than the files written before the call.
+void PassFileSystemTick(const TempDir& disk) {
+  struct stat first, later;
+  ASSERT_EQ(0, stat(disk.Write(".tick", "0").c_str(), &first));
+  do {
+    usleep(1000);
+    ASSERT_EQ(0, stat(disk.Write(".tick", "1").c_str(), &later));
+  } while (later.st_mtim.tv_sec == first.st_mtim.tv_sec && later.st_mtim.tv_nsec == first.st_mtim.tv_nsec);
+  std::remove((disk.Path() + "/.tick").c_str());
+}
+
+uint64_t InodeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? uint64_t(info.st_ino) : 0;
+}
+
+// A picture seen, then changed by another program under its name before y: removed and saved
+// again (ext4 and tmpfs give the new file the freed inode number: the test makes sure it did), or
+// written over in place. Y deletes nothing, in the viewer (the file as it was read) and in the
+// picker (the file as it was when the question appeared); the new bytes stay.
+TEST(FileIdentity, APictureChangedUnderItsNameAfterItWasSeenIsNotDeleted) {
+  struct Case {
+    const char* Name;
+    bool Picker;
+    bool MadeAgain;   // else written over in place
+  };
+  const Case cases[] = {{"viewer, made again", false, true},
+                        {"viewer, written over", false, false},
+                        {"picker, made again", true, true},
+                        {"picker, written over", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool sameInode = false;
+    for (int tries = 0; tries < 50 && !sameInode; ++tries) {
+      TempDir disk;
+      disk.Write("a.gif", Picture(1));
+      const std::string path = disk.Path() + "/a.gif";
+      const uint64_t inode = InodeOf(path);
+      PassFileSystemTick(disk);
+      HarnessOptions options = RunIn(disk, "", "Ctrl-D y Esc Esc");
+      if (!c.Picker) options.Args = {"a.gif"};
+      const std::vector<uint8_t> saved = Picture(2);
+      options.OnTrace = [&](const std::string& line) {
+        if (line != "key y") return;
+        if (c.MadeAgain) disk.SaveAgainUnderTheSameInode("a.gif", std::string(saved.begin(), saved.end()));
+        else disk.Write("a.gif", saved);
+      };
+      HarnessResult run = RunProgram(options);
+      sameInode = InodeOf(path) == inode;
+      if (c.MadeAgain && !sameInode) continue;   // another process took the freed number
+      EXPECT_EQ(0, run.ExitCode);
+      ASSERT_EQ(1u, TraceLines(run.Trace, "delete ").size());
+      EXPECT_TRUE(TraceLines(run.Trace, "delete ")[0].ends_with(" fail")) << TraceLines(run.Trace, "delete ")[0];
+      EXPECT_EQ(std::string(saved.begin(), saved.end()), disk.Read("a.gif"));
+    }
+    EXPECT_TRUE(sameInode) << "the new file never got the old inode number";
+  }
 }
 
 // The property. Folders of names that differ in case, long names, names with and without

@@ -523,16 +523,7 @@ void NextFileSystemTick(const TempDir& dir) {
   unlink((dir.Path() + "/.tick").c_str());
 }
 
-// Removes a.gif and makes it again at once, as another program saving a picture under its name
-// does; ext4 and tmpfs give the new file the freed inode number unless another process takes it
-// first.
-void MakeAgain(TempDir& dir) {
-  const std::string path = dir.Path() + "/a.gif";
-  unlink(path.c_str());
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  ASSERT_EQ(3, write(descriptor, "new", 3));
-  close(descriptor);
-}
+void MakeAgain(TempDir& dir) { dir.SaveAgainUnderTheSameInode("a.gif", "new"); }
 
 // A file seen (opened, or looked at by its path) is that file only as it was seen: one made again
 // under its name, though the host gave it the same inode number, one written over in place with

@@ -1,5 +1,9 @@
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,29 @@ std::string TempDir::Write(const std::string& relative, const std::string& bytes
 
 std::string TempDir::Write(const std::string& relative, const std::vector<unsigned char>& bytes) const {
   return Write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+static uint64_t InodeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? uint64_t(info.st_ino) : 0;
+}
+
+bool TempDir::SaveAgainUnderTheSameInode(const std::string& relative, const std::string& bytes) const {
+  const std::string path = (fs::path(path_) / relative).string();
+  const std::string folder = fs::path(path).parent_path().string();
+  const uint64_t old = InodeOf(path);
+  std::vector<std::string> holders;
+  for (int i = 0; i < 4096; ++i) {
+    holders.push_back(folder + "/.holder" + std::to_string(i));
+    const int descriptor = open(holders.back().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (descriptor >= 0) close(descriptor);
+    if (InodeOf(holders.back()) > old) break;
+  }
+  unlink(holders.back().c_str());
+  unlink(path.c_str());
+  Write(relative, bytes);
+  for (const std::string& holder : holders) unlink(holder.c_str());
+  return InodeOf(path) == old;
 }
 
 bool TempDir::Exists(const std::string& relative) const { return fs::exists(fs::path(path_) / relative); }

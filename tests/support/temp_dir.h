@@ -20,6 +20,12 @@ class TempDir {
   // Every file and directory below the folder: relative path -> a checksum of its bytes (of a
   // directory: "dir"), to compare the whole disk before and after a run.
   std::map<std::string, std::string> Listing() const;
+  // Removes the file and saves bytes under its name again at once, as another program saving a
+  // picture does, seeing to it that the host gives the new file the freed inode number: ext4 gives
+  // a new file the lowest free number of its folder's group, so the free numbers below are taken
+  // for a moment first. True when the new file got the old number (another process may take it
+  // in between).
+  bool SaveAgainUnderTheSameInode(const std::string& relative, const std::string& bytes) const;
 
  private:
   std::string path_;
