@@ -9,6 +9,7 @@ struct ImageInfo {
   uint16_t ScreenWidth = 0;
   uint16_t ScreenHeight = 0;
   uint8_t Palette[3][256] = {};   // red, green, blue planes
+  uint32_t TableSum = 0;          // a checksum of the colour table as read into the planes
   int16_t ColourCount = 0;
   int16_t Background = 0;
   int16_t Interlaced = 0;

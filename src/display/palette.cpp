@@ -87,7 +87,7 @@ static bool SamePicture(const PaletteMemo& memo) {
   return memo.Used && std::strncmp(memo.Name, CurrentInfo.Name, sizeof memo.Name) == 0 &&
          memo.FileSize == CurrentInfo.FileSize && memo.ScreenWidth == CurrentInfo.ScreenWidth &&
          memo.ScreenHeight == CurrentInfo.ScreenHeight && memo.ColourCount == CurrentInfo.ColourCount &&
-         memo.Background == CurrentInfo.Background;
+         memo.Background == CurrentInfo.Background && memo.TableSum == CurrentInfo.TableSum;
 }
 
 // The kept result of CurrentInfo's picture as its last preparation left it, or null.
@@ -106,6 +106,7 @@ static void Keep(PaletteMemo& memo) {
   memo.ScreenHeight = CurrentInfo.ScreenHeight;
   memo.ColourCount = CurrentInfo.ColourCount;
   memo.Background = CurrentInfo.Background;
+  memo.TableSum = CurrentInfo.TableSum;
   if (PaletteState.PreparedColours == 256) {
     memo.HasDac = 1;
     memo.DacCount = PaletteState.DacCount;

@@ -15,7 +15,8 @@ struct PaletteMemo {
   uint16_t ScreenHeight = 0;
   int16_t ColourCount = 0;   // ColourCount and Background as the preparation left them
   int16_t Background = 0;
-  uint16_t HasDac = 0;   // the 256-colour result below is valid
+  uint32_t TableSum = 0;   // and its colour table: another file under the same name and size is another picture
+  uint16_t HasDac = 0;     // the 256-colour result below is valid
   int16_t DacCount = 0;
   uint8_t Dac[256][3] = {};
   uint16_t HasEga = 0;   // the 16-colour result below is valid

@@ -87,6 +87,14 @@ static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   return ResultOk;
 }
 
+// FNV-1a over the first count entries of the planes: two tables that differ differ in it, bar chance.
+static uint32_t TableSum(int16_t count, const uint8_t planes[3][256]) {
+  uint32_t sum = 2166136261u;
+  for (int c = 0; c < 3; ++c)
+    for (int16_t i = 0; i < count && i < 256; ++i) sum = (sum ^ planes[c][i]) * 16777619u;
+  return sum;
+}
+
 static int16_t SkipSubBlocks() {
   uint8_t skipped[255];
   for (;;) {
@@ -170,7 +178,9 @@ static int16_t ReadScreen(const char* name, int32_t size) {
   CurrentInfo.ScreenHeight = static_cast<uint16_t>(screen[2] | screen[3] << 8);
   CurrentInfo.ColourCount = static_cast<int16_t>(2 << (screen[4] & 7));
   CurrentInfo.Background = screen[5];
-  if (screen[4] & 0x80) return ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette);
+  if (!(screen[4] & 0x80)) return ResultOk;   // the planes, and their sum, stay the file's before
+  if (ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette) != ResultOk) return ResultNotGif;
+  CurrentInfo.TableSum = TableSum(CurrentInfo.ColourCount, CurrentInfo.Palette);
   return ResultOk;
 }
 

@@ -170,26 +170,43 @@ TEST(FileIdentity, APictureChangedUnderItsNameAfterItWasSeenIsNotDeleted) {
 }
 
 // The property. Folders of names that differ in case, long names, names with and without
-// ".gif", extensionless twins and a file that is no picture; key scripts of moves, picks, mode
-// keys, drops and deletes answered y, in the viewer (names on the command line) and in the
-// picker; and at some Ctrl-D the disk changes: two pictures swap names, a case twin or an
-// alias-spelled file appears, a picture goes. Afterwards every file that is gone was deleted by a
-// y whose prompt stood over its picture (the screen's colour tells the file) or over its name
-// (the file the program's own search lists under that name at that moment), and every other file
-// is as the test left it. VIEWER_PROPERTY_RUNS sets the number of runs.
+// ".gif", extensionless twins and a file that is no picture; key scripts of moves, picks, drops,
+// R, every mode-step key and deletes answered y, in the viewer (names on the command line) and in
+// the picker; and at some Ctrl-D the disk changes: two pictures swap names, a case twin or an
+// alias-spelled file appears, a picture goes, another program saves a new picture under a name
+// (given the old inode number) or writes one over in place, a second name (a hard link) appears.
+// After every key the screen shows one picture whole: its pixels and its colours are one file's.
+// Afterwards every file that is gone was deleted by a y whose prompt stood over its picture (the
+// screen tells the file) or over its name (the file the program's own search lists under that
+// name at that moment), and every other file is as the test left it. VIEWER_PROPERTY_RUNS sets
+// the number of runs.
+
+// The two colours of a seed's picture: bright for a one bit, dim for a zero, each of its own
+// for every seed (multiples of 4, which the DAC's 6 bits keep) and far apart in the 16-colour
+// modes too.
+struct SeedColours {
+  uint8_t One[3], Zero[3];
+};
+SeedColours ColoursOf(int seed) {
+  return {{uint8_t(180 + 4 * (seed % 16)), uint8_t(180 + 4 * (seed / 16 % 16)), 200},
+          {uint8_t(60 + 4 * (seed % 8)), uint8_t(60 + 4 * (seed / 8 % 8)), 64}};
+}
 
 // A picture whose first six columns spell its seed in every mode and also when only its left part
-// is shown: white for a one bit, grey for a zero, grey from the seventh column on, all on a black
-// screen.
+// is shown: the seed's bright colour for a one bit, its dim one for a zero and from the seventh
+// column on, all on a black screen. Every third seed's picture is 700 wide, wider than 640 x 480,
+// so a mode step down redraws it cut and the next one decodes its file again.
 std::vector<uint8_t> SeedPicture(int seed) {
-  constexpr int Width = 16, Height = 6;
-  std::vector<uint8_t> pixels(Width * Height, 2);
-  for (int y = 0; y < Height; ++y)
+  const int width = seed % 3 == 0 ? 700 : 16, height = 6;
+  std::vector<uint8_t> pixels(size_t(width * height), 2);
+  for (int y = 0; y < height; ++y)
     for (int bit = 0; bit < 6; ++bit)
-      if (seed >> bit & 1) pixels[size_t(y * Width + bit)] = 1;
-  std::vector<uint8_t> gif = MakeGif(Width, Height, pixels, 4);
-  const uint8_t table[4][3] = {{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {0, 0, 0}};
-  std::copy(&table[0][0], &table[0][0] + 12, gif.begin() + 13);
+      if (seed >> bit & 1) pixels[size_t(y * width + bit)] = 1;
+  std::vector<uint8_t> gif = MakeGif(width, height, pixels, 4);
+  const SeedColours colours = ColoursOf(seed);
+  std::fill(gif.begin() + 13, gif.begin() + 13 + 12, uint8_t(0));   // entries 0 and 3 black
+  std::copy(colours.One, colours.One + 3, gif.begin() + 13 + 3);
+  std::copy(colours.Zero, colours.Zero + 3, gif.begin() + 13 + 6);
   return gif;
 }
 
@@ -212,6 +229,43 @@ struct PropertyDisk {
   }
   std::string PathOf(const std::string& name) const { return Folder.Path() + "/" + name; }
 };
+
+// What the screen shows in a graphics mode: the seed its first picture row spells, and whether
+// the colours there are that seed's (checked in the 256-colour modes, where the colours are the
+// file's own). Seed 0: no picture on the screen.
+struct ScreenSeed {
+  int Seed = 0;
+  bool OwnColours = true;
+};
+
+ScreenSeed ReadScreenSeed() {
+  ScreenSeed shown;
+  std::vector<std::string> text;
+  if (RenderText(text)) return shown;
+  ScreenImage screen;
+  RenderScreen(screen);
+  auto pixel = [&](int x, int y) { return &screen.Rgb[(size_t(y) * size_t(screen.Width) + size_t(x)) * 3]; };
+  auto brightness = [&](int x, int y) { return pixel(x, y)[0] + pixel(x, y)[1] + pixel(x, y)[2]; };
+  auto near = [](const uint8_t* a, const uint8_t* b) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(a[c]) - int(b[c])) > 4) return false;
+    return true;
+  };
+  for (int y = 0; y < screen.Height; ++y) {
+    for (int x = 0; x + 6 < screen.Width; ++x) {
+      if (brightness(x, y) == 0) continue;   // the picture's top-left corner: its first pixel
+      for (int bit = 0; bit < 6; ++bit)
+        if (brightness(x + bit, y) > brightness(x + 6, y)) shown.Seed |= 1 << bit;
+      if (CurrentScreenMode().Colours != 256) return shown;
+      const SeedColours colours = ColoursOf(shown.Seed);
+      for (int bit = 0; bit <= 6; ++bit)
+        if (!near(pixel(x + bit, y), bit < 6 && (shown.Seed >> bit & 1) ? colours.One : colours.Zero))
+          shown.OwnColours = false;
+      return shown;
+    }
+  }
+  return shown;
+}
 
 class DeleteProperty : public testing::Test {
  protected:
@@ -249,7 +303,8 @@ class DeleteProperty : public testing::Test {
 
   std::string RandomKeys(bool picker) {
     const std::vector<std::string> viewer = {"Space", "Space", "Backspace", "Ctrl-D y", "Ctrl-D y", "Ctrl-D n",
-                                             "U",     "R",     "+",         "-",        "S"};
+                                             "U",     "R",     "R",         "+",        "-",        "x",
+                                             "X",     "z",     "Z",         "S"};
     const std::vector<std::string> list = {"Down",     "Down",  "Right", "Up",  "Ctrl-D y",
                                            "Ctrl-D y", "Space", "End",   "Home"};
     std::string keys;
@@ -265,6 +320,21 @@ class DeleteProperty : public testing::Test {
     return names;
   }
 
+  // Another program saves a new picture under name: removed and made again with the inode number
+  // it had, or written over in place.
+  static void SaveNewPicture(PropertyDisk& disk, const std::string& name, bool inPlace) {
+    const int seed = disk.NextSeed++;
+    if (!inPlace) {
+      disk.Folder.SaveAgainUnderTheSameInode(name, PropertyDisk::Bytes(seed));
+      disk.SeedOf[name] = seed;
+      return;
+    }
+    const uint64_t inode = InodeOf(disk.PathOf(name));   // its other names show the new bytes too
+    disk.Folder.Write(name, PropertyDisk::Bytes(seed));
+    for (auto& [other, otherSeed] : disk.SeedOf)
+      if (InodeOf(disk.PathOf(other)) == inode) otherSeed = seed;
+  }
+
   // One change of the disk, made in the middle of a run, and kept in the model; it takes only
   // pictures the run has not deleted yet.
   void ChangeDisk(PropertyDisk& disk) {
@@ -273,8 +343,7 @@ class DeleteProperty : public testing::Test {
       if (disk.Folder.Exists(name)) pictures.push_back(name);
     if (pictures.size() < 2) return;
     const std::string a = OneOf(pictures), b = OneOf(pictures);
-    const int change = Pick(4);
-    switch (change) {
+    switch (Pick(7)) {
       case 0:   // a and b swap names
         if (a == b) return;
         std::rename(disk.PathOf(a).c_str(), disk.PathOf(".swap").c_str());
@@ -293,6 +362,15 @@ class DeleteProperty : public testing::Test {
         if (!disk.SeedOf.count(alias) && !disk.Removed.count(alias)) disk.Add(alias);
         return;
       }
+      case 3:
+      case 4:   // not while the program reads a file: it would read part of each
+        if (DosQuery().OpenFiles == 0) SaveNewPicture(disk, a, Pick(2) == 0);
+        return;
+      case 5: {   // a second name of a's file
+        const std::string second = "link" + std::to_string(disk.NextSeed) + ".gif";
+        if (link(disk.PathOf(a).c_str(), disk.PathOf(second).c_str()) == 0) disk.SeedOf[second] = disk.SeedOf[a];
+        return;
+      }
       default:   // a goes; its name is not used again in this run
         std::remove(disk.PathOf(a).c_str());
         disk.Removed[a] = disk.SeedOf[a];
@@ -301,30 +379,8 @@ class DeleteProperty : public testing::Test {
     }
   }
 
-  // The seeds a y may delete: in a graphics mode, the pictures whose colour is on the screen when
-  // Ctrl-D is read (before the prompt covers a corner); in the picker, the file the search lists
-  // under the name the prompt shows when y is read.
-  static void PicturesOnTheScreen(std::set<int>& allowed) {
-    std::vector<std::string> text;
-    if (RenderText(text)) return;
-    ScreenImage screen;
-    RenderScreen(screen);
-    auto brightness = [&](int x, int y) {
-      const uint8_t* p = &screen.Rgb[(size_t(y) * size_t(screen.Width) + size_t(x)) * 3];
-      return p[0] + p[1] + p[2];
-    };
-    for (int y = 0; y < screen.Height; ++y) {
-      for (int x = 0; x + 6 < screen.Width; ++x) {
-        if (brightness(x, y) == 0) continue;   // the picture's top-left corner: its first pixel
-        int seed = 0;
-        for (int bit = 0; bit < 6; ++bit)
-          if (brightness(x + bit, y) > brightness(x + 6, y)) seed |= 1 << bit;
-        allowed.insert(seed);
-        return;
-      }
-    }
-  }
-
+  // In the picker, the seeds a y may delete: the file the search lists under the name the prompt
+  // shows when y is read.
   static void NameInThePrompt(const PropertyDisk& disk, std::set<int>& allowed) {
     std::vector<std::string> text;
     if (!RenderText(text)) return;
@@ -361,18 +417,25 @@ TEST_F(DeleteProperty, CtrlDYDeletesOnlyWhatWasOnTheScreenAndNothingElseChanges)
     options.Keys = RandomKeys(picker);
     SCOPED_TRACE("run " + std::to_string(r) + ": " + options.Keys);
 
+    // The screen is read as each key is, before the key acts; a question or the information line
+    // stands over the picture while the key after Ctrl-D or I is read.
     std::set<int> allowed;
-    std::string lastKey;
+    std::string lastKey, mixed;
     options.OnTrace = [&](const std::string& line) {
       if (line.rfind("key ", 0) != 0) return;
       const std::string key = line.substr(4);
-      if (key == "Ctrl-D") PicturesOnTheScreen(allowed);
+      if (lastKey != "Ctrl-D" && lastKey != "I") {
+        const ScreenSeed shown = ReadScreenSeed();
+        if (!shown.OwnColours && mixed.empty()) mixed = "before key " + key + ": seed " + std::to_string(shown.Seed);
+        if (key == "Ctrl-D" && shown.Seed != 0) allowed.insert(shown.Seed);
+      }
       if (key == "y" && lastKey == "Ctrl-D") NameInThePrompt(disk, allowed);
       if (key == "Ctrl-D" && Pick(3) == 0) ChangeDisk(disk);
       lastKey = key;
     };
     HarnessResult run = RunProgram(options);
     EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 2) << run.ExitCode;
+    EXPECT_EQ("", mixed) << "the screen showed one picture's pixels in another's colours" << Dump(run);
 
     const Listing after = disk.Folder.Listing();
     int gone = 0;
