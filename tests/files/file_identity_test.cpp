@@ -169,6 +169,33 @@ TEST(FileIdentity, APictureChangedUnderItsNameAfterItWasSeenIsNotDeleted) {
   }
 }
 
+// Another program saves a picture of the same size under the name of the one on the screen, and R
+// reads it ahead; a mode step then redraws the picture on the screen in its own colours, not in
+// those of the file now under its name.
+TEST(FileIdentity, ARedrawKeepsTheColoursOfThePictureOnTheScreen) {
+  TempDir disk;
+  disk.Write("a.gif", Picture(1));
+  HarnessOptions options = RunIn(disk, "", "R z Esc");
+  options.Args = {"a.gif"};
+  std::vector<uint8_t> shown;
+  options.OnTrace = [&](const std::string& line) {
+    if (line == "key R") disk.Write("a.gif", Picture(2));
+    if (line != "key Esc") return;
+    ScreenImage screen;
+    RenderScreen(screen);
+    const size_t centre = (size_t(screen.Height / 2) * size_t(screen.Width) + size_t(screen.Width / 2)) * 3;
+    shown.assign(screen.Rgb.begin() + long(centre), screen.Rgb.begin() + long(centre) + 3);
+  };
+  HarnessResult run = RunProgram(options);
+  EXPECT_EQ(0, run.ExitCode);
+  ASSERT_EQ(1u, TraceLines(run.Trace, "mode 30h").size()) << "the step redrew the picture";
+  // entry 1 of picture 1: (1, 254, 7), through the DAC's six bits
+  ASSERT_EQ(3u, shown.size());
+  EXPECT_LE(std::abs(int(shown[0]) - 1), 4);
+  EXPECT_LE(std::abs(int(shown[1]) - 254), 4);
+  EXPECT_LE(std::abs(int(shown[2]) - 7), 4);
+}
+
 // The property. Folders of names that differ in case, long names, names with and without
 // ".gif", extensionless twins and a file that is no picture; key scripts of moves, picks, drops,
 // R, every mode-step key and deletes answered y, in the viewer (names on the command line) and in
