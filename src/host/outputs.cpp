@@ -135,6 +135,10 @@ bool OutputsSpareInputs(const HostSettingsRecord& settings, std::string& error) 
 }
 
 void OutputFailed(const char* option, const std::string& path, int errnoValue) {
+  OutputFailed(option, path, std::string(std::strerror(errnoValue)));
+}
+
+void OutputFailed(const char* option, const std::string& path, const std::string& reason) {
   OutputState.Failed = true;
   bool& said = std::strcmp(option, "--trace") == 0    ? OutputState.TraceSaid
                : std::strcmp(option, "--record") == 0 ? OutputState.RecordSaid
@@ -142,7 +146,7 @@ void OutputFailed(const char* option, const std::string& path, int errnoValue) {
                                                       : OutputState.SnapshotsSaid;
   if (said) return;
   said = true;
-  std::fprintf(stderr, "viewer: %s: cannot write %s: %s\n", option, path.c_str(), std::strerror(errnoValue));
+  std::fprintf(stderr, "viewer: %s: cannot write %s: %s\n", option, path.c_str(), reason.c_str());
 }
 
 int StatusAfterOutputs(int programStatus) {
@@ -165,7 +169,14 @@ bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE*
   if (descriptor < 0) return false;
   fchmod(descriptor, NewFileMode());
   std::FILE* file = fdopen(descriptor, "wb");   // the empty file as made, not cut again
-  bool written = file && write(file);
+  bool written = false;
+  try {
+    written = file && write(file);
+  } catch (...) {   // memory ran out while writing: no half file stays beside path
+    if (file) std::fclose(file);
+    unlink(temporary.c_str());
+    throw;
+  }
   if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
   // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
   // at once (its guard against an empty file after a crash), a third of a 1024 x 768 snapshot's
