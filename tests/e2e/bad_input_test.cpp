@@ -5,6 +5,7 @@
 // file half written: the outputs folder holds exactly the files named, each whole, and the
 // pictures' folder is as it was.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,6 +182,36 @@ TEST_P(BadInput, MemoryThatRunsOutEndsTheRunInOneLine) {
   }
   EXPECT_GT(ended, 0) << "no limit ran out of memory";
   EXPECT_GT(whole, 0) << "no limit let the run end well";
+}
+
+// With a display named but no descriptor left for SDL2 (0-2 and the trace hold them all), the
+// run says the loader's reason in its first line and goes on headless; the picture cannot be
+// opened either, which the program says on its own line.
+TEST_P(BadInput, AnSdlThatCannotBeLoadedIsSaidWithTheLoadersReason) {
+  TempDir pictures, trace;
+  pictures.Write("A.GIF", MakeGif(32, 20, std::vector<uint8_t>(32 * 20, 1), 2));
+  const char* display = std::getenv("DISPLAY");
+  const std::string displayBefore = display ? display : "";
+  setenv("DISPLAY", ":4242", 1);
+  ViewerRun run = NewRun();
+  run.Headless = false;
+  run.WorkDir = pictures.Path();
+  run.HostArgs = {"--trace=" + trace.Path() + "/trace.txt", "--no-message-box"};
+  run.Args = {"-r", "A.GIF"};
+  run.DescriptorLimit = 4;
+  const ViewerResult result = RunViewer(run);
+  if (display) {
+    setenv("DISPLAY", displayBefore.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+  EXPECT_EQ(0, result.Signal);
+  const std::vector<std::string> lines = Lines(result.Stderr);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(
+      "viewer: no display could be opened (libSDL2-2.0.so.0: cannot open shared object file: Too many "
+      "open files); running headless",
+      lines[0]);
 }
 
 }   // namespace
