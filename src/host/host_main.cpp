@@ -19,6 +19,7 @@
 #include "host/host_options.h"
 #include "host/key_record.h"
 #include "host/outputs.h"
+#include "host/quoted.h"
 #include "host/window.h"
 #include "pc/pc.h"
 
@@ -39,7 +40,7 @@ static int UsageError(const std::string& message) {
 }
 
 static std::string CannotWrite(const char* option, const std::string& path) {
-  return std::string("viewer: ") + option + ": cannot write " + path + ": " + std::strerror(errno);
+  return std::string("viewer: ") + option + ": cannot write " + QuotedWhenNeeded(path) + ": " + std::strerror(errno);
 }
 
 // Whether the file path can be written: it is a file that may be written, or its folder exists and
@@ -59,7 +60,7 @@ static bool CanCreate(const std::string& path) {
 static HostOptionsResult PrepareOutputs(std::string& error) {
   if (!OutputsSpareInputs(HostSettings, error)) return HostOptionsResult::UsageError;
   if (!HostSettings.SnapshotDir.empty() && !MakeDirectories(HostSettings.SnapshotDir)) {
-    error = "viewer: --snapshots: cannot create the directory " + HostSettings.SnapshotDir;
+    error = "viewer: --snapshots: cannot create the directory " + QuotedWhenNeeded(HostSettings.SnapshotDir);
     return HostOptionsResult::UsageError;
   }
   Headless.SnapshotDir = HostSettings.SnapshotDir;

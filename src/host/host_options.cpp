@@ -193,12 +193,6 @@ static const struct {
     // clang-format on
 };
 
-// An unknown option's name as the message shows it: plain when short and printable, else quoted.
-static std::string UnknownName(const std::string& name) {
-  const std::string quoted = Quoted(name);
-  return quoted == "'" + name + "'" ? "--" + name : "--" + quoted;
-}
-
 // Applies one "--name" or "--name=value" argument; false with the message on a usage error.
 static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::string& message) {
   size_t equals = arg.find('=');
@@ -219,7 +213,7 @@ static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::strin
     message = "viewer: bad value " + Quoted(value) + " for --" + name + ": expected " + o.Error;
     return false;
   }
-  message = "viewer: unknown option " + UnknownName(name) + "; see --help";
+  message = "viewer: unknown option --" + QuotedWhenNeeded(name) + "; see --help";
   return false;
 }
 

@@ -26,6 +26,11 @@ static void AppendShown(std::string& out, char c) {
   }
 }
 
+std::string QuotedWhenNeeded(const std::string& value) {
+  std::string quoted = Quoted(value);
+  return quoted.size() == value.size() + 2 && quoted.compare(1, value.size(), value) == 0 ? value : quoted;
+}
+
 std::string Quoted(const std::string& value) {
   const bool cut = value.size() > QuotedLength;
   const size_t shown = cut ? CutAt(value) : value.size();

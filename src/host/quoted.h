@@ -9,3 +9,5 @@ constexpr size_t QuotedLength = 40;
 
 // 'value', or 'first 40 bytes...' (the first 40 of N bytes).
 std::string Quoted(const std::string& value);
+// The value itself when Quoted would show it whole as typed (a name, a path), else Quoted(value).
+std::string QuotedWhenNeeded(const std::string& value);

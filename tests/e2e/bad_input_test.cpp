@@ -91,6 +91,10 @@ const Case Cases[] = {
      {"viewer: unknown option --'" + std::string(40, 'o') + "...' (the first 40 of 100000 bytes); see --help"}, {}},
     {"a value with a line break", {"--card=et\n4000\x01"}, 0, "", 64,
      {"viewer: bad value 'et\\n4000\\x01' for --card: expected one of"}, {}},
+    // the snapshot folder is made before the trace is opened
+    {"a trace path of 5000 bytes", {"--trace=/" + std::string(4999, 't')}, 0, "", 64,
+     {"viewer: --trace: cannot write '/" + std::string(39, 't') + "...' (the first 40 of 5000 bytes): File name too long"},
+     {"snapshots"}},
     // 0-2, the trace, the picture and the snapshot being written: no descriptor is left for libpng
     {"too few descriptors to load libpng", {}, 7, "", 74,
      {"/snapshots/0001.png: libpng16.so.16: cannot open shared object file: Too many open files"},

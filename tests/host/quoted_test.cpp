@@ -32,4 +32,12 @@ TEST(Quoted, ShortValuesWholeLongOnesCutControlCharactersEscaped) {
   }
 }
 
+// A name or path is shown as typed when that is what the quotes would hold, quoted otherwise.
+TEST(QuotedWhenNeeded, PlainWhenShortAndPrintable) {
+  EXPECT_EQ("/tmp/trace.txt", QuotedWhenNeeded("/tmp/trace.txt"));
+  EXPECT_EQ("", QuotedWhenNeeded(""));
+  EXPECT_EQ("'a\\nb'", QuotedWhenNeeded("a\nb"));
+  EXPECT_EQ("'" + std::string(40, 'p') + "...' (the first 40 of 41 bytes)", QuotedWhenNeeded(std::string(41, 'p')));
+}
+
 }   // namespace
