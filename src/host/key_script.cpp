@@ -165,11 +165,11 @@ KeyScriptResult ReadKeyScriptFile(const std::string& path, std::string& text, st
     return Refused(error, std::string("a readable file; this one cannot be opened (") + std::strerror(errno) + ")");
   struct stat info;
   const bool directory = fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
-  const bool read = !directory && ReadBounded(file, text);
+  const bool readToEnd = !directory && ReadBounded(file, text);
   const int readError = errno;
   close(file);
   if (directory) return Refused(error, "a readable file; this one is a directory");
-  if (!read)
+  if (!readToEnd)
     return Refused(error, std::string("a readable file; reading this one failed (") + std::strerror(readError) + ")");
   if (text.size() > KeyScriptFileLimit) {
     text.clear();
