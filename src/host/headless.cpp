@@ -150,9 +150,11 @@ FrontEnd HeadlessFrontEnd() {
   return front;
 }
 
-static void SnapshotFailed(const std::string& path) {
+// reason: what errno cannot say (libpng could not be loaded), else empty.
+static void SnapshotFailed(const std::string& path, const std::string& reason = std::string()) {
   Headless.SnapshotFailed = true;
-  OutputFailed("--snapshots", path, errno);
+  if (reason.empty()) OutputFailed("--snapshots", path, errno);
+  else OutputFailed("--snapshots", path, reason);
 }
 
 static bool WriteTextRows(std::FILE* file, const std::vector<std::string>& rows) {
@@ -176,7 +178,7 @@ void HeadlessSnapshot(const std::string& name) {
   const std::string base = Headless.SnapshotDir + "/" + name;
   const IndexedView screen = ViewIndexed(Headless.Shot);
   if (!WriteReplacing(base + ".png", [&](std::FILE* file) { return WritePng(file, screen) == PngResult::Ok; }))
-    SnapshotFailed(base + ".png");
+    SnapshotFailed(base + ".png", PngLoadFailure());
   std::vector<std::string> rows;
   if (RenderText(rows) && !WriteReplacing(base + ".txt", [&](std::FILE* file) { return WriteTextRows(file, rows); }))
     SnapshotFailed(base + ".txt");

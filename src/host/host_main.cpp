@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "host/host_options.h"
 #include "host/key_record.h"
 #include "host/outputs.h"
+#include "host/quoted.h"
 #include "host/window.h"
 #include "pc/pc.h"
 
@@ -37,7 +40,7 @@ static int UsageError(const std::string& message) {
 }
 
 static std::string CannotWrite(const char* option, const std::string& path) {
-  return std::string("viewer: ") + option + ": cannot write " + path + ": " + std::strerror(errno);
+  return std::string("viewer: ") + option + ": cannot write " + QuotedWhenNeeded(path) + ": " + std::strerror(errno);
 }
 
 // Whether the file path can be written: it is a file that may be written, or its folder exists and
@@ -57,7 +60,7 @@ static bool CanCreate(const std::string& path) {
 static HostOptionsResult PrepareOutputs(const PcConfig& config, std::string& error) {
   if (!OutputsSpareInputs(HostSettings, config, error)) return HostOptionsResult::UsageError;
   if (!HostSettings.SnapshotDir.empty() && !MakeDirectories(HostSettings.SnapshotDir)) {
-    error = "viewer: --snapshots: cannot create the directory " + HostSettings.SnapshotDir;
+    error = "viewer: --snapshots: cannot create the directory " + QuotedWhenNeeded(HostSettings.SnapshotDir);
     return HostOptionsResult::UsageError;
   }
   Headless.SnapshotDir = HostSettings.SnapshotDir;
@@ -108,7 +111,7 @@ static bool OpenWindow() {
   return opened == WindowOpenResult::Opened;
 }
 
-int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
+static int HostRun(int argc, char** argv, void (*program)(int argc, char** argv)) {
   PcConfig config;
   std::string error;
   HostSettingsReset();
@@ -140,4 +143,46 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   if (Headless.TraceFile && std::fclose(Headless.TraceFile) != 0) OutputFailed("--trace", Headless.TracePath, errno);
   Headless.TraceFile = nullptr;
   return StatusAfterOutputs(code);
+}
+
+// Says why the run could not go on, in one line of at most MessageLimit bytes with control
+// characters as spaces; written without making strings, since memory may be what ran out.
+static void SayHostFailure(const char* why) {
+  constexpr size_t MessageLimit = 200;
+  std::fflush(stdout);
+  std::fputs("viewer: ", stderr);
+  size_t length = 0;
+  for (; why[length] && length < MessageLimit; ++length)
+    std::fputc(uint8_t(why[length]) < 0x20 ? ' ' : why[length], stderr);
+  std::fputs(why[length] ? "...; the run is ended\n" : "; the run is ended\n", stderr);
+}
+
+// Closes what the run was writing, as it stands: the trace and the key recording are whole up to
+// their last line, the GIF up to its last frame.
+static void CloseOutputsAfterFailure() {
+  KeyRecordingClose();
+  if (Headless.TraceFile) std::fclose(Headless.TraceFile);
+  Headless.TraceFile = nullptr;
+  try {
+    GifRecordFinish();
+  } catch (...) {
+  }
+}
+
+static int HostFailure(const char* why) {
+  SayHostFailure(why);
+  CloseOutputsAfterFailure();
+  return HostFailed;
+}
+
+int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
+  try {
+    return HostRun(argc, argv, program);
+  } catch (const std::bad_alloc&) {
+    return HostFailure("out of memory");
+  } catch (const std::exception& error) {
+    return HostFailure(error.what());
+  } catch (...) {
+    return HostFailure("an unexpected error");
+  }
 }

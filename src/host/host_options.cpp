@@ -4,12 +4,12 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "host/decimal.h"
 #include "host/gif_record.h"
 #include "host/key_help.h"
+#include "host/quoted.h"
 
 HostSettingsRecord HostSettings;
 
@@ -108,12 +108,8 @@ static bool SetKeys(OptionContext& o, const std::string& value) {
 }
 
 static bool SetKeysFile(OptionContext& o, const std::string& value) {
-  std::ifstream in(value, std::ios::binary);
-  if (!in) {
-    o.Error = "a readable file; this one cannot be opened";
-    return false;
-  }
-  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::string text;
+  if (ReadKeyScriptFile(value, text, o.Error) != KeyScriptResult::Ok) return false;
   o.Settings.KeysFile = value;
   return SetKeys(o, StripScriptComments(text));
 }
@@ -214,10 +210,10 @@ static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::strin
       return false;
     }
     if (option.Apply(o, value)) return true;
-    message = "viewer: bad value '" + value + "' for --" + name + ": expected " + o.Error;
+    message = "viewer: bad value " + Quoted(value) + " for --" + name + ": expected " + o.Error;
     return false;
   }
-  message = "viewer: unknown option --" + name + "; see --help";
+  message = "viewer: unknown option --" + QuotedWhenNeeded(name) + "; see --help";
   return false;
 }
 

@@ -2,12 +2,19 @@
 // the timing prefixes.
 #include "host/key_script.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "host/decimal.h"
+#include "host/quoted.h"
 
 struct NamedKey {
   const char* Name;
@@ -95,7 +102,7 @@ static bool ParseTiming(const std::string& token, ScriptKey& key, std::string& e
   } else if (token.compare(0, poll.size(), poll) == 0 && ParseCount(token.substr(poll.size()), amount) && amount > 0) {
     key.Timing = KeyTiming::AtPoll;
   } else {
-    error = "bad timing '" + token + "' (use @wait:MS or @poll:COUNT, COUNT from 1)";
+    error = "bad timing " + Quoted(token) + " (use @wait:MS or @poll:COUNT, COUNT from 1)";
     return false;
   }
   key.Amount = amount;
@@ -111,7 +118,7 @@ KeyScriptResult ParseKeyScript(const std::string& text, std::vector<ScriptKey>& 
   while (tokens >> token) {
     if (token.size() > 1 && token[0] == '@') {
       if (timed) {
-        error = "two timings before one key at '" + token + "'";
+        error = "two timings before one key at " + Quoted(token);
         return KeyScriptResult::Bad;
       }
       if (!ParseTiming(token, next, error)) return KeyScriptResult::Bad;
@@ -119,7 +126,7 @@ KeyScriptResult ParseKeyScript(const std::string& text, std::vector<ScriptKey>& 
       continue;
     }
     if (!ParseKeyToken(token, next)) {
-      error = "unknown key '" + token + "'";
+      error = "unknown key " + Quoted(token);
       return KeyScriptResult::Bad;
     }
     keys.push_back(next);
@@ -129,6 +136,45 @@ KeyScriptResult ParseKeyScript(const std::string& text, std::vector<ScriptKey>& 
   if (timed) {
     error = "a timing at the end of the script has no key after it";
     return KeyScriptResult::Bad;
+  }
+  return KeyScriptResult::Ok;
+}
+
+// Reads until the end or until more than the limit came; false with errno on a failed read.
+static bool ReadBounded(int file, std::string& text) {
+  char buffer[65536];
+  while (text.size() <= KeyScriptFileLimit) {
+    const ssize_t got = read(file, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    text.append(buffer, size_t(got));
+  }
+  return true;
+}
+
+static KeyScriptResult Refused(std::string& error, const std::string& why) {
+  error = why;
+  return KeyScriptResult::Bad;
+}
+
+KeyScriptResult ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0)
+    return Refused(error, std::string("a readable file; this one cannot be opened (") + std::strerror(errno) + ")");
+  struct stat info;
+  const bool directory = fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
+  const bool readToEnd = !directory && ReadBounded(file, text);
+  const int readError = errno;
+  close(file);
+  if (directory) return Refused(error, "a readable file; this one is a directory");
+  if (!readToEnd)
+    return Refused(error, std::string("a readable file; reading this one failed (") + std::strerror(readError) + ")");
+  if (text.size() > KeyScriptFileLimit) {
+    text.clear();
+    return Refused(error, "a key script of at most " + std::to_string(KeyScriptFileLimit) +
+                              " bytes; this file holds more, or never ends");
   }
   return KeyScriptResult::Ok;
 }

@@ -1,5 +1,5 @@
 // The viewer executable: the host's run with the program as its body. Exit status: the program's
-// own, or 64 for a host usage error.
+// own, 64 for a host usage error, 74 for an output that failed, 71 when the host could not go on.
 #include "host/host_main.h"
 #include "shell/startup.h"
 

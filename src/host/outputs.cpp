@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/quoted.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
 
@@ -145,11 +146,12 @@ bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& conf
   for (const auto& [option, path] : files) {
     if (path->empty() || IsCharacterDevice(*path)) continue;
     if (IsInput(inputs, *path)) {
-      error = std::string("viewer: ") + option + ": " + *path + " is a file this run reads; name another file";
+      error = std::string("viewer: ") + option + ": " + QuotedWhenNeeded(*path) +
+              " is a file this run reads; name another file";
       return false;
     }
     if (BeginsLikeAGif(*path)) {
-      error = std::string("viewer: ") + option + ": " + *path +
+      error = std::string("viewer: ") + option + ": " + QuotedWhenNeeded(*path) +
               " is a GIF picture, which an output never replaces; name another file";
       return false;
     }
@@ -158,7 +160,8 @@ bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& conf
   const std::string picture = PictureUnderSnapshotName(inputs, settings.SnapshotDir);
   const std::string gif = picture.empty() ? GifUnderSnapshotName(settings.SnapshotDir) : "";
   if (picture.empty() && gif.empty()) return true;
-  error = "viewer: --snapshots: " + settings.SnapshotDir + " holds " + (picture.empty() ? gif : picture) +
+  error = "viewer: --snapshots: " + QuotedWhenNeeded(settings.SnapshotDir) + " holds " +
+          QuotedWhenNeeded(picture.empty() ? gif : picture) +
           (picture.empty() ? ", a GIF picture that a snapshot would replace"
                            : ", a picture of this run that a snapshot would replace") +
           "; name another directory";
@@ -166,6 +169,10 @@ bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& conf
 }
 
 void OutputFailed(const char* option, const std::string& path, int errnoValue) {
+  OutputFailed(option, path, std::string(std::strerror(errnoValue)));
+}
+
+void OutputFailed(const char* option, const std::string& path, const std::string& reason) {
   OutputState.Failed = true;
   bool& said = std::strcmp(option, "--trace") == 0    ? OutputState.TraceSaid
                : std::strcmp(option, "--record") == 0 ? OutputState.RecordSaid
@@ -173,7 +180,7 @@ void OutputFailed(const char* option, const std::string& path, int errnoValue) {
                                                       : OutputState.SnapshotsSaid;
   if (said) return;
   said = true;
-  std::fprintf(stderr, "viewer: %s: cannot write %s: %s\n", option, path.c_str(), std::strerror(errnoValue));
+  std::fprintf(stderr, "viewer: %s: cannot write %s: %s\n", option, path.c_str(), reason.c_str());
 }
 
 int StatusAfterOutputs(int programStatus) {
@@ -206,7 +213,14 @@ bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE*
   if (descriptor < 0) return false;
   fchmod(descriptor, NewFileMode());
   std::FILE* file = fdopen(descriptor, "wb");   // the empty file as made, not cut again
-  bool written = file && write(file);
+  bool written = false;
+  try {
+    written = file && write(file);
+  } catch (...) {   // memory ran out while writing: no half file stays beside path
+    if (file) std::fclose(file);
+    unlink(temporary.c_str());
+    throw;
+  }
   if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
   // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
   // at once (its guard against an empty file after a crash), a third of a 1024 x 768 snapshot's

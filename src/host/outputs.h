@@ -30,6 +30,8 @@ bool BeginsLikeAGif(const std::string& path);
 // Says, once for each option, that its output could not be written (errno_value: why), and
 // marks the run's status.
 void OutputFailed(const char* option, const std::string& path, int errnoValue);
+// The same with the reason in words, for a failure errno does not describe.
+void OutputFailed(const char* option, const std::string& path, const std::string& reason);
 // The process's status: the program's own, or HostOutputFailed when the program ended well but an
 // output failed.
 int StatusAfterOutputs(int programStatus);

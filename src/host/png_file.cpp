@@ -245,6 +245,8 @@ static bool ReadRows(png_structp png, png_infop info, ScreenImage& image) {
   return true;
 }
 
+std::string PngLoadFailure() { return Png.Handle ? std::string() : Png.Failure; }
+
 PngResult ReadPng(const std::string& path, ScreenImage& image) {
   image = ScreenImage{};
   if (!PngLoad()) return PngResult::Failed;

@@ -3,6 +3,7 @@
 // millisecond. The PNG files call libpng only through the table here.
 #pragma once
 #include <png.h>
+#include <string>
 
 // Every libpng function the PNG files use, by name without the png_ prefix.
 // clang-format off
@@ -41,12 +42,13 @@
 
 struct PngLibraryRecord {
   void* Handle = nullptr;   // from dlopen; null until PngLoad succeeds
+  std::string Failure;      // why the last PngLoad failed, in the loader's words; empty once loaded
 #define VIEWER_PNG_POINTER(name) decltype(&::png_##name) name = nullptr;
   VIEWER_PNG_FUNCTIONS(VIEWER_PNG_POINTER)
 #undef VIEWER_PNG_POINTER
 };
 extern PngLibraryRecord Png;
 
-// Maps libpng and finds every function; false when the library or one of its functions is not
-// there. Loading twice keeps the first mapping.
+// Maps libpng and finds every function; false with Png.Failure when the library or one of its
+// functions is not there (a later call tries again). Loading twice keeps the first mapping.
 bool PngLoad();

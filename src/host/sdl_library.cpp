@@ -11,7 +11,8 @@ bool SdlLoad(std::string& reason) {
   if (Sdl.Handle) return true;
   void* handle = dlopen(SdlSoname, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    reason = dlerror();
+    const char* loader = dlerror();
+    reason = loader ? loader : std::string(SdlSoname) + " could not be loaded";
     return false;
   }
   SdlLibraryRecord loaded;
@@ -20,7 +21,8 @@ bool SdlLoad(std::string& reason) {
 #define VIEWER_SDL_FIND(name)                                                         \
   loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(handle, "SDL_" #name)); \
   if (!loaded.name && complete) {                                                     \
-    reason = std::string(SdlSoname) + " has no SDL_" #name;                           \
+    const char* loader = dlerror();                                                   \
+    reason = loader ? loader : std::string(SdlSoname) + " has no SDL_" #name;         \
     complete = false;                                                                 \
   }
   VIEWER_SDL_FUNCTIONS(VIEWER_SDL_FIND)

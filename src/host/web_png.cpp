@@ -48,6 +48,9 @@ static std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
   return out;
 }
 
+// Nothing is loaded: the writer is here.
+std::string PngLoadFailure() { return std::string(); }
+
 PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
   if (screen.Pixels.size() != size_t(std::max(screen.Width, 0)) * size_t(std::max(screen.Height, 0)))
     return PngResult::Failed;

@@ -34,15 +34,31 @@ static std::vector<std::string> CommandLine(const ViewerRun& run, const ViewerRe
   return args;
 }
 
-[[noreturn]] static void StartChild(const ViewerRun& run, const std::vector<std::string>& args, int out, int err) {
-  dup2(out, 1);
-  dup2(err, 2);
-  if (!run.WorkDir.empty() && chdir(run.WorkDir.c_str()) != 0) _exit(126);
+// The limits of resources the run asks for, set in the child before it becomes the viewer.
+static void SetLimits(const ViewerRun& run) {
   if (run.FileSizeLimit > 0) {   // a write past the limit fails (EFBIG) instead of ending the process
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{rlim_t(run.FileSizeLimit), rlim_t(run.FileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (run.DescriptorLimit > 0) {   // the descriptors this process holds would take the viewer's
+    close_range(3, ~0u, 0);
+    rlimit limit{rlim_t(run.DescriptorLimit), rlim_t(run.DescriptorLimit)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (run.AddressSpaceLimit > 0) {
+    rlimit limit{rlim_t(run.AddressSpaceLimit), rlim_t(run.AddressSpaceLimit)};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+}
+
+[[noreturn]] static void StartChild(const ViewerRun& run, const std::vector<std::string>& args, int in, int out,
+                                    int err) {
+  if (in >= 0) dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (!run.WorkDir.empty() && chdir(run.WorkDir.c_str()) != 0) _exit(126);
+  SetLimits(run);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -81,10 +97,15 @@ ViewerResult RunViewer(const ViewerRun& run) {
   result.Outputs = std::make_shared<TempDir>();
   result.SnapshotDir = result.Outputs->Path() + "/snapshots";
   const std::vector<std::string> args = CommandLine(run, result);
-  int outPipe[2], errPipe[2];
+  int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+  if (run.PipeStdin && pipe(inPipe) == 0) {   // the whole input waits in the pipe's buffer
+    if (write(inPipe[1], run.Stdin.data(), run.Stdin.size()) != ssize_t(run.Stdin.size())) return result;
+    close(inPipe[1]);
+  }
   pid_t child = fork();
-  if (child == 0) StartChild(run, args, outPipe[1], errPipe[1]);
+  if (child == 0) StartChild(run, args, inPipe[0], outPipe[1], errPipe[1]);
+  if (inPipe[0] >= 0) close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
   if (child < 0) {
@@ -96,6 +117,7 @@ ViewerResult RunViewer(const ViewerRun& run) {
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   std::istringstream trace(result.Outputs->Read("trace.txt"));
   for (std::string line; std::getline(trace, line);) result.Trace.push_back(line);
   return result;

@@ -22,10 +22,15 @@ struct ViewerRun {
   std::string WorkDir;                 // current directory of the process; empty: this one's
   bool Headless = true;                // add --headless, --trace and --snapshots in a fresh folder
   long FileSizeLimit = 0;              // > 0: files the process writes fail beyond this many bytes
+  long DescriptorLimit = 0;            // > 0: the process starts with 0-2 alone and opens below this
+  long AddressSpaceLimit = 0;          // > 0: the process maps at most this many bytes
+  bool PipeStdin = false;              // standard input: a pipe holding Stdin, then its end
+  std::string Stdin;                   // at most a pipe's buffer (64 KiB)
 };
 
 struct ViewerResult {
   int ExitCode = -1;   // -1 when the process did not exit normally
+  int Signal = 0;      // the signal that ended it, if one did
   std::string Stdout;
   std::string Stderr;
   std::vector<std::string> Trace;     // the trace file's lines

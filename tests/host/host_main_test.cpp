@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "host/host_main.h"
+#include "pc/pc.h"
 #include "shell/startup.h"
 #include "support/gif_fixtures.h"
 #include "support/host_run.h"
@@ -78,6 +81,35 @@ TEST(HostMain, ARecordingThatCannotBeWrittenIsAUsageError) {
   EXPECT_EQ(RunHost({"--record=/nonexistent/dir/keys.txt", "-r"}, errors), 64);
   EXPECT_EQ(errors.rfind("viewer: --record: cannot write /nonexistent/dir/keys.txt: ", 0), 0u) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// Whatever the run throws ends it with one line and status 71, not an abort; the trace is
+// closed with every line written before.
+TEST(HostMain, AnExceptionFromTheRunIsOneLineAndStatus71) {
+  NoDisplayNamed();
+  struct Case {
+    const char* What;
+    void (*Program)(int, char**);
+    std::string Said;
+  };
+  const Case cases[] = {
+      {"memory", [](int, char**) { PcTrace("before"), throw std::bad_alloc(); },
+       "viewer: out of memory; the run is ended\n"},
+      {"a reason of two lines", [](int, char**) { PcTrace("before"), throw std::runtime_error("no\nway"); },
+       "viewer: no way; the run is ended\n"},
+      {"a long reason", [](int, char**) { PcTrace("before"), throw std::length_error(std::string(500, 'w')); },
+       "viewer: " + std::string(200, 'w') + "...; the run is ended\n"},
+      {"not an exception class", [](int, char**) { PcTrace("before"), throw 7; },
+       "viewer: an unexpected error; the run is ended\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    std::string errors;
+    EXPECT_EQ(HostFailed, RunHostIn("", {"--headless", "--trace=" + dir.Path() + "/trace.txt"}, errors, c.Program));
+    EXPECT_EQ(c.Said, errors);
+    EXPECT_EQ("before\n", dir.Read("trace.txt"));
+  }
 }
 
 }   // namespace

@@ -1,7 +1,10 @@
 // Key scripts: what each token becomes, and the scripts that are refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "host/key_script.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -93,6 +96,9 @@ TEST(ParseKeyScript, BadScriptsAreRefusedWithTheTokenNamed) {
       {"x @wait:5", "no key after it"},
       {"Ctrl-1", "'Ctrl-1'"},
       {"Ctrl-AB", "'Ctrl-AB'"},
+      {"a bcdefghijklmnopqrstuvwxyzabcdefghijklmnopq",
+       "unknown key 'bcdefghijklmnopqrstuvwxyzabcdefghijklmno...' (the first 40 of 42 bytes)"},
+      {"a \x01\x02", "unknown key '\\x01\\x02'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Script);
@@ -101,6 +107,46 @@ TEST(ParseKeyScript, BadScriptsAreRefusedWithTheTokenNamed) {
     EXPECT_EQ(ParseKeyScript(c.Script, keys, error), KeyScriptResult::Bad);
     EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
   }
+}
+
+// A keys file is read whole up to the bound and refused past it, whether it ends there or
+// never ends; a pipe is read to its end; what is not a readable file is refused, saying why.
+TEST(ReadKeyScriptFile, ReadsUpToTheBoundAndRefusesWhatIsNotAShortFile) {
+  TempDir dir;
+  const std::string atBound(KeyScriptFileLimit, ' ');
+  dir.Write("empty.keys", "");
+  dir.Write("bound.keys", atBound);
+  dir.Write("past.keys", atBound + "x");
+  dir.Write("folder/a.keys", "Space");
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  ASSERT_EQ(6, write(pipeEnds[1], "Space\n", 6));
+  close(pipeEnds[1]);
+  struct Case {
+    std::string Path;
+    KeyScriptResult Result;
+    size_t Length;        // of the text read
+    const char* Reason;   // part of the error; null when read
+  };
+  const Case cases[] = {
+      {dir.Path() + "/empty.keys", KeyScriptResult::Ok, 0, nullptr},
+      {dir.Path() + "/bound.keys", KeyScriptResult::Ok, KeyScriptFileLimit, nullptr},
+      {"/dev/fd/" + std::to_string(pipeEnds[0]), KeyScriptResult::Ok, 6, nullptr},
+      {dir.Path() + "/past.keys", KeyScriptResult::Bad, 0, "a key script of at most 1048576 bytes"},
+      {"/dev/zero", KeyScriptResult::Bad, 0, "holds more, or never ends"},
+      {dir.Path() + "/folder", KeyScriptResult::Bad, 0, "a readable file; this one is a directory"},
+      {dir.Path() + "/missing.keys", KeyScriptResult::Bad, 0, "cannot be opened (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    std::string text = "left from before", error;
+    EXPECT_EQ(c.Result, ReadKeyScriptFile(c.Path, text, error));
+    EXPECT_EQ(c.Length, text.size());
+    if (c.Reason) {
+      EXPECT_NE(std::string::npos, error.find(c.Reason)) << error;
+    }
+  }
+  close(pipeEnds[0]);
 }
 
 TEST(StripScriptComments, DropsCommentLinesAndKeepsTheRest) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "host/host_main.h"
 #include "shell/startup.h"
@@ -15,6 +16,11 @@ static void Program(int argc, char** argv) {
 }
 
 int RunHostIn(const std::string& folder, std::vector<std::string> args, std::string& errors) {
+  return RunHostIn(folder, std::move(args), errors, Program);
+}
+
+int RunHostIn(const std::string& folder, std::vector<std::string> args, std::string& errors,
+              void (*program)(int argc, char** argv)) {
   TempDir scratch;
   const std::string errorPath = scratch.Path() + "/stderr.txt";
   const std::filesystem::path back = std::filesystem::current_path();
@@ -27,7 +33,7 @@ int RunHostIn(const std::string& folder, std::vector<std::string> args, std::str
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const int code = HostMain(int(args.size()), argv.data(), Program);
+  const int code = HostMain(int(args.size()), argv.data(), program);
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
