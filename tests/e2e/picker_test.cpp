@@ -253,7 +253,8 @@ TEST_P(Picker, TheMarkOfADeleteInTheViewerFollowsTheNameDeleted) {
   ViewerResult result = RunViewer(RunIn(disk, {}, "Down Enter Ctrl-D y Esc Esc"));
   EXPECT_EQ(0, result.ExitCode) << result.Stderr;
   ASSERT_EQ(1u, TraceLines(result.Trace, "delete ").size());
-  EXPECT_TRUE(TraceLines(result.Trace, "delete ")[0].ends_with("\\BERRY.GIF")) << TraceLines(result.Trace, "delete ")[0];
+  EXPECT_TRUE(TraceLines(result.Trace, "delete ")[0].ends_with("\\BERRY.GIF"))
+      << TraceLines(result.Trace, "delete ")[0];
   EXPECT_EQ((std::vector<std::string>{"?ERRY", "APPLE", "CHERRY"}), NamesOn(TextOf(result, "0006"), 6));
   EXPECT_TRUE(FileExists(disk.Path() + "/APPLE.gif"));
   EXPECT_FALSE(FileExists(disk.Path() + "/BERRY.gif"));
