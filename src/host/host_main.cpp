@@ -113,10 +113,11 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   std::string error;
   HostSettingsReset();
   if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsResult::Ok) return UsageError(error);
-  if (HostSettings.Help) {
-    std::fputs(HostHelpText().c_str(), stdout);
+  if (HostSettings.Help || HostSettings.Version) {
+    std::fputs((HostSettings.Help ? HostHelpText() : HostVersionText()).c_str(), stdout);
     return 0;
   }
+  if (!HostSettings.Warning.empty()) std::fprintf(stderr, "%s\n", HostSettings.Warning.c_str());
   HeadlessReset();
   KeyRecordingReset();
   OutputStateReset();

@@ -118,7 +118,13 @@ static void FitWindow() {
   QueryBorders();
   const WindowRect& usable = HostWindow.Usable;
   int centreX = usable.X + usable.W / 2, centreY = usable.Y + usable.H / 2;
-  if (HostWindow.Shown) {
+  // a window minimised, or on its way back, has no place of its own on the screen (X reports one
+  // inside the manager's icon or nowhere): it stays around where it was put
+  const WindowRect& placed = HostWindow.Placed;
+  if (HostWindow.Shown && HostWindow.XDisplay && !WindowX11Viewable() && placed.W > 0) {
+    centreX = placed.X + placed.W / 2;
+    centreY = placed.Y + placed.H / 2;
+  } else if (HostWindow.Shown) {
     int x = 0, y = 0, w = 0, h = 0;
     WindowPosition(x, y);
     Sdl.GetWindowSize(HostWindow.Window, &w, &h);
@@ -144,15 +150,17 @@ static void WatchBorders() {
 }
 
 // Full screen on the desktop's own mode. SDL asks the window manager for it; without one nobody
-// acts on that, so the window first covers the display itself, without a frame. The windowed
-// place and size come back when it ends.
+// acts on that, so the window first covers the display itself, without a frame. Under a manager
+// the frame is left alone: some (i3) do not give a frame back once a window has dropped it. The
+// windowed place and size come back when it ends.
 static void EnterFullscreen() {
   WindowRect& saved = HostWindow.WindowedRect;
   WindowPosition(saved.X, saved.Y);
   Sdl.GetWindowSize(HostWindow.Window, &saved.W, &saved.H);
   SDL_Rect bounds;
   const int display = std::max(Sdl.GetWindowDisplayIndex(HostWindow.Window), 0);
-  if (Sdl.GetDisplayBounds(display, &bounds) == 0) {
+  HostWindow.CoveredItself = !WindowX11Managed() && Sdl.GetDisplayBounds(display, &bounds) == 0;
+  if (HostWindow.CoveredItself) {
     Sdl.SetWindowBordered(HostWindow.Window, SDL_FALSE);
     Sdl.SetWindowPosition(HostWindow.Window, bounds.x, bounds.y);
     Sdl.SetWindowSize(HostWindow.Window, bounds.w, bounds.h);
@@ -163,7 +171,8 @@ static void EnterFullscreen() {
 static void LeaveFullscreen() {
   const WindowRect& saved = HostWindow.WindowedRect;
   Sdl.SetWindowFullscreen(HostWindow.Window, 0);
-  Sdl.SetWindowBordered(HostWindow.Window, SDL_TRUE);
+  if (HostWindow.CoveredItself) Sdl.SetWindowBordered(HostWindow.Window, SDL_TRUE);
+  HostWindow.CoveredItself = false;
   if (saved.W <= 0 || saved.H <= 0) return FitWindow();
   // the frame is the one from before: the window manager gives it back only later
   if (HostWindow.UserSized) PlaceWindow(saved);
@@ -249,8 +258,9 @@ static void DrawFrame() {
   Sdl.RenderClear(renderer);
   int outputWidth = 0, outputHeight = 0;
   if (HostWindow.Image.Width > 0 && Sdl.GetRendererOutputSize(renderer, &outputWidth, &outputHeight) == 0) {
-    const WindowRect r = WindowContentRect(HostWindow.ViewWidth, HostWindow.ViewHeight, outputWidth, outputHeight,
-                                           HostWindow.Fullscreen);
+    // full screen too is as large as the view's shape fits, enlarged sharp like the window
+    const WindowRect r =
+        WindowContentRect(HostWindow.ViewWidth, HostWindow.ViewHeight, outputWidth, outputHeight, false);
     const SDL_Rect target{r.X, r.Y, r.W, r.H};
     if (r.W > 0 && r.H > 0 && PrepareTexture(r.W, r.H)) Sdl.RenderCopy(renderer, HostWindow.Texture, nullptr, &target);
   }
@@ -286,7 +296,8 @@ void WindowShowNotice(const std::string& text) {
 }
 
 void WindowPresentIfDue() {
-  if (!HostWindow.PresentDue || !HostWindow.Shown || HostWindow.DisplayLost || Minimised()) return;
+  if (!HostWindow.PresentDue || !HostWindow.Shown || HostWindow.DisplayLost || HostWindow.WindowGone || Minimised())
+    return;
   if (ClockNowMs() - HostWindow.LastPresentMs < HostWindow.FrameMs) return;
   Present();
 }
@@ -337,12 +348,21 @@ static bool TellDisplayLost() {
   return true;
 }
 
+// A window destroyed from outside ends the run as closing it does: Break, once.
+static void TellWindowGone() {
+  if (!HostWindow.WindowGone || HostWindow.GoneTold) return;
+  HostWindow.GoneTold = true;
+  WindowPressBreak();
+}
+
 // A signal presses Break; the pointer hides; a due frame is shown; a screen the window could not
 // look at while minimised is looked at now. True when Break was pressed.
 static bool LookAfterWindow() {
   const bool signalled = BreakSignalTake();
   if (signalled) WindowPressBreak();
   if (TellDisplayLost() || HostWindow.DisplayLost) return true;
+  TellWindowGone();
+  if (HostWindow.WindowGone) return true;
   WatchBorders();
   const uint64_t now = ClockNowMs();
   if (!HostWindow.CursorHidden && now - HostWindow.LastMotionMs >= PointerHideMs) {
@@ -379,7 +399,8 @@ void WindowPumpEvents() {
   LookAfterWindow();
 }
 
-// How long a wait may sleep: until limitMs, a due frame, the pointer's hiding or a settling frame.
+// How long a wait may sleep: until limitMs, a due frame, the pointer's hiding, a settling frame or
+// the end of a notice.
 static uint64_t SleepMs(uint64_t limitMs) {
   const uint64_t now = ClockNowMs();
   uint64_t timeout = limitMs;
@@ -393,6 +414,8 @@ static uint64_t SleepMs(uint64_t limitMs) {
   }
   if (HostWindow.SettleLeft > 0)
     timeout = std::min(timeout, HostWindow.SettleAtMs > now ? HostWindow.SettleAtMs - now : 0);
+  if (HostWindow.NoticeUntilMs != 0)
+    timeout = std::min(timeout, HostWindow.NoticeUntilMs > now ? HostWindow.NoticeUntilMs - now : 0);
   return timeout;
 }
 

@@ -26,10 +26,13 @@ struct HostWindowRecord {
   int XFd = -1;
   bool DisplayLost = false;   // the connection ended: the run ends as if the window were closed
   bool LossTold = false;
+  bool WindowGone = false;   // another client destroyed the window: the run ends as if it were closed
+  bool GoneTold = false;
   WindowOptions Options;
-  bool Fullscreen = false;   // now: Alt+Enter toggles it
-  WindowRect WindowedRect;   // where the window was before it went full screen
-  WindowRect Placed;         // the inside's place and size last asked for
+  bool Fullscreen = false;      // now: Alt+Enter toggles it
+  WindowRect WindowedRect;      // where the window was before it went full screen
+  bool CoveredItself = false;   // full screen without a window manager: frameless over the display
+  WindowRect Placed;            // the inside's place and size last asked for
   // the desktop: its usable area, the frame the window manager adds, one refresh in ms
   WindowRect Usable{0, 0, 640, 480};
   WindowBorders Borders;
@@ -78,7 +81,7 @@ void WindowClose();
 void WindowShowNotice(const std::string& text);
 // The frame as the window shows it, read back at the window's size; false without a frame.
 bool WindowReadFrame(ScreenImage& image);
-// window_capture.cpp: PrtSc and Shift+PrtSc; false for any other key.
+// window_capture.cpp: PrtSc or Ctrl+F5, with Shift the window as shown; false for any other key.
 bool WindowCaptureKey(const SDL_Keysym& keysym);
 void WindowShowMessage(const std::string& text);   // a desktop message box titled "viewer"
 // window_run.cpp: what events do to the PC.
