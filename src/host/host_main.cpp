@@ -18,6 +18,7 @@
 #include "host/key_record.h"
 #include "host/outputs.h"
 #include "host/window.h"
+#include "host/window_start_folder.h"
 #include "pc/pc.h"
 
 // Creates the snapshot folder and its parents; false when that is impossible.
@@ -118,6 +119,9 @@ int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
     return 0;
   }
   if (!HostSettings.Warning.empty()) std::fprintf(stderr, "%s\n", HostSettings.Warning.c_str());
+  const std::string startFolder = HostSettings.Desktop ? DesktopStartFolder(HostSettings.ProgramArgs) : "";
+  if (!startFolder.empty() && chdir(startFolder.c_str()) != 0)
+    std::fprintf(stderr, "viewer: cannot change into %s: %s\n", startFolder.c_str(), std::strerror(errno));
   HeadlessReset();
   KeyRecordingReset();
   OutputStateReset();

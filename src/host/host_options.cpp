@@ -178,6 +178,7 @@ static bool SetAspect(OptionContext& o, const std::string& value) {
 
 static bool SetHelp(OptionContext& o, const std::string&) { return o.Settings.Help = true; }
 static bool SetVersion(OptionContext& o, const std::string&) { return o.Settings.Version = true; }
+static bool SetDesktop(OptionContext& o, const std::string&) { return o.Settings.Desktop = true; }
 static bool SetHeadless(OptionContext& o, const std::string&) { return o.Settings.Headless = true; }
 static bool SetFullscreen(OptionContext& o, const std::string&) { return o.Settings.Fullscreen = true; }
 static bool SetNoMessageBox(OptionContext& o, const std::string&) { return o.Settings.NoMessageBox = true; }
@@ -195,6 +196,7 @@ static const struct {
     {"aspect", true, SetAspect}, {"record", true, SetRecord},       {"help", false, SetHelp},
     {"gif", true, SetGif},       {"gif-size", true, SetGifSize},
     {"no-message-box", false, SetNoMessageBox}, {"version", false, SetVersion},
+    {"desktop", false, SetDesktop},
     // clang-format on
 };
 
@@ -289,6 +291,8 @@ Host options come first; the first other argument and everything after it go to 
                      else the largest mode's size at 4:3); screens are scaled to it
   --no-message-box   a run in the window that ends with an error message leaves it on standard
                      error alone (otherwise, when that is not a terminal, a message box shows it)
+  --desktop          as the desktop entry starts it: without picture names in a folder without
+                     GIF files, list the pictures folder (XDG_PICTURES_DIR, else ~/Pictures)
   --help             this text
   --version          the viewer's version
 Without --headless the viewer opens a window when a display can be opened: a real clock, the

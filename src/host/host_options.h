@@ -10,6 +10,7 @@
 struct HostSettingsRecord {
   bool Help = false;
   bool Version = false;
+  bool Desktop = false;    // started by the desktop entry: no pictures named lists the pictures folder
   bool Headless = false;   // no window even when a display can be opened
   bool Fullscreen = false;
   bool NoMessageBox = false;   // a window run's error message stays on standard error alone

@@ -16,6 +16,7 @@
 #include "host/break_signals.h"
 #include "host/sdl_library.h"
 #include "host/window_icon.h"
+#include "host/window_legend.h"
 #include "host/window_scale.h"
 #include "host/window_state.h"
 #include "host/window_x11.h"
@@ -246,6 +247,7 @@ static bool PrepareTexture(int width, int height) {
   }
   if (!HostWindow.Texture) return false;
   SharpScale(HostWindow.Image, width, height, HostWindow.Scaled);
+  if (HostWindow.LegendShown) WindowDrawLegend(HostWindow.Scaled, CurrentScreenMode().Text);
   Sdl.UpdateTexture(HostWindow.Texture, nullptr, HostWindow.Scaled.Rgb.data(), width * 3);
   HostWindow.ScaleDue = false;
   return true;
@@ -288,6 +290,13 @@ bool WindowReadFrame(ScreenImage& image) {
   HostWindow.LastPresentMs = ClockNowMs();
   HostWindow.PresentDue = false;
   return read;
+}
+
+void WindowSetLegend(bool shown) {
+  if (HostWindow.LegendShown == shown) return;
+  HostWindow.LegendShown = shown;
+  HostWindow.ScaleDue = true;
+  HostWindow.PresentDue = true;
 }
 
 void WindowShowNotice(const std::string& text) {

@@ -57,6 +57,7 @@ struct HostWindowRecord {
   uint32_t SeenWaits = 0;   // the clock's wait count at the last look
   std::string Title;
   uint64_t NoticeUntilMs = 0;   // the title shows a notice (a capture saved) until then
+  bool LegendShown = false;     // the key legend is drawn over the picture until the next key
   // the mouse pointer hides over the window after a second without motion
   uint64_t LastMotionMs = 0;
   bool CursorHidden = false;
@@ -84,6 +85,7 @@ bool WindowReadFrame(ScreenImage& image);
 // window_capture.cpp: PrtSc or Ctrl+F5, with Shift the window as shown; false for any other key.
 bool WindowCaptureKey(const SDL_Keysym& keysym);
 void WindowShowMessage(const std::string& text);   // a desktop message box titled "viewer"
+void WindowSetLegend(bool shown);                  // the key legend over the picture, or not
 // window_run.cpp: what events do to the PC.
 void WindowKeyDown(const SDL_Keysym& keysym);
 void WindowPressBreak();
