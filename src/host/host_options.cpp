@@ -279,8 +279,8 @@ Host options come first; the first other argument and everything after it go to 
   --trace=FILE       write the run's events (modes, files, memory, keys, exit) to FILE
   --scale=N          window scale 1-16 (default: the largest whole scale that fits the
                      desktop; smaller than 1 when even that does not fit)
-  --fullscreen       full screen at the largest whole scale, centred on black (Alt+Enter
-                     toggles it in the window)
+  --fullscreen       full screen, the picture as large as its shape fits, centred on black
+                     (Alt+Enter toggles it in the window)
   --aspect=4:3       show every mode at the 4:3 shape of its monitor (default); --aspect=square
                      shows mode pixels square. Snapshots keep the mode's own size.
   --record=FILE      write the keys a run in the window delivered as a key script with @wait

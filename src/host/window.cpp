@@ -119,18 +119,21 @@ static void FitWindow() {
   QueryBorders();
   const WindowRect& usable = HostWindow.Usable;
   int centreX = usable.X + usable.W / 2, centreY = usable.Y + usable.H / 2;
-  // a window minimised, or on its way back, has no place of its own on the screen (X reports one
-  // inside the manager's icon or nowhere): it stays around where it was put
-  const WindowRect& placed = HostWindow.Placed;
-  if (HostWindow.Shown && HostWindow.XDisplay && !WindowX11Viewable() && placed.W > 0) {
-    centreX = placed.X + placed.W / 2;
-    centreY = placed.Y + placed.H / 2;
-  } else if (HostWindow.Shown) {
+  if (HostWindow.Shown) {
     int x = 0, y = 0, w = 0, h = 0;
     WindowPosition(x, y);
     Sdl.GetWindowSize(HostWindow.Window, &w, &h);
     centreX = x + w / 2;
     centreY = y + h / 2;
+  }
+  // a window minimised, or just back from it, may not be at its place on the screen yet (openbox
+  // reports it far off the desktop for a moment): it stays around where it was put
+  const WindowRect& placed = HostWindow.Placed;
+  const bool offDesktop =
+      centreX < usable.X || centreX >= usable.X + usable.W || centreY < usable.Y || centreY >= usable.Y + usable.H;
+  if (HostWindow.Shown && placed.W > 0 && (offDesktop || (HostWindow.XDisplay && !WindowX11Viewable()))) {
+    centreX = placed.X + placed.W / 2;
+    centreY = placed.Y + placed.H / 2;
   }
   FitAround(centreX, centreY);
 }
@@ -498,6 +501,7 @@ void WindowClose() {
     if (HostWindow.Texture) Sdl.DestroyTexture(HostWindow.Texture);
     if (HostWindow.Renderer) Sdl.DestroyRenderer(HostWindow.Renderer);
     if (HostWindow.Window) Sdl.DestroyWindow(HostWindow.Window);
+    if (HostWindow.XDisplay) WindowX11Sync();
     Sdl.Quit();
   }
   HostWindow = HostWindowRecord{};

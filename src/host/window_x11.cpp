@@ -160,6 +160,11 @@ bool WindowX11Viewable() {
   return attributes(display, Window(HostWindow.XWindow), &seen) != 0 && seen.map_state == IsViewable;
 }
 
+void WindowX11Sync() {
+  auto sync = reinterpret_cast<int (*)(Display*, Bool)>(XlibFunction("XSync"));
+  if (Display* display = XDisplay(); sync && display) sync(display, False);
+}
+
 void WindowX11Unmap() {
   auto unmap = reinterpret_cast<UnmapWindow>(XlibFunction("XUnmapWindow"));
   auto flush = reinterpret_cast<Flush>(XlibFunction("XFlush"));

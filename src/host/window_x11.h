@@ -23,5 +23,9 @@ bool WindowX11Managed();
 // True while the window is on the screen (mapped and not iconified); false when it is not, or
 // when the window is not on X.
 bool WindowX11Viewable();
+// Waits until X has answered every request so far, so that the errors they raise come to the
+// handlers here: SDL puts Xlib's default handler back before it closes the display, and that one
+// ends the process on the BadWindow of destroying a window that is gone.
+void WindowX11Sync();
 // Unmaps the window without asking the window manager anything (a full-screen window ends at once).
 void WindowX11Unmap();
