@@ -146,6 +146,12 @@ class VirtualScreen {
         DefaultRootWindow(x_), [&](Window w) { return PidOf(w) == pid; }, 3);
   }
 
+  // The mapped window of any process, 0 when there is none.
+  Window AnyWindow() {
+    return Find(
+        DefaultRootWindow(x_), [&](Window w) { return PidOf(w) != 0; }, 3);
+  }
+
   // The mapped window with the given title, 0 when there is none.
   Window WindowTitled(const std::string& title) {
     return Find(
