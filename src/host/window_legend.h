@@ -7,8 +7,9 @@
 
 #include "pc/screen.h"
 
-// True for a key press that shows the legend: F1 to F12 without Ctrl or Alt, or a key the console
-// does not deliver (not a modifier or lock key on its own, not with Alt or the desktop key).
+// True for a key press that shows the legend: F1 to F12, or a key the console does not deliver
+// (not a modifier or lock key on its own, and neither with Alt or the desktop key, which belong to
+// the desktop). The window's own keys (Alt+Enter, the capture keys) are taken before this.
 bool WindowLegendKey(const SDL_Keysym& keysym);
 // Draws the legend of the file list's keys (picker) or the viewer's over the image, centred, the
 // picture darkened under it, the characters at the largest whole size that fits.
