@@ -1,7 +1,8 @@
 // The README's examples, each run as written: from a fresh top folder that holds build/viewer (the
 // executable under test) and build/samples (the bundled samples), one shell command a line, in the
 // README's order. The --record run is in a window on Xvfb with two keys typed and then closed;
-// the others are headless, as they are without a display.
+// the others are headless, as they are without a display. And the README's picture, made again
+// in other folders.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,6 +38,11 @@ pid_t StartShell(const std::string& command, const std::string& folder, const st
   dup2(errFd, 2);
   execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
   _exit(127);
+}
+
+std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> KeysRead(const std::string& trace) {
@@ -102,6 +108,36 @@ TEST_P(ReadmeOnXvfb, EachExampleRunsAsWrittenOverTheSamples) {
   // the replay read the keys the window run recorded, in order
   const std::vector<std::string> replayed = KeysRead(top.Path() + "/trace.txt");
   EXPECT_EQ(replayed, (std::vector<std::string>{"key Space", "key Space", "key Break"}));
+}
+
+// The README's picture as scripts/readme-gif makes it, made in two checkouts of different names
+// and depths: both give the committed docs/viewer.gif byte for byte (no folder name in it).
+TEST_P(ReadmeOnXvfb, TheReadmePictureIsTheSameFromAnyFolder) {
+  std::string command;
+  for (const std::string& line : Lines(VIEWER_SOURCE "/scripts/readme-gif"))
+    if (line.rfind("../viewer ", 0) == 0) command = line;
+  ASSERT_FALSE(command.empty()) << "no viewer command in scripts/readme-gif";
+  namespace fs = std::filesystem;
+  TempDir checkouts;
+  for (const std::string& name : {std::string("a"), std::string("a much longer name/and deeper/viewer")}) {
+    SCOPED_TRACE(name);
+    const std::string top = checkouts.Path() + "/" + name;
+    fs::create_directories(top + "/build/samples");
+    fs::create_directories(top + "/docs");
+    fs::copy_file(VIEWER_SOURCE "/docs/readme-gif.keys", top + "/docs/readme-gif.keys");
+    fs::create_symlink(GetParam(), top + "/build/viewer");
+    for (const auto& entry : fs::directory_iterator(VIEWER_SAMPLES))
+      if (entry.path().extension() == ".gif")
+        fs::copy_file(entry.path(), top + "/build/samples/" + entry.path().filename().string());
+    const std::string errors = dir_.Path() + "/stderr.txt";
+    FILE* errorFile = std::fopen(errors.c_str(), "w");
+    Child run;
+    run.Pid = StartShell(command, top + "/build/samples", "", fileno(errorFile));
+    std::fclose(errorFile);
+    ASSERT_EQ(run.Wait(), 0);
+    EXPECT_TRUE(ReadTextFile(top + "/docs/viewer.gif") == ReadTextFile(VIEWER_SOURCE "/docs/viewer.gif"))
+        << "differs from docs/viewer.gif: run scripts/readme-gif after a change to the screens";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, ReadmeOnXvfb, testing::Values(VIEWER_BINARY, VIEWER186_BINARY),
