@@ -109,6 +109,9 @@ static bool OpenWindow() {
   return opened == WindowOpenResult::Opened;
 }
 
+// The --version line; the version is the build's (CMake's project version).
+static std::string HostVersionText() { return std::string("viewer ") + VIEWER_VERSION + "\n"; }
+
 int HostMain(int argc, char** argv, void (*program)(int argc, char** argv)) {
   PcConfig config;
   std::string error;

@@ -326,5 +326,3 @@ either case; an option's value may follow it directly or as the next argument):
 
 )" + KeyHelpText();
 }
-
-std::string HostVersionText() { return std::string("viewer ") + VIEWER_VERSION + "\n"; }

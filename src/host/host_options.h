@@ -39,5 +39,3 @@ HostOptionsResult ParseHostOptions(int argc, const char* const* argv, PcConfig& 
                                    std::string& error);
 // The --help text: host options, then the program's own options and keys.
 std::string HostHelpText();
-// "viewer VERSION", the --version line.
-std::string HostVersionText();
