@@ -32,7 +32,7 @@ static bool IsModifierOrLock(int32_t keycode) {
 
 bool WindowLegendKey(const SDL_Keysym& keysym) {
   if (keysym.mod & (KMOD_ALT | KMOD_GUI | KMOD_MODE) || IsModifierOrLock(keysym.sym)) return false;
-  if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F12) return true;
+  if (keysym.sym == SDLK_F1) return true;   // the help key; the other function keys reach the program
   ScriptKey key;
   return !WindowKeyFor(keysym.sym, keysym.mod, key);
 }

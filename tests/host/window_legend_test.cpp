@@ -23,7 +23,8 @@ TEST(WindowLegend, KeysTheProgramHasNoUseForShowItAndNoOthers) {
   };
   const Case cases[] = {
       {SDLK_F1, 0, true, "F1"},
-      {SDLK_F12, KMOD_LSHIFT, true, "Shift+F12"},
+      {SDLK_F1, KMOD_LSHIFT, true, "Shift+F1"},
+      {SDLK_F12, 0, false, "F12, which the console delivers"},
       {SDLK_UP, KMOD_LCTRL, true, "Ctrl+Up, which the console does not deliver"},
       {'1', KMOD_LCTRL, true, "Ctrl+1"},
       {SDLK_PAUSE, 0, true, "Pause without Ctrl"},

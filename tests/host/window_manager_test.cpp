@@ -188,7 +188,7 @@ TEST_P(WindowManagers, TheCaptureNoticeEndsAfterTwoSecondsWithoutInput) {
   EXPECT_EQ(LinesStarting(trace, "key "), 0) << "Ctrl+F5 went to the program";
 }
 
-// A key the program has no use for (F1, F2) shows the key legend over the picture without
+// A key the program has no use for (F1, Ctrl+Up) shows the key legend over the picture without
 // reaching the program; the next key takes it away, and is the program's when it is one of its
 // keys (Space: the next picture).
 TEST_P(WindowManagers, AKeyTheProgramDoesNotUseShowsTheLegendUntilTheNextKey) {
@@ -214,7 +214,7 @@ TEST_P(WindowManagers, AKeyTheProgramDoesNotUseShowsTheLegendUntilTheNextKey) {
   EXPECT_GT(white, 1000);
   screen.Press(w, XK_F1);
   EXPECT_EQ(SteadyCapture(screen, x, y, width, height).Rgb, plain.Rgb) << "the legend stayed";
-  screen.Press(w, XK_F2);
+  screen.PressWith(w, XK_Control_L, XK_Up, ControlMask);
   EXPECT_NE(SteadyCapture(screen, x, y, width, height).Rgb, plain.Rgb) << "no legend";
   screen.Press(w, XK_space);
   ASSERT_TRUE(AwaitFile(shots.Path() + "/0002.png"));
