@@ -7,7 +7,7 @@ set(VIEWER_MAINTAINER "Viewer Maintainers <viewer-maintainers@example.org>"
     CACHE STRING "The package's maintainer, as \"Name <address>\"")
 
 set(CPACK_PACKAGE_NAME viewer)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${VIEWER_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VIEWER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen GIF viewer and slide show on an emulated SuperVGA PC")

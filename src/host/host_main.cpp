@@ -21,6 +21,7 @@
 #include "host/outputs.h"
 #include "host/quoted.h"
 #include "host/window.h"
+#include "host/window_start_folder.h"
 #include "pc/pc.h"
 
 // Creates the snapshot folder and its parents; false when that is impossible.
@@ -111,15 +112,22 @@ static bool OpenWindow() {
   return opened == WindowOpenResult::Opened;
 }
 
+// The --version line; the version is the build's (CMake's project version).
+static std::string HostVersionText() { return std::string("viewer ") + VIEWER_VERSION + "\n"; }
+
 static int HostRun(int argc, char** argv, void (*program)(int argc, char** argv)) {
   PcConfig config;
   std::string error;
   HostSettingsReset();
   if (ParseHostOptions(argc, argv, config, HostSettings, error) != HostOptionsResult::Ok) return UsageError(error);
-  if (HostSettings.Help) {
-    std::fputs(HostHelpText().c_str(), stdout);
+  if (HostSettings.Help || HostSettings.Version) {
+    std::fputs((HostSettings.Help ? HostHelpText() : HostVersionText()).c_str(), stdout);
     return 0;
   }
+  if (!HostSettings.Warning.empty()) std::fprintf(stderr, "%s\n", HostSettings.Warning.c_str());
+  const std::string startFolder = HostSettings.Desktop ? DesktopStartFolder(HostSettings.ProgramArgs) : "";
+  if (!startFolder.empty() && chdir(startFolder.c_str()) != 0)
+    std::fprintf(stderr, "viewer: cannot change into %s: %s\n", startFolder.c_str(), std::strerror(errno));
   HeadlessReset();
   KeyRecordingReset();
   OutputStateReset();

@@ -173,6 +173,8 @@ static bool SetAspect(OptionContext& o, const std::string& value) {
 }
 
 static bool SetHelp(OptionContext& o, const std::string&) { return o.Settings.Help = true; }
+static bool SetVersion(OptionContext& o, const std::string&) { return o.Settings.Version = true; }
+static bool SetDesktop(OptionContext& o, const std::string&) { return o.Settings.Desktop = true; }
 static bool SetHeadless(OptionContext& o, const std::string&) { return o.Settings.Headless = true; }
 static bool SetFullscreen(OptionContext& o, const std::string&) { return o.Settings.Fullscreen = true; }
 static bool SetNoMessageBox(OptionContext& o, const std::string&) { return o.Settings.NoMessageBox = true; }
@@ -189,7 +191,8 @@ static const struct {
     {"trace", true, SetTrace},   {"scale", true, SetScale},         {"fullscreen", false, SetFullscreen},
     {"aspect", true, SetAspect}, {"record", true, SetRecord},       {"help", false, SetHelp},
     {"gif", true, SetGif},       {"gif-size", true, SetGifSize},
-    {"no-message-box", false, SetNoMessageBox},
+    {"no-message-box", false, SetNoMessageBox}, {"version", false, SetVersion},
+    {"desktop", false, SetDesktop},
     // clang-format on
 };
 
@@ -220,6 +223,26 @@ static bool ApplyHostOption(const std::string& arg, OptionContext& o, std::strin
 // A host option is "--" followed by at least one character; "--" alone belongs to the program.
 static bool IsHostOption(const char* arg) { return std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0'; }
 
+// The name of "--name" or "--name=value".
+static std::string OptionName(const std::string& arg) { return arg.substr(2, arg.find('=') - 2); }
+
+static bool IsKnownHostOption(const std::string& arg) {
+  if (!IsHostOption(arg.c_str())) return false;
+  for (const auto& option : Options)
+    if (OptionName(arg) == option.Name) return true;
+  return false;
+}
+
+// A host option among the program's arguments goes to the program as written; one line says so,
+// naming the first such option.
+static std::string LateOptionWarning(const std::vector<std::string>& programArgs) {
+  for (const std::string& arg : programArgs)
+    if (&arg != &programArgs.front() && IsKnownHostOption(arg))
+      return "viewer: warning: " + arg + " comes after the program argument " + programArgs.front() +
+             ", so it goes to the program; host options come first";
+  return "";
+}
+
 HostOptionsResult ParseHostOptions(int argc, const char* const* argv, PcConfig& config, HostSettingsRecord& settings,
                                    std::string& error) {
   std::string accepts;
@@ -229,6 +252,7 @@ HostOptionsResult ParseHostOptions(int argc, const char* const* argv, PcConfig& 
     if (!ApplyHostOption(argv[i], context, error)) return HostOptionsResult::UsageError;
   }
   settings.ProgramArgs.assign(argv + i, argv + argc);
+  settings.Warning = LateOptionWarning(settings.ProgramArgs);
   config.CommandLine = "viewer";
   for (const std::string& arg : settings.ProgramArgs) config.CommandLine += " " + arg;
   return HostOptionsResult::Ok;
@@ -251,8 +275,8 @@ Host options come first; the first other argument and everything after it go to 
   --trace=FILE       write the run's events (modes, files, memory, keys, exit) to FILE
   --scale=N          window scale 1-16 (default: the largest whole scale that fits the
                      desktop; smaller than 1 when even that does not fit)
-  --fullscreen       full screen at the largest whole scale, centred on black (Alt+Enter
-                     toggles it in the window)
+  --fullscreen       full screen, the picture as large as its shape fits, centred on black
+                     (Alt+Enter toggles it in the window)
   --aspect=4:3       show every mode at the 4:3 shape of its monitor (default); --aspect=square
                      shows mode pixels square. Snapshots keep the mode's own size.
   --record=FILE      write the keys a run in the window delivered as a key script with @wait
@@ -263,14 +287,18 @@ Host options come first; the first other argument and everything after it go to 
                      else the largest mode's size at 4:3); screens are scaled to it
   --no-message-box   a run in the window that ends with an error message leaves it on standard
                      error alone (otherwise, when that is not a terminal, a message box shows it)
+  --desktop          as the desktop entry starts it: without picture names in a folder without
+                     GIF files, list the pictures folder (XDG_PICTURES_DIR, else ~/Pictures)
   --help             this text
+  --version          the viewer's version
 Without --headless the viewer opens a window when a display can be opened: a real clock, the
 script's keys first, then the keyboard. Closing the window, Ctrl-Break (Ctrl+Pause or Ctrl+C),
 SIGINT, SIGTERM and SIGHUP all press Ctrl-Break. Otherwise the run is headless: the clock is
 virtual, so waits take no real time. A display that is named (DISPLAY, WAYLAND_DISPLAY) but
 cannot be opened is said in one line before the run goes on headless. In the window PrtSc
 saves the screen at the mode's size, Shift+PrtSc the window as shown, as PNG files in the
---snapshots folder or the pictures folder (viewer-YYYYMMDD-HHMMSS.png).
+--snapshots folder or the pictures folder (viewer-YYYYMMDD-HHMMSS.png). Ctrl+F5 and Ctrl+Shift+F5
+do the same, for desktops that keep PrtSc for themselves.
 
 Key script tokens: a printable character (y N + 1), or a name: Space Enter Esc Backspace Tab
 Up Down Left Right Home End PgUp PgDn Ins Del Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn F1..F12

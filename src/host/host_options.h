@@ -9,6 +9,8 @@
 
 struct HostSettingsRecord {
   bool Help = false;
+  bool Version = false;
+  bool Desktop = false;    // started by the desktop entry: no pictures named lists the pictures folder
   bool Headless = false;   // no window even when a display can be opened
   bool Fullscreen = false;
   bool NoMessageBox = false;   // a window run's error message stays on standard error alone
@@ -23,6 +25,7 @@ struct HostSettingsRecord {
   std::string GifFile;                    // --gif: the run as an animated GIF
   int GifWidth = 0, GifHeight = 0;        // --gif-size; 0: from the modes of the run
   std::vector<std::string> ProgramArgs;   // everything from the first non-host argument on
+  std::string Warning;                    // one line when a host option came after the program's first argument
 };
 extern HostSettingsRecord HostSettings;
 

@@ -42,8 +42,8 @@ const std::vector<KeyHelp>& PickerKeyHelp() {
 
 // "  KEYS  ACTION", the actions in one column and wrapped to the width of a terminal; keys longer
 // than the column get a line of their own.
-static void AppendTable(std::string& text, const std::vector<KeyHelp>& keys) {
-  constexpr size_t Column = 16, Width = 96;
+static void AppendTable(std::string& text, const std::vector<KeyHelp>& keys, size_t width = 96) {
+  constexpr size_t Column = 16;
   const std::string indent(Column, ' ');
   for (const KeyHelp& key : keys) {
     std::string line = std::string("  ") + key.Keys;
@@ -53,8 +53,8 @@ static void AppendTable(std::string& text, const std::vector<KeyHelp>& keys) {
     }
     line.resize(Column, ' ');
     std::string action = key.Action;
-    while (line.size() + action.size() > Width) {
-      size_t cut = action.rfind(' ', Width - line.size());
+    while (line.size() + action.size() > width) {
+      size_t cut = action.rfind(' ', width - line.size());
       text += line + action.substr(0, cut) + "\n";
       action = action.substr(cut + 1);
       line = indent;
@@ -69,4 +69,13 @@ std::string KeyHelpText() {
   text += "Keys in the file list:\n";
   AppendTable(text, PickerKeyHelp());
   return text;
+}
+
+std::vector<std::string> KeyLegendLines(bool picker, size_t width) {
+  std::string text = picker ? "Keys in the file list:\n" : "Keys while viewing:\n";
+  AppendTable(text, picker ? PickerKeyHelp() : ViewerKeyHelp(), width);
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
 }

@@ -13,3 +13,6 @@ const std::vector<KeyHelp>& ViewerKeyHelp();
 const std::vector<KeyHelp>& PickerKeyHelp();
 // Both tables as the help text prints them, each under its heading.
 std::string KeyHelpText();
+// The legend of one screen, as lines of at most width characters: the file list's keys (picker)
+// or the viewer's, under their heading, the actions wrapped in a column of their own.
+std::vector<std::string> KeyLegendLines(bool picker, size_t width);

@@ -16,6 +16,7 @@
 #include "host/break_signals.h"
 #include "host/sdl_library.h"
 #include "host/window_icon.h"
+#include "host/window_legend.h"
 #include "host/window_scale.h"
 #include "host/window_state.h"
 #include "host/window_x11.h"
@@ -125,6 +126,15 @@ static void FitWindow() {
     centreX = x + w / 2;
     centreY = y + h / 2;
   }
+  // a window minimised, or just back from it, may not be at its place on the screen yet (openbox
+  // reports it far off the desktop for a moment): it stays around where it was put
+  const WindowRect& placed = HostWindow.Placed;
+  const bool offDesktop =
+      centreX < usable.X || centreX >= usable.X + usable.W || centreY < usable.Y || centreY >= usable.Y + usable.H;
+  if (HostWindow.Shown && placed.W > 0 && (offDesktop || (HostWindow.XDisplay && !WindowX11Viewable()))) {
+    centreX = placed.X + placed.W / 2;
+    centreY = placed.Y + placed.H / 2;
+  }
   FitAround(centreX, centreY);
 }
 
@@ -144,15 +154,17 @@ static void WatchBorders() {
 }
 
 // Full screen on the desktop's own mode. SDL asks the window manager for it; without one nobody
-// acts on that, so the window first covers the display itself, without a frame. The windowed
-// place and size come back when it ends.
+// acts on that, so the window first covers the display itself, without a frame. Under a manager
+// the frame is left alone: some (i3) do not give a frame back once a window has dropped it. The
+// windowed place and size come back when it ends.
 static void EnterFullscreen() {
   WindowRect& saved = HostWindow.WindowedRect;
   WindowPosition(saved.X, saved.Y);
   Sdl.GetWindowSize(HostWindow.Window, &saved.W, &saved.H);
   SDL_Rect bounds;
   const int display = std::max(Sdl.GetWindowDisplayIndex(HostWindow.Window), 0);
-  if (Sdl.GetDisplayBounds(display, &bounds) == 0) {
+  HostWindow.CoveredItself = !WindowX11Managed() && Sdl.GetDisplayBounds(display, &bounds) == 0;
+  if (HostWindow.CoveredItself) {
     Sdl.SetWindowBordered(HostWindow.Window, SDL_FALSE);
     Sdl.SetWindowPosition(HostWindow.Window, bounds.x, bounds.y);
     Sdl.SetWindowSize(HostWindow.Window, bounds.w, bounds.h);
@@ -163,7 +175,8 @@ static void EnterFullscreen() {
 static void LeaveFullscreen() {
   const WindowRect& saved = HostWindow.WindowedRect;
   Sdl.SetWindowFullscreen(HostWindow.Window, 0);
-  Sdl.SetWindowBordered(HostWindow.Window, SDL_TRUE);
+  if (HostWindow.CoveredItself) Sdl.SetWindowBordered(HostWindow.Window, SDL_TRUE);
+  HostWindow.CoveredItself = false;
   if (saved.W <= 0 || saved.H <= 0) return FitWindow();
   // the frame is the one from before: the window manager gives it back only later
   if (HostWindow.UserSized) PlaceWindow(saved);
@@ -237,6 +250,7 @@ static bool PrepareTexture(int width, int height) {
   }
   if (!HostWindow.Texture) return false;
   SharpScale(HostWindow.Image, width, height, HostWindow.Scaled);
+  if (HostWindow.LegendShown) WindowDrawLegend(HostWindow.Scaled, CurrentScreenMode().Text);
   Sdl.UpdateTexture(HostWindow.Texture, nullptr, HostWindow.Scaled.Rgb.data(), width * 3);
   HostWindow.ScaleDue = false;
   return true;
@@ -249,8 +263,9 @@ static void DrawFrame() {
   Sdl.RenderClear(renderer);
   int outputWidth = 0, outputHeight = 0;
   if (HostWindow.Image.Width > 0 && Sdl.GetRendererOutputSize(renderer, &outputWidth, &outputHeight) == 0) {
-    const WindowRect r = WindowContentRect(HostWindow.ViewWidth, HostWindow.ViewHeight, outputWidth, outputHeight,
-                                           HostWindow.Fullscreen);
+    // full screen too is as large as the view's shape fits, enlarged sharp like the window
+    const WindowRect r =
+        WindowContentRect(HostWindow.ViewWidth, HostWindow.ViewHeight, outputWidth, outputHeight, false);
     const SDL_Rect target{r.X, r.Y, r.W, r.H};
     if (r.W > 0 && r.H > 0 && PrepareTexture(r.W, r.H)) Sdl.RenderCopy(renderer, HostWindow.Texture, nullptr, &target);
   }
@@ -280,13 +295,21 @@ bool WindowReadFrame(ScreenImage& image) {
   return read;
 }
 
+void WindowSetLegend(bool shown) {
+  if (HostWindow.LegendShown == shown) return;
+  HostWindow.LegendShown = shown;
+  HostWindow.ScaleDue = true;
+  HostWindow.PresentDue = true;
+}
+
 void WindowShowNotice(const std::string& text) {
   SetTitle(text);
   HostWindow.NoticeUntilMs = ClockNowMs() + NoticeMs;
 }
 
 void WindowPresentIfDue() {
-  if (!HostWindow.PresentDue || !HostWindow.Shown || HostWindow.DisplayLost || Minimised()) return;
+  if (!HostWindow.PresentDue || !HostWindow.Shown || HostWindow.DisplayLost || HostWindow.WindowGone || Minimised())
+    return;
   if (ClockNowMs() - HostWindow.LastPresentMs < HostWindow.FrameMs) return;
   Present();
 }
@@ -337,12 +360,21 @@ static bool TellDisplayLost() {
   return true;
 }
 
+// A window destroyed from outside ends the run as closing it does: Break, once.
+static void TellWindowGone() {
+  if (!HostWindow.WindowGone || HostWindow.GoneTold) return;
+  HostWindow.GoneTold = true;
+  WindowPressBreak();
+}
+
 // A signal presses Break; the pointer hides; a due frame is shown; a screen the window could not
 // look at while minimised is looked at now. True when Break was pressed.
 static bool LookAfterWindow() {
   const bool signalled = BreakSignalTake();
   if (signalled) WindowPressBreak();
   if (TellDisplayLost() || HostWindow.DisplayLost) return true;
+  TellWindowGone();
+  if (HostWindow.WindowGone) return true;
   WatchBorders();
   const uint64_t now = ClockNowMs();
   if (!HostWindow.CursorHidden && now - HostWindow.LastMotionMs >= PointerHideMs) {
@@ -379,7 +411,8 @@ void WindowPumpEvents() {
   LookAfterWindow();
 }
 
-// How long a wait may sleep: until limitMs, a due frame, the pointer's hiding or a settling frame.
+// How long a wait may sleep: until limitMs, a due frame, the pointer's hiding, a settling frame or
+// the end of a notice.
 static uint64_t SleepMs(uint64_t limitMs) {
   const uint64_t now = ClockNowMs();
   uint64_t timeout = limitMs;
@@ -393,6 +426,8 @@ static uint64_t SleepMs(uint64_t limitMs) {
   }
   if (HostWindow.SettleLeft > 0)
     timeout = std::min(timeout, HostWindow.SettleAtMs > now ? HostWindow.SettleAtMs - now : 0);
+  if (HostWindow.NoticeUntilMs != 0)
+    timeout = std::min(timeout, HostWindow.NoticeUntilMs > now ? HostWindow.NoticeUntilMs - now : 0);
   return timeout;
 }
 
@@ -466,6 +501,7 @@ void WindowClose() {
     if (HostWindow.Texture) Sdl.DestroyTexture(HostWindow.Texture);
     if (HostWindow.Renderer) Sdl.DestroyRenderer(HostWindow.Renderer);
     if (HostWindow.Window) Sdl.DestroyWindow(HostWindow.Window);
+    if (HostWindow.XDisplay) WindowX11Sync();
     Sdl.Quit();
   }
   HostWindow = HostWindowRecord{};

@@ -9,6 +9,7 @@
 #include "host/headless.h"
 #include "host/key_record.h"
 #include "host/sdl_library.h"
+#include "host/window_legend.h"
 #include "host/window_state.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -35,14 +36,20 @@ static bool IsFullscreenToggle(const SDL_Keysym& keysym) {
 }
 
 // A key typed on the keyboard: ignored while the script still has keys, so the script runs as
-// written. Ctrl-Break, like closing the window, is always pressed; Alt+Enter and PrtSc stay with
-// the window.
+// written. Ctrl-Break, like closing the window, is always pressed; Alt+Enter, PrtSc and the
+// legend's keys stay with the window.
 void WindowKeyDown(const SDL_Keysym& keysym) {
   if (IsFullscreenToggle(keysym)) {
     WindowToggleFullscreen();
     return;
   }
   if (WindowCaptureKey(keysym)) return;
+  // the legend: shown by a key the program has no use for, taken away by the next key, which
+  // does its own work unless it is such a key too
+  const bool legendKey = WindowLegendKey(keysym);
+  const bool wasShown = HostWindow.LegendShown;
+  WindowSetLegend(legendKey && !wasShown);
+  if (legendKey) return;
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : Sdl.GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
   if (!WindowKeyFor(keycode, keysym.mod, key)) return;

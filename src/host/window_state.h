@@ -26,10 +26,13 @@ struct HostWindowRecord {
   int XFd = -1;
   bool DisplayLost = false;   // the connection ended: the run ends as if the window were closed
   bool LossTold = false;
+  bool WindowGone = false;   // another client destroyed the window: the run ends as if it were closed
+  bool GoneTold = false;
   WindowOptions Options;
-  bool Fullscreen = false;   // now: Alt+Enter toggles it
-  WindowRect WindowedRect;   // where the window was before it went full screen
-  WindowRect Placed;         // the inside's place and size last asked for
+  bool Fullscreen = false;      // now: Alt+Enter toggles it
+  WindowRect WindowedRect;      // where the window was before it went full screen
+  bool CoveredItself = false;   // full screen without a window manager: frameless over the display
+  WindowRect Placed;            // the inside's place and size last asked for
   // the desktop: its usable area, the frame the window manager adds, one refresh in ms
   WindowRect Usable{0, 0, 640, 480};
   WindowBorders Borders;
@@ -54,6 +57,7 @@ struct HostWindowRecord {
   uint32_t SeenWaits = 0;   // the clock's wait count at the last look
   std::string Title;
   uint64_t NoticeUntilMs = 0;   // the title shows a notice (a capture saved) until then
+  bool LegendShown = false;     // the key legend is drawn over the picture until the next key
   // the mouse pointer hides over the window after a second without motion
   uint64_t LastMotionMs = 0;
   bool CursorHidden = false;
@@ -78,9 +82,10 @@ void WindowClose();
 void WindowShowNotice(const std::string& text);
 // The frame as the window shows it, read back at the window's size; false without a frame.
 bool WindowReadFrame(ScreenImage& image);
-// window_capture.cpp: PrtSc and Shift+PrtSc; false for any other key.
+// window_capture.cpp: PrtSc or Ctrl+F5, with Shift the window as shown; false for any other key.
 bool WindowCaptureKey(const SDL_Keysym& keysym);
 void WindowShowMessage(const std::string& text);   // a desktop message box titled "viewer"
+void WindowSetLegend(bool shown);                  // the key legend over the picture, or not
 // window_run.cpp: what events do to the PC.
 void WindowKeyDown(const SDL_Keysym& keysym);
 void WindowPressBreak();

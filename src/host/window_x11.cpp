@@ -25,6 +25,10 @@ using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom
 using Free = int (*)(void*);
 using SendEvent = Status (*)(Display*, Window, Bool, long, XEvent*);
 using TranslateCoordinates = int (*)(Display*, Window, Window, int, int, int*, int*, Window*);
+using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+using GetWindowAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+
+static XErrorHandler EarlierErrorHandler = nullptr;
 
 static int OnIoError(Display*) {
   HostWindow.DisplayLost = true;
@@ -32,6 +36,19 @@ static int OnIoError(Display*) {
 }
 
 static void OnIoErrorExit(Display*, void*) { HostWindow.DisplayLost = true; }
+
+// Another client (xdotool windowclose, a window manager's kill) may destroy the window; every
+// request on it then fails with BadWindow, whose default handler prints it and exits. That is
+// taken as the window being closed. Other errors go to the handler there was before.
+static int OnError(Display* display, XErrorEvent* error) {
+  const bool onWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (onWindow && error->resourceid == HostWindow.XWindow) {
+    HostWindow.WindowGone = true;
+    return 0;
+  }
+  if (HostWindow.WindowGone) return 0;   // what SDL still asks of the gone window and its parts
+  return EarlierErrorHandler ? EarlierErrorHandler(display, error) : 0;
+}
 
 // A function of the Xlib SDL has loaded (it is not opened anew).
 static void* XlibFunction(const char* name) {
@@ -48,8 +65,11 @@ bool WindowX11Attach() {
   if (!Sdl.GetWindowWMInfo(HostWindow.Window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   auto setHandler = reinterpret_cast<SetIoErrorHandler>(XlibFunction("XSetIOErrorHandler"));
   auto setExitHandler = reinterpret_cast<SetIoErrorExitHandler>(XlibFunction("XSetIOErrorExitHandler"));
-  if (!setHandler || !setExitHandler) return false;   // without both, Xlib would still exit
+  auto setErrorHandler = reinterpret_cast<SetErrorHandler>(XlibFunction("XSetErrorHandler"));
+  if (!setHandler || !setExitHandler || !setErrorHandler) return false;   // without them, Xlib would still exit
   setHandler(OnIoError);
+  EarlierErrorHandler = setErrorHandler(OnError);
+  if (EarlierErrorHandler == OnError) EarlierErrorHandler = nullptr;
   setExitHandler(info.info.x11.display, OnIoErrorExit, nullptr);
   HostWindow.XDisplay = info.info.x11.display;
   HostWindow.XWindow = info.info.x11.window;
@@ -96,7 +116,7 @@ void WindowX11RequestFrame() {
   Display* display = XDisplay();
   if (!intern || !send || !flush || !display) return;
   const Window root = DefaultRootWindow(display);
-  if (Property(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty()) return;   // no window manager
+  if (!WindowX11Managed()) return;
   XEvent event = {};
   event.xclient.type = ClientMessage;
   event.xclient.window = Window(HostWindow.XWindow);
@@ -125,6 +145,24 @@ bool WindowX11Move(int x, int y, int frameLeft, int frameTop) {
   move(display, Window(HostWindow.XWindow), x - frameLeft, y - frameTop);
   flush(display);
   return true;
+}
+
+bool WindowX11Managed() {
+  Display* display = XDisplay();
+  return display && !Property(DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty();
+}
+
+bool WindowX11Viewable() {
+  auto attributes = reinterpret_cast<GetWindowAttributes>(XlibFunction("XGetWindowAttributes"));
+  Display* display = XDisplay();
+  XWindowAttributes seen;
+  if (!attributes || !display || HostWindow.WindowGone) return false;
+  return attributes(display, Window(HostWindow.XWindow), &seen) != 0 && seen.map_state == IsViewable;
+}
+
+void WindowX11Sync() {
+  auto sync = reinterpret_cast<int (*)(Display*, Bool)>(XlibFunction("XSync"));
+  if (Display* display = XDisplay(); sync && display) sync(display, False);
 }
 
 void WindowX11Unmap() {

@@ -52,3 +52,6 @@ ScreenModeInfo CurrentScreenMode();
 // that nothing it shows has changed since it last looked.
 void ScreenRegisters(std::vector<uint8_t>& state);
 uint32_t ScreenWrites();   // writes to video memory since power-on
+// The card's 8 x 16 character font in code-page-437 order, 16 bytes a character (bit 7 the
+// leftmost pixel), for a front end that writes text of its own over the screen.
+const uint8_t* ScreenFont8x16();

@@ -28,6 +28,29 @@ TEST_P(HostProcess, HelpListsHostOptionsProgramOptionsAndKeys) {
   EXPECT_TRUE(result.Stderr.empty()) << result.Stderr;
 }
 
+// --version prints the version alone and starts nothing; a host option after a program argument
+// is the program's, with one line on standard error.
+TEST_P(HostProcess, VersionAndALateHostOptionSayOneLine) {
+  ViewerRun version = NewRun();
+  version.Headless = false;
+  version.HostArgs = {"--version"};
+  const ViewerResult shown = RunViewer(version);
+  EXPECT_EQ(shown.ExitCode, 0);
+  EXPECT_EQ(shown.Stdout.rfind("viewer 1.", 0), 0u) << shown.Stdout;
+  EXPECT_EQ(std::count(shown.Stdout.begin(), shown.Stdout.end(), '\n'), 1);
+  EXPECT_TRUE(shown.Stderr.empty()) << shown.Stderr;
+
+  TempDir dir;
+  const std::string picture = dir.Write("a.gif", MakeGif(8, 8, std::vector<uint8_t>(64, 1), 2));
+  ViewerRun late = NewRun();
+  late.Args = {"-r", "--scale=2", picture};
+  const ViewerResult ran = RunViewer(late);
+  EXPECT_EQ(ran.ExitCode, 0);
+  EXPECT_EQ(ran.Stderr,
+            "viewer: warning: --scale=2 comes after the program argument -r, so it goes to the program; host options "
+            "come first\n");
+}
+
 // libpng is mapped only by a run that writes a PNG: the loader's list of the libraries it maps
 // names it for a run with snapshots and not for one without.
 TEST_P(HostProcess, OnlyARunThatWritesAPictureMapsLibpng) {

@@ -55,6 +55,8 @@ TEST(ParseHostOptions, GoodValuesLandInTheConfiguration) {
       {"--fullscreen", [](const Parsed& p) { return p.Settings.Fullscreen; }},
       {"--scale=3", [](const Parsed& p) { return p.Settings.Scale == 3; }},
       {"--help", [](const Parsed& p) { return p.Settings.Help; }},
+      {"--version", [](const Parsed& p) { return p.Settings.Version && !p.Settings.Help; }},
+      {"--desktop", [](const Parsed& p) { return p.Settings.Desktop; }},
       {"--aspect=square", [](const Parsed& p) { return p.Settings.SquarePixels; }},
       {"--aspect=4:3", [](const Parsed& p) { return !p.Settings.SquarePixels; }},
       {"--record=keys.txt", [](const Parsed& p) { return p.Settings.RecordFile == "keys.txt"; }},
@@ -109,17 +111,30 @@ TEST(ParseHostOptions, BadValuesAreUsageErrorsSayingWhatIsAccepted) {
   }
 }
 
+// A host option among the program's arguments goes to the program as written, and one line names
+// the first such option; an unknown --word or a lone -- there is the program's and says nothing.
 TEST(ParseHostOptions, TheFirstOtherArgumentAndAllAfterItGoToTheProgram) {
   struct Case {
     std::vector<std::string> Args;
     std::vector<std::string> Program;
     const char* CommandLine;
+    const char* Warning;
   };
   const Case cases[] = {
-      {{"--card=ati", "-k", "--card=vga", "a.gif"}, {"-k", "--card=vga", "a.gif"}, "viewer -k --card=vga a.gif"},
-      {{"--trace=t", "--", "-k"}, {"--", "-k"}, "viewer -- -k"},
-      {{"pics/a.gif", "--nonsense"}, {"pics/a.gif", "--nonsense"}, "viewer pics/a.gif --nonsense"},
-      {{"-", "x"}, {"-", "x"}, "viewer - x"},
+      {{"--card=ati", "-k", "--card=vga", "a.gif"},
+       {"-k", "--card=vga", "a.gif"},
+       "viewer -k --card=vga a.gif",
+       "viewer: warning: --card=vga comes after the program argument -k, so it goes to the program; host options "
+       "come first"},
+      {{"-w100", "--trace=t.txt", "--headless", "a.gif"},
+       {"-w100", "--trace=t.txt", "--headless", "a.gif"},
+       "viewer -w100 --trace=t.txt --headless a.gif",
+       "viewer: warning: --trace=t.txt comes after the program argument -w100, so it goes to the program; host "
+       "options come first"},
+      {{"--trace=t", "--", "-k"}, {"--", "-k"}, "viewer -- -k", ""},
+      {{"pics/a.gif", "--nonsense"}, {"pics/a.gif", "--nonsense"}, "viewer pics/a.gif --nonsense", ""},
+      {{"-", "x"}, {"-", "x"}, "viewer - x", ""},
+      {{"--help"}, {}, "viewer", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.CommandLine);
@@ -127,6 +142,7 @@ TEST(ParseHostOptions, TheFirstOtherArgumentAndAllAfterItGoToTheProgram) {
     ASSERT_EQ(p.Result, HostOptionsResult::Ok) << p.Error;
     EXPECT_EQ(p.Settings.ProgramArgs, c.Program);
     EXPECT_EQ(p.Config.CommandLine, c.CommandLine);
+    EXPECT_EQ(p.Settings.Warning, c.Warning);
   }
   EXPECT_EQ(Parse({"--card=ati", "-k", "--card=vga"}).Config.Card, CardKind::Ati);
 }

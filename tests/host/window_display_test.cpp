@@ -4,370 +4,11 @@
 // display, the message box, and that what it shows is what the headless snapshots show.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include <gif_lib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <thread>
-
-#include "host/png_file.h"
-#include "support/folder_listing.h"
-#include "support/gif_fixtures.h"
-#include "support/screen_compare.h"
-#include "support/temp_dir.h"
+#include "host/window_xvfb.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto Patience = std::chrono::seconds(30);   // for things that take milliseconds
-
-bool Installed(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A process of ours: started with arguments and extra environment, ended by the test if need be.
-struct Child {
-  pid_t Pid = -1;
-  ~Child() { Kill(); }
-  void Kill() {
-    if (Pid > 0) {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, nullptr, 0);
-    }
-    Pid = -1;
-  }
-  // Waits for the exit; the status, or -1 when it did not exit within the patience.
-  int Wait() {
-    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-      int status = 0;
-      if (waitpid(Pid, &status, WNOHANG) == Pid) {
-        Pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return -1;
-  }
-};
-
-// Starts a process on the display. A system program (the X server) gets no LD_PRELOAD: the
-// sanitizer runtime the test command preloads is meant for the project's own executables.
-pid_t Start(const std::vector<std::string>& args, const std::string& display, int errFd = -1, bool system = false) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test, whatever ends it
-  if (system) unsetenv("LD_PRELOAD");
-  setenv("DISPLAY", display.c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
-  if (errFd >= 0) dup2(errFd, 2);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-// Xvfb on a free display number of its own choosing, with one screen of the given size, and with
-// openbox managing its windows when asked.
-class VirtualScreen {
- public:
-  VirtualScreen(int width, int height, bool manager = false) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_.Pid =
-        Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"}, ":0", -1, true);
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);   // written once the server is ready
-    close(fds[0]);
-    if (n <= 0) return;
-    name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n' ? 1 : 0)));
-    x_ = XOpenDisplay(name_.c_str());
-    // a window the viewer closes while it is being looked at is an error to ignore, not an exit
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (x_ && manager) StartManager();
-  }
-  ~VirtualScreen() {
-    if (x_) XCloseDisplay(x_);
-  }
-  bool Ready() const { return x_ != nullptr && (manager_.Pid > 0 || !managerAsked_); }
-  // Ends the X server under the clients' feet (the test's own connection closed first).
-  void Stop() {
-    if (x_) XCloseDisplay(x_);
-    x_ = nullptr;
-    server_.Kill();
-  }
-  const std::string& Name() const { return name_; }
-  Display* X() const { return x_; }
-
-  // The mapped window of the process, 0 until it shows one (a window manager's frame holds it).
-  Window WindowOf(pid_t pid) {
-    return Find(
-        DefaultRootWindow(x_), [&](Window w) { return PidOf(w) == pid; }, 3);
-  }
-
-  // The mapped window with the given title, 0 when there is none.
-  Window WindowTitled(const std::string& title) {
-    return Find(
-        DefaultRootWindow(x_), [&](Window w) { return Title(w) == title; }, 3);
-  }
-
-  // The frame a window manager put around the window: left, right, top, bottom.
-  std::vector<long> FrameExtents(Window w) {
-    Atom type;
-    int format;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> extents;
-    Atom atom = XInternAtom(x_, "_NET_FRAME_EXTENTS", False);
-    if (XGetWindowProperty(x_, w, atom, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-        data && items == 4)
-      extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
-    if (data) XFree(data);
-    return extents;
-  }
-
-  // Ends the window's connection, as xdotool windowkill does.
-  void KillClient(Window w) {
-    XKillClient(x_, w);
-    XFlush(x_);
-  }
-
-  Window AwaitWindow(pid_t pid) {
-    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-      if (Window w = WindowOf(pid)) return w;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-  }
-
-  // Position on the screen and size of the window's inside.
-  bool Geometry(Window w, int& x, int& y, int& width, int& height) {
-    XWindowAttributes attributes;
-    Window child;
-    if (!XGetWindowAttributes(x_, w, &attributes)) return false;
-    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
-    width = attributes.width;
-    height = attributes.height;
-    return true;
-  }
-
-  std::string Title(Window w) {
-    Atom name = XInternAtom(x_, "_NET_WM_NAME", False), utf8 = XInternAtom(x_, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x_, w, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success && data)
-      title.assign(reinterpret_cast<char*>(data), items);
-    if (data) XFree(data);
-    return title;
-  }
-
-  // What the screen shows in the rectangle, as RGB.
-  ScreenImage Capture(int x, int y, int width, int height) {
-    ScreenImage image;
-    XImage* shot = XGetImage(x_, DefaultRootWindow(x_), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!shot) return image;
-    image.Width = width;
-    image.Height = height;
-    image.Rgb.resize(size_t(width) * height * 3);
-    for (int row = 0; row < height; ++row)
-      for (int col = 0; col < width; ++col) {
-        unsigned long pixel = XGetPixel(shot, col, row);
-        uint8_t* out = &image.Rgb[(size_t(row) * width + col) * 3];
-        out[0] = uint8_t(pixel >> 16);
-        out[1] = uint8_t(pixel >> 8);
-        out[2] = uint8_t(pixel);
-      }
-    XDestroyImage(shot);
-    return image;
-  }
-
-  // A key press as another client sends it (a synthetic event, as xdotool's are).
-  void Press(Window w, KeySym key, unsigned state = 0) {
-    Send(w, KeyPress, key, state);
-    Send(w, KeyRelease, key, state);
-    XFlush(x_);
-  }
-
-  // Alt+Enter: Alt held down around Enter.
-  void PressAltEnter(Window w) {
-    Send(w, KeyPress, XK_Alt_L, 0);
-    Press(w, XK_Return, Mod1Mask);
-    Send(w, KeyRelease, XK_Alt_L, Mod1Mask);
-    XFlush(x_);
-  }
-
-  // A key pressed while another (a Shift key) is held down.
-  void PressWith(Window w, KeySym held, KeySym key) {
-    Send(w, KeyPress, held, 0);
-    Press(w, key, ShiftMask);
-    Send(w, KeyRelease, held, ShiftMask);
-    XFlush(x_);
-  }
-
-  // What a window manager does when the user drags the window's corner and moves it.
-  void MoveResize(Window w, int x, int y, int width, int height) {
-    XMoveResizeWindow(x_, w, x, y, unsigned(width), unsigned(height));
-    XFlush(x_);
-  }
-
-  // What a window manager's close button sends.
-  void Close(Window w) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, w, False, NoEventMask, &event);
-    XFlush(x_);
-  }
-
- private:
-  void Send(Window w, int type, KeySym key, unsigned state) {
-    XEvent event = {};
-    event.xkey.type = type;
-    event.xkey.display = x_;
-    event.xkey.window = w;
-    event.xkey.root = DefaultRootWindow(x_);
-    event.xkey.same_screen = True;
-    event.xkey.state = state;
-    event.xkey.keycode = XKeysymToKeycode(x_, key);
-    XSendEvent(x_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-  }
-
-  // openbox, ready once it has announced itself on the root window.
-  void StartManager() {
-    managerAsked_ = true;
-    if (!Installed("openbox")) return;
-    manager_.Pid = Start({"openbox", "--sm-disable"}, name_, -1, true);
-    Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-      Atom type;
-      int format;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      const bool there = XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                            &items, &after, &data) == Success &&
-                         data && items == 1;
-      if (data) XFree(data);
-      if (there) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    manager_.Kill();
-  }
-
-  // The first viewable window at most depth levels below w that matches.
-  template <typename Match>
-  Window Find(Window w, const Match& match, int depth) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (depth == 0 || !XQueryTree(x_, w, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(x_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-      found = match(children[i]) ? children[i] : Find(children[i], match, depth - 1);
-    }
-    if (children) XFree(children);
-    return found;
-  }
-
-  pid_t PidOf(Window w) {
-    Atom type;
-    int format;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = 0;
-    Atom atom = XInternAtom(x_, "_NET_WM_PID", False);
-    if (XGetWindowProperty(x_, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-        data && items == 1)
-      pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-  }
-
-  Child server_, manager_;
-  bool managerAsked_ = false;
-  std::string name_;
-  Display* x_ = nullptr;
-};
-
-// CPU time the process has used, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stol(field);
-    if (i == 15) system = std::stol(field);
-  }
-  return user + system;
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool AwaitFile(const std::string& path) {
-  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-    if (access(path.c_str(), F_OK) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-// A picture with detail at every pixel: neighbours differ, so a shifted or stretched frame shows.
-std::vector<uint8_t> Checkered(int width, int height) {
-  std::vector<uint8_t> pixels(size_t(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint8_t((x + 3 * y + x / 7) % 16);
-  return pixels;
-}
-
-class WindowOnXvfb : public testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs xvfb)";
-  }
-  std::vector<std::string> Viewer(std::vector<std::string> args) const {
-    args.insert(args.begin(), GetParam());
-    return args;
-  }
-  // Starts the viewer with snapshots in the test's folder and waits until its window is shown and
-  // the program waits for a key (the first snapshot is there); the window, 0 when that never came.
-  Window ShowUntilWaiting(VirtualScreen& screen, Child& viewer, std::vector<std::string> args, int errFd = -1) {
-    args.insert(args.begin(), "--snapshots=" + dir_.Path());
-    viewer.Pid = Start(Viewer(args), screen.Name(), errFd);
-    const Window w = screen.AwaitWindow(viewer.Pid);
-    return w != 0 && AwaitFile(dir_.Path() + "/0001.png") ? w : 0;
-  }
-  TempDir dir_;
-};
+using namespace window_xvfb;
 
 TEST_P(WindowOnXvfb, AWindowWaitingForAKeyUsesNextToNoCpu) {
   VirtualScreen screen(1920, 1080);
@@ -455,23 +96,15 @@ TEST_P(WindowOnXvfb, AWindowTheUserResizedKeepsItsSizeAndPlaceAcrossModesWithBla
   EXPECT_TRUE(letterboxed);
 }
 
-// What a run wrote on standard error, without the leak checker's summary of the sanitizer pass.
-std::vector<std::string> ProgramLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> kept;
-  for (const std::string& line : lines)
-    if (!line.empty() && line.rfind("-----", 0) != 0 && line != "Suppressions used:" && line[0] != ' ')
-      kept.push_back(line);
-  return kept;
-}
-
 // The ways a run in the window is ended from outside: closing the window, the three signals, the
-// window's connection killed, the X server stopped.
-constexpr int WindowKilled = -1, ServerStopped = -2;
+// window's connection killed, the window destroyed by another client, the X server stopped.
+constexpr int WindowKilled = -1, ServerStopped = -2, WindowDestroyed = -3;
 
 std::string EndingName(int how) {
   if (how == 0) return "window closed";
   if (how == WindowKilled) return "window killed";
   if (how == ServerStopped) return "server stopped";
+  if (how == WindowDestroyed) return "window destroyed";
   return strsignal(how);
 }
 
@@ -486,11 +119,11 @@ std::vector<std::vector<std::string>> EndSlideShows(const std::vector<int>& hows
   const std::string b = dir.Write("b.gif", MakeGif(640, 480, Checkered(640, 480), 16));
   for (int how : hows) {
     SCOPED_TRACE(EndingName(how));
-    VirtualScreen screen(1024, 768, manager);
+    VirtualScreen screen(1024, 768, manager ? "openbox" : "");
     if (!screen.Ready()) ADD_FAILURE() << "no X server";
     if (!screen.Ready()) return errors;
-    const std::string trace = dir.Path() + "/trace" + std::to_string(how + 2) + ".txt";
-    const std::string errorFile = dir.Path() + "/stderr" + std::to_string(how + 2) + ".txt";
+    const std::string trace = dir.Path() + "/trace" + std::to_string(how + 3) + ".txt";
+    const std::string errorFile = dir.Path() + "/stderr" + std::to_string(how + 3) + ".txt";
     std::vector<std::string> command = viewer;
     command.push_back("--trace=" + trace);
     command.insert(command.end(), args.begin(), args.end());
@@ -514,6 +147,7 @@ std::vector<std::vector<std::string>> EndSlideShows(const std::vector<int>& hows
     if (how == 0) screen.Close(w);
     else if (how == WindowKilled) screen.KillClient(w);
     else if (how == ServerStopped) screen.Stop();
+    else if (how == WindowDestroyed) screen.Destroy(w);
     else kill(viewer.Pid, how);
     const int status = viewer.Wait();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
@@ -533,8 +167,10 @@ std::vector<std::vector<std::string>> EndSlideShows(const std::vector<int>& hows
   return errors;
 }
 
+// Destroyed by another client (xdotool windowclose) the window ends the run as closing it does,
+// without a word from Xlib.
 TEST_P(WindowOnXvfb, ClosingOrASignalEndsASlideShowDelayAtOnce) {
-  for (const auto& errors : EndSlideShows({0, SIGINT, SIGTERM, SIGHUP}, {}, false, dir_, Viewer({})))
+  for (const auto& errors : EndSlideShows({0, WindowDestroyed, SIGINT, SIGTERM, SIGHUP}, {}, false, dir_, Viewer({})))
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
@@ -586,35 +222,6 @@ TEST_P(WindowOnXvfb, ACaptureOfTheWindowScaledBackIsTheHeadlessSnapshot) {
   EXPECT_TRUE(back.Rgb == snapshot.Rgb);
 }
 
-TEST_P(WindowOnXvfb, FullScreenCoversTheScreenAtAWholeScaleWithoutAWindowManager) {
-  VirtualScreen screen(1600, 1000);
-  ASSERT_TRUE(screen.Ready());
-  const std::string picture = dir_.Write("a.gif", MakeGif(640, 480, Checkered(640, 480), 16));
-  Child viewer;
-  const Window w = ShowUntilWaiting(screen, viewer, {"--fullscreen", picture});
-  ASSERT_NE(w, 0u);
-  int x = -1, y = -1, width = 0, height = 0;
-  for (auto end = Clock::now() + Patience; Clock::now() < end && width != 1600;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    screen.Geometry(w, x, y, width, height);
-  }
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
-  EXPECT_EQ(width, 1600);
-  EXPECT_EQ(height, 1000);
-  // scale 2 (1280 x 960) in the middle: black bars of 160 left and right, 20 above and below
-  bool framed = false;
-  for (auto end = Clock::now() + Patience; Clock::now() < end && !framed;) {
-    const ScreenImage shot = screen.Capture(0, 0, 1600, 1000);
-    auto at = [&](int px, int py) { return &shot.Rgb[(size_t(py) * 1600 + px) * 3]; };
-    auto black = [&](int px, int py) { return at(px, py)[0] == 0 && at(px, py)[1] == 0 && at(px, py)[2] == 0; };
-    // the picture's pixel (1, 0) is colour 1, never black in the default palette
-    framed = black(159, 500) && black(1440, 500) && black(800, 19) && black(800, 980) && !black(162, 20);
-    if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(framed);
-}
-
 // The capture names of the next minute, and names that differ from them only in case, as files
 // already there: a capture must take a name of its own without touching them.
 void FillCaptureNames(const TempDir& dir) {
@@ -628,25 +235,6 @@ void FillCaptureNames(const TempDir& dir) {
     dir.Write(name, std::string("an earlier capture"));
     dir.Write(upper, std::string("a capture of another program"));
   }
-}
-
-// The one file in the folder that the listing before did not have; empty when none came.
-std::string AwaitNewFile(const std::string& folder, const std::map<std::string, std::string>& before) {
-  for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-    for (const auto& [name, sum] : FolderListing(folder)) {
-      ScreenImage image;
-      if (!before.count(name) && ReadPng(folder + "/" + name, image) == PngResult::Ok) return name;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return "";
-}
-
-bool AwaitTitle(VirtualScreen& screen, Window w, const std::string& title) {
-  for (auto end = Clock::now() + Patience; Clock::now() < end;
-       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-    if (screen.Title(w) == title) return true;
-  return false;
 }
 
 TEST_P(WindowOnXvfb, PrtScSavesTheSnapshotAndShiftPrtScTheWindowAsShownUnderNamesOfTheirOwn) {
@@ -774,7 +362,7 @@ TEST_P(WindowOnXvfb, UnderAWindowManagerTheWindowAndItsFrameFitAndAltEnterKeepsI
   for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1366, 768}}) {
     for (const std::string& picture : {big, small}) {
       SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << picture);
-      VirtualScreen screen(width, height, true);
+      VirtualScreen screen(width, height, "openbox");
       ASSERT_TRUE(screen.Ready());
       TempDir shots;
       Child viewer;

@@ -211,3 +211,5 @@ void ScreenRegisters(std::vector<uint8_t>& state) {
 }
 
 uint32_t ScreenWrites() { return Vga.VramWrites; }
+
+const uint8_t* ScreenFont8x16() { return Font8x16; }
