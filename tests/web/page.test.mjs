@@ -79,7 +79,7 @@ describe("the screen", () => {
         assert.equal(firstDifference(shown, pngImage(join(native.snapshots, "0001.png"))), null);
         assert.deepEqual([shown.width, shown.height], c.mode);
         if (c.shape) {
-          const [width, height] = await page.$eval("#screen", (canvas) => [canvas.clientWidth, canvas.clientHeight]);
+          const [width, height] = await page.$eval("#view", (canvas) => [canvas.clientWidth, canvas.clientHeight]);
           assert.ok(Math.abs(width / height - c.shape) < 0.01, `shown at ${width} x ${height}`);
         }
         assert.deepEqual(errors, []);
@@ -390,12 +390,13 @@ describe("a slide show's delay", () => {
 
 describe("the window's key table on the page", () => {
   // DOM keys (puppeteer's names, with modifiers held) and the key the program reads, by its trace
-  // name; each is pressed in the picker, which reads every key.
+  // name; each is pressed in the picker, which reads every key. After f the picker takes any
+  // character as the letter to jump to, so "!" reaches it then.
   const keys = [
     [["ArrowDown"], "Down"], [["ArrowUp"], "Up"], [["End"], "End"], [["Home"], "Home"], [["PageDown"], "PgDn"],
     [["PageUp"], "PgUp"], [["Control", "End"], "Ctrl-End"], [["Control", "Home"], "Ctrl-Home"],
-    [["Control", "PageDown"], "Ctrl-PgDn"], [["Numpad2"], "Down"], [["KeyP"], "p"], [["Shift", "KeyP"], "P"],
-    [["Shift", "Digit1"], "!"], [["Slash"], "/"], [["F5"], "F5"], [["Tab"], "Tab"], [["Insert"], "Ins"],
+    [["Control", "PageDown"], "Ctrl-PgDn"], [["Numpad2"], "Down"], [["KeyA"], "a"], [["Shift", "KeyA"], "A"],
+    [["Shift", "KeyK"], "K"], [["KeyK"], "k"], [["Digit1"], "1"], [["KeyF"], "f"], [["Shift", "Digit1"], "!"],
   ];
 
   it("delivers each key as the window does", async () => {
@@ -436,7 +437,7 @@ describe("the window's key table on the page", () => {
       await toggle();
       await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
       await page.waitForFunction(() => {
-        const canvas = document.getElementById("screen");
+        const canvas = document.getElementById("view");
         const width = canvas.clientWidth * devicePixelRatio;
         return width % 640 === 0 && (canvas.clientHeight * devicePixelRatio) % 480 === 0;
       });
