@@ -239,13 +239,13 @@ function clearDrive() {
 // Files given while the module loads wait for it (the last given win); during a run they end it
 // with Break and start the next.
 async function loadFiles(files) {
-  const read = [];
-  for (const file of files) read.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
   if (viewer.state === "loading") {
-    page.queued = read;
+    page.queued = files;
     showProgress(0, 0);
     return;
   }
+  const read = [];
+  for (const file of files) read.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
   if (viewer.state === "running") {
     const started = new Promise((resolve) => { page.restartWith = { files: read, started: resolve }; });
     viewer.press("Break");
@@ -390,7 +390,8 @@ function wirePage() {
   $("again").addEventListener("click", () => start());
   wireInput();
   wireDrop();
-  window.addEventListener("resize", layout);
+  // the stage changes size with the window, full screen, and the legend and notes around it
+  new ResizeObserver(layout).observe($("stage"));
   document.addEventListener("fullscreenchange", layout);
 }
 
