@@ -178,7 +178,14 @@ describe("a session by keyboard alone", () => {
       await page.bringToFront();
       await page.keyboard.press("Tab");
       assert.equal(await page.evaluate(() => document.activeElement.id), "choose");
-      const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Enter")]);
+      await page.evaluate(() => {
+        window.clicked = [];
+        document.addEventListener("click", (event) => window.clicked.push(event.target.id), true);
+      });
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }).catch(async (error) => {
+        throw new Error(error.message + "; clicked: " + (await page.evaluate(() => window.clicked)) + "; focus: " +
+                        (await page.evaluate(() => document.activeElement.id + " " + document.hasFocus())));
+      }), page.keyboard.press("Enter")]);
       await chooser.accept(sampleFiles().map((file) => join(Samples, file.name)));
       await waitLive(page, Said.start);
       const steps = [

@@ -184,6 +184,37 @@ describe("pictures given to the page", () => {
     }
   });
 
+  it("show a drop zone while dragged over the page, and the files not read are named", async () => {
+    const gifs = sampleFiles().slice(0, 2);
+    const others = [{ name: "notes.png", bytes: Buffer.from("\x89PNG") }, { name: "pictures.zip", bytes: Buffer.from("PK") }];
+    const native = nativeRun(gifs, "");
+    const { page, errors } = await open("");
+    try {
+      await waitViewer(page, `(v) => v.state === "waiting"`);
+      const zoneHidden = () => page.$eval("#dropzone", (zone) => zone.hidden || getComputedStyle(zone).display === "none");
+      const drag = (type) => page.evaluate((type) => {
+        const carried = new DataTransfer();
+        carried.items.add(new File(["GIF89a"], "a.gif"));
+        document.getElementById("stage").dispatchEvent(new DragEvent(type, { dataTransfer: carried, bubbles: true,
+                                                                             cancelable: true }));
+      }, type);
+      assert.equal(await zoneHidden(), true);
+      await drag("dragenter");
+      assert.equal(await zoneHidden(), false);
+      await drag("dragleave");
+      assert.equal(await zoneHidden(), true);
+      await loadFiles(page, [...others, ...gifs]);
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      assert.equal(firstDifference(await canvasImage(page), pngImage(join(native.snapshots, "0001.png"))), null);
+      const skipped = await page.$eval("#skipped", (element) => [element.hidden, element.textContent]);
+      assert.deepEqual(skipped, [false, "Not read (only GIF pictures are): notes.png, pictures.zip."]);
+      assert.deepEqual(errors, []);
+    } finally {
+      native.cleanup();
+      await page.close();
+    }
+  });
+
   it("start a new run on a fresh PC when given again", async () => {
     const samples = sampleFiles();
     const { page, errors } = await open("?samples=1");
@@ -262,6 +293,7 @@ describe("bad input", () => {
       assert.equal(firstDifference(await canvasImage(page), pngImage(join(native.snapshots, "0002.png"))), null);
       const trace = await page.evaluate(() => viewer.trace);
       assert.deepEqual(trace, native.trace.slice(0, trace.length));
+      assert.equal(await page.$eval("#status", (element) => element.textContent), "1000 given, the first 484 listed");
       assert.deepEqual(errors, []);
     } finally {
       native.cleanup();

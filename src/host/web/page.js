@@ -278,12 +278,13 @@ function start() {
     }
   }
   resetRun();
-  page.gifCount = page.files.filter((file) => /\.gif$/i.test(file.name)).length;
+  const gifs = page.files.filter((file) => /\.gif$/i.test(file.name));
+  page.gifCount = gifs.length;
   $("ended").hidden = true;
   $("hint").hidden = true;
-  setStatus(countText(page.files));
+  setStatus(countText(gifs));
   noteSkipped(page.files);
-  setLive("Starting the viewer with " + countText(page.files) + ".");
+  setLive("Starting the viewer with " + countText(gifs) + ".");
   $("view").focus();
   giveArguments();
   Module.ccall("viewer_run", "number", ["string"], [Drive], { async: true }).then(ended, (error) => {
