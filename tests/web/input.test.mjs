@@ -324,3 +324,43 @@ describe("input while the module loads", () => {
     });
   }
 });
+
+describe("what a screen reader finds", () => {
+  // Every node of the accessibility tree, flattened.
+  function nodes(tree) {
+    return tree ? [tree, ...(tree.children ?? []).flatMap(nodes)] : [];
+  }
+
+  it("names the buttons and the screen, says the screen's status, and shows where the focus is", async () => {
+    const { page, errors } = await openPage(browser.browser, site.base, "?samples=1");
+    try {
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      await waitLive(page, Said.start);
+      const tree = nodes(await page.accessibility.snapshot({ interestingOnly: true }));
+      const named = (role, name) => tree.some((node) => node.role === role && node.name === name);
+      for (const name of ["Pictures…", "Samples", "Break", "Full screen", "Enter", "Space", "Esc"]) {
+        assert.ok(named("button", name), `a button ${name}`);
+      }
+      assert.ok(named("image", "The viewer's screen") || named("img", "The viewer's screen"),
+                tree.map((node) => `${node.role} ${node.name}`).join("\n"));
+      assert.ok(tree.some((node) => node.name === Said.start), "the live status in the tree");
+      assert.equal(await page.$eval("#live", (live) => live.getAttribute("aria-live")), "polite");
+      // the focus outline of the buttons and the screen, reached with the keyboard
+      await page.bringToFront();
+      await page.focus("#choose");
+      for (const id of ["samples", "break"]) {
+        await page.keyboard.press("Tab");
+        const outline = await page.evaluate(() => {
+          const style = getComputedStyle(document.activeElement);
+          return [document.activeElement.id, style.outlineStyle, parseFloat(style.outlineWidth)];
+        });
+        assert.equal(outline[0], id);
+        assert.notEqual(outline[1], "none", id);
+        assert.ok(outline[2] >= 2, `${id}: an outline ${outline[2]} px wide`);
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
