@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import {
-  canvasImage, firstDifference, launchBrowser, makeFolder, openPage, pngImage, runNative, sampleFiles, Samples,
+  canvasImage, firstDifference, launchBrowser, loadFiles, makeFolder, openPage, pngImage, runNative, sampleFiles, Samples,
   serveSite, waitViewer,
 } from "./harness.mjs";
 
@@ -90,7 +90,7 @@ const Said = {
 };
 
 describe("a session by touch alone", () => {
-  it("picks two pictures by tapping their names, shows them with the legend's Enter and a tap", async () => {
+  it("picks two pictures by tapping their names, shows them with the legend's Enter and a tap, swipes back", async () => {
     const [drawShot, photoShot] = nativePictures();
     const viewport = { width: 375, height: 667, hasTouch: true, isMobile: true };
     const { page, errors } = await openPage(browser.browser, site.base, "", viewport);
@@ -118,6 +118,12 @@ describe("a session by touch alone", () => {
       await page.touchscreen.tap(centre.x, centre.y);
       await waitLive(page, Said.photo);
       await assertShows(page, photoShot);
+      // a swipe to the right goes back
+      await page.touchscreen.touchStart(centre.x - 60, centre.y);
+      for (let step = 1; step <= 4; ++step) await page.touchscreen.touchMove(centre.x - 60 + step * 30, centre.y + step);
+      await page.touchscreen.touchEnd();
+      await waitLive(page, Said.draw);
+      await assertShows(page, drawShot);
       assert.equal(await page.evaluate(() => window.keyEvents), 0);
       assert.deepEqual(errors, []);
     } finally {
@@ -323,6 +329,39 @@ describe("input while the module loads", () => {
       }
     });
   }
+});
+
+describe("the live status", () => {
+  it("names files by the names they were given, not by their DOS aliases", async () => {
+    const bytes = sampleFiles().find((file) => file.name === "draw640.gif").bytes;
+    const names = ["animation two.gif", "animation one.gif", "Sunset at the beach.gif"];
+    const { page, errors } = await openPage(browser.browser, site.base, "");
+    try {
+      await waitViewer(page, `(v) => v.state === "waiting"`);
+      await loadFiles(page, names.map((name) => ({ name, bytes })));
+      await waitLive(page, "animation one.gif highlighted; nothing picked.");
+      const both = "picked: animation two.gif, Sunset at the beach.gif.";
+      const steps = [
+        [["ArrowDown"], "animation two.gif highlighted; nothing picked."],
+        [["Space"], "Sunset at the beach.gif highlighted; picked: animation two.gif."],
+        [["Space"], "Sunset at the beach.gif highlighted; " + both],
+        [["Enter"], "Picture animation two.gif shown (640 × 480)."],
+        [["Space"], "Picture Sunset at the beach.gif shown (640 × 480)."],
+        [["Control", "KeyD"], "Delete Sunset at the beach.gif? y deletes, any other key keeps it."],
+        [["KeyN"], "Picture Sunset at the beach.gif shown (640 × 480)."],
+        [["Backspace"], "Picture animation two.gif shown (640 × 480)."],
+      ];
+      for (const [keys, said] of steps) {
+        for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
+        await page.keyboard.press(keys.at(-1));
+        for (const key of keys.slice(0, -1)) await page.keyboard.up(key);
+        await waitLive(page, said);
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 describe("what a screen reader finds", () => {
