@@ -181,18 +181,13 @@ describe("a session by keyboard alone", () => {
     const { page, errors } = await openPage(browser.browser, site.base, "");
     try {
       await waitViewer(page, `(v) => v.state === "waiting"`);
+      // the chooser awaited from before the first key, so that the page is set to report it by then
+      const chooser = page.waitForFileChooser({ timeout: 20000 });
       await page.bringToFront();
       await page.keyboard.press("Tab");
       assert.equal(await page.evaluate(() => document.activeElement.id), "choose");
-      await page.evaluate(() => {
-        window.clicked = [];
-        document.addEventListener("click", (event) => window.clicked.push(event.target.id), true);
-      });
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }).catch(async (error) => {
-        throw new Error(error.message + "; clicked: " + (await page.evaluate(() => window.clicked)) + "; focus: " +
-                        (await page.evaluate(() => document.activeElement.id + " " + document.hasFocus())));
-      }), page.keyboard.press("Enter")]);
-      await chooser.accept(sampleFiles().map((file) => join(Samples, file.name)));
+      await page.keyboard.press("Enter");
+      await (await chooser).accept(sampleFiles().map((file) => join(Samples, file.name)));
       await waitLive(page, Said.start);
       const steps = [
         [["ArrowDown", "ArrowDown"], Said.onDraw], [["Space"], Said.drawPicked],

@@ -39,6 +39,7 @@ var Module = {
     }
     viewer.state = "waiting";
     setStatus("waiting for pictures");
+    setLive("Ready: choose GIF pictures with Pictures…, drop them on the page, or press Samples.");
     const queued = page.queued;
     page.queued = null;
     if (queued) loadFiles(queued);
@@ -281,7 +282,7 @@ function start() {
   const gifs = page.files.filter((file) => /\.gif$/i.test(file.name));
   page.gifCount = gifs.length;
   $("ended").hidden = true;
-  $("hint").hidden = true;
+  $("intro").hidden = true;
   setStatus(countText(gifs));
   noteSkipped(page.files);
   setLive("Starting the viewer with " + countText(gifs) + ".");
@@ -323,7 +324,7 @@ function showUsageError(message) {
   $("outcome").textContent = "The page's parameters are not right:";
   $("again").hidden = true;
   $("ended").hidden = false;
-  $("hint").hidden = true;
+  $("intro").hidden = true;
   setStatus("ended");
   setLive("The page's parameters are not right: " + $("message").textContent);
 }
