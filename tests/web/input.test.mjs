@@ -327,7 +327,7 @@ describe("input while the module loads", () => {
 });
 
 describe("the live status", () => {
-  it("names files by the names they were given, not by their DOS aliases", async () => {
+  it("names files by the names they were given, not by their DOS aliases; the legend follows the screen", async () => {
     const bytes = sampleFiles().find((file) => file.name === "draw640.gif").bytes;
     const names = ["animation two.gif", "animation one.gif", "Sunset at the beach.gif"];
     const { page, errors } = await openPage(browser.browser, site.base, "");
@@ -336,21 +336,29 @@ describe("the live status", () => {
       await loadFiles(page, names.map((name) => ({ name, bytes })));
       await waitLive(page, "animation one.gif highlighted; nothing picked.");
       const both = "picked: animation two.gif, Sunset at the beach.gif.";
+      // each step: the keys, what the live status says, the legend's heading and its first buttons
+      const list = ["Keys in the file list", "Up Down Left Right Home End PgUp PgDn"];
+      const viewing = ["Keys while viewing", "Space Enter Backspace"];
       const steps = [
-        [["ArrowDown"], "animation two.gif highlighted; nothing picked."],
-        [["Space"], "Sunset at the beach.gif highlighted; picked: animation two.gif."],
-        [["Space"], "Sunset at the beach.gif highlighted; " + both],
-        [["Enter"], "Picture animation two.gif shown (640 × 480)."],
-        [["Space"], "Picture Sunset at the beach.gif shown (640 × 480)."],
-        [["Control", "KeyD"], "Delete Sunset at the beach.gif? y deletes, any other key keeps it."],
-        [["KeyN"], "Picture Sunset at the beach.gif shown (640 × 480)."],
-        [["Backspace"], "Picture animation two.gif shown (640 × 480)."],
+        [["ArrowDown"], "animation two.gif highlighted; nothing picked.", list],
+        [["Space"], "Sunset at the beach.gif highlighted; picked: animation two.gif.", list],
+        [["Space"], "Sunset at the beach.gif highlighted; " + both, list],
+        [["Enter"], "Picture animation two.gif shown (640 × 480).", viewing],
+        [["Space"], "Picture Sunset at the beach.gif shown (640 × 480).", viewing],
+        [["Control", "KeyD"], "Delete Sunset at the beach.gif? y deletes, any other key keeps it.",
+         ["The question's answers", "y n"]],
+        [["KeyN"], "Picture Sunset at the beach.gif shown (640 × 480).", viewing],
+        [["Backspace"], "Picture animation two.gif shown (640 × 480).", viewing],
       ];
-      for (const [keys, said] of steps) {
+      for (const [keys, said, [heading, buttons]] of steps) {
         for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
         await page.keyboard.press(keys.at(-1));
         for (const key of keys.slice(0, -1)) await page.keyboard.up(key);
         await waitLive(page, said);
+        const legend = await page.evaluate(() => [document.getElementById("legend-title").textContent,
+          [...document.querySelectorAll("#legend button")].map((button) => button.textContent).join(" ")]);
+        assert.equal(legend[0], heading, said);
+        assert.ok(legend[1].startsWith(buttons), `${said}: ${legend[1]}`);
       }
       assert.deepEqual(errors, []);
     } finally {
