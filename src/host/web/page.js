@@ -14,11 +14,12 @@ var Module = {
   noInitialRun: true,
   print: (text) => showOutput(text + "\n"),
   printErr: (text) => showOutput(text + "\n"),
-  // The module's bytes fetched with the progress bar moving.
+  // The module fetched with the progress bar moving.
   instantiateWasm(imports, receive) {
-    fetchModule("viewer.wasm")
-      .then((bytes) => WebAssembly.instantiate(bytes, imports))
-      .then((result) => receive(result.instance, result.module));
+    instantiateModule("viewer.wasm", imports).then((result) => receive(result.instance, result.module), (error) => {
+      setStatus("The viewer could not be loaded: " + error.message);
+      setLive($("status").textContent);
+    });
     return {};
   },
   onRuntimeInitialized() {
@@ -340,21 +341,21 @@ async function loadSamples() {
   await loadFiles(files);
 }
 
-// The module's bytes, the progress bar following them.
-async function fetchModule(url) {
+// The module compiled as its bytes arrive, the progress bar following them (it stays a bar that
+// only says "busy" when the server does not give the size).
+async function instantiateModule(url, imports) {
   const response = await fetch(url);
   const total = Number(response.headers.get("Content-Length")) || 0;
-  if (!response.body || !total) return response.arrayBuffer();
-  const bytes = new Uint8Array(total);
-  const reader = response.body.getReader();
-  for (let at = 0;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    bytes.set(value, at);
-    at += value.length;
-    showProgress(at, total);
-  }
-  return bytes;
+  let loaded = 0;
+  const counted = response.body.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      loaded += chunk.length;
+      showProgress(loaded, total);
+      controller.enqueue(chunk);
+    },
+  }));
+  return WebAssembly.instantiateStreaming(new Response(counted, { headers: { "Content-Type": "application/wasm" } }),
+                                          imports);
 }
 
 // Dragging files over the page shows where they go; dropping them starts a run with them.
