@@ -10,6 +10,8 @@
 
 #include "host/headless.h"
 #include "host/host_options.h"
+#include "host/key_help.h"
+#include "host/web_screen.h"
 #include "host/window.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -29,6 +31,9 @@ EM_JS(void, PageShow, (const uint8_t* rgb, int width, int height), { Module.view
 EM_JS(void, PageTrace, (const char* line), { Module.viewerTrace(UTF8ToString(line)); });
 EM_JS(void, PageError, (const char* text, int length), { Module.viewerError(UTF8ToString(text, length)); });
 EM_JS(void, PageScreens, (int count), { Module.viewerScreens(count); });
+// The text screen's cells (characters and colours), or a graphics mode when columns is 0.
+EM_JS(void, PageText, (const char* characters, const uint8_t* colours, int columns, int rows),
+      { Module.viewerText(characters, colours, columns, rows); });
 // Resolves once the page has a key for the program (at once when one is already waiting).
 EM_ASYNC_JS(void, PageWaitForKey, (), { await Module.viewerKeyWaited(); });
 // Lets the browser run its tasks (events, drawing) and comes straight back.
@@ -52,6 +57,9 @@ static void CheckScreen() {
     return;
   std::swap(Web.Image, Web.Fresh);
   PageShow(Web.Image.Rgb.data(), Web.Image.Width, Web.Image.Height);
+  TextCells cells;
+  if (ReadTextCells(cells)) PageText(cells.Characters.data(), cells.Colours.data(), cells.Columns, cells.Rows);
+  else PageText(nullptr, nullptr, 0, 0);
 }
 
 // ---- Keys ----
@@ -76,9 +84,9 @@ static void TakePageKeys() {
   }
 }
 
-bool WebKeyDown(const char* code, int modifiers) {
+bool WebKeyDown(const char* code, int modifiers, bool anyKey) {
   ScriptKey key;
-  if (!WebKeyFor(code, modifiers, key)) return false;
+  if (!WebKeyFor(code, modifiers, key) || !KeyTablesTake(key, anyKey)) return false;
   Web.Pending.push_back(key);
   return true;
 }

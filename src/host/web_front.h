@@ -34,9 +34,10 @@ int WebRunProgram(int argc, char** argv, const std::string& startDir, void (*pro
 // Parses the host options only: 0, or HostUsageError (the exit status) with the message sent to the
 // page as standard error.
 int WebCheckOptions(int argc, char** argv);
-// A key from the page: a DOM key code ("KeyA", "F5", ...) with its modifiers (WebShift ...).
-// False when the window's key table delivers nothing for it (the browser keeps the key).
-bool WebKeyDown(const char* code, int modifiers);
+// A key from the page: a DOM key code ("KeyA", "F5", ...) with its modifiers (WebShift ...);
+// anyKey when the program waits for any key (KeyTablesTake). False when the window's key table
+// delivers nothing for it or the program's key tables do not use it (the browser keeps the key).
+bool WebKeyDown(const char* code, int modifiers, bool anyKey);
 // A key by its key-script name ("Space", "Ctrl-D", "Break"); false for a name that is none.
 bool WebPress(const char* name);
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/key_help.h"
 #include "host/web_front.h"
 #include "host/window_layout.h"
+#include "host/window_scale.h"
 #include "shell/startup.h"
 
 static std::vector<std::string> Arguments;
@@ -43,7 +45,23 @@ EMSCRIPTEN_KEEPALIVE int viewer_run(const char* startDir) {
   return WebRunProgram(int(args.size()), argv.data(), startDir, Program);
 }
 
-EMSCRIPTEN_KEEPALIVE int viewer_key_down(const char* code, int modifiers) { return WebKeyDown(code, modifiers); }
+EMSCRIPTEN_KEEPALIVE int viewer_key_down(const char* code, int modifiers, int anyKey) {
+  return WebKeyDown(code, modifiers, anyKey != 0);
+}
+
+// The key legend's tables as JSON.
+EMSCRIPTEN_KEEPALIVE const char* viewer_key_help() {
+  static const std::string json = KeyHelpJson();
+  return json.c_str();
+}
+
+// The screen on the canvas enlarged (or made smaller) to width x height as the window draws it:
+// RGB bytes, good until the next call.
+EMSCRIPTEN_KEEPALIVE const uint8_t* viewer_view(int width, int height) {
+  static ScreenImage view;
+  SharpScale(Web.Image, width, height, view);
+  return view.Rgb.data();
+}
 
 EMSCRIPTEN_KEEPALIVE int viewer_press(const char* name) { return WebPress(name); }
 

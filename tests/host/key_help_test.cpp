@@ -66,4 +66,49 @@ TEST(KeyHelp, TheReadmeListsTheKeysOfTheHelpText) {
   for (const KeyHelp& key : PickerKeyHelp()) EXPECT_NE(std::string::npos, help.find(key.Keys)) << key.Keys;
 }
 
+// Every key a legend row presses is named as the key scripts name keys, one token each, so the
+// page's buttons press a key and its filter knows it.
+TEST(KeyHelp, TheLegendsKeysAreKeyScriptNames) {
+  for (const auto* table : {&ViewerKeyHelp(), &PickerKeyHelp()}) {
+    for (const KeyHelp& row : *table) {
+      std::vector<ScriptKey> keys;
+      std::string error;
+      ASSERT_EQ(KeyScriptResult::Ok, ParseKeyScript(row.Press, keys, error)) << row.Keys << ": " << error;
+      EXPECT_FALSE(keys.empty()) << row.Keys;
+    }
+  }
+}
+
+// Which keys reach the program: those of its tables, and while it waits for any key also the
+// other characters and cursor keys; never the browser's own (function keys, Tab, Ctrl and a letter
+// the tables do not name).
+TEST(KeyHelp, TheProgramTakesOnlyTheKeysOfItsTables) {
+  struct Case {
+    const char* Key;
+    bool Taken, TakenAtAnyKey;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"Space", true, true},      {"Enter", true, true},       {"Esc", true, true},
+      {"Backspace", true, true},  {"Down", true, true},        {"Ctrl-PgDn", true, true},
+      {"Ctrl-D", true, true},     {"Break", true, true},       {"z", true, true},
+      {"X", true, true},          {"p", true, true},           {"1", true, true},
+      {"y", false, true},         {"n", false, true},          {"!", false, true},
+      {"Ins", false, true},       {"Del", false, true},        {"q", false, true},
+      {"F5", false, false},       {"F11", false, false},       {"F12", false, false},
+      {"Tab", false, false},      {"Ctrl-R", false, false},    {"Ctrl-L", false, false},
+      {"Ctrl-F", false, false},   {"Ctrl-P", false, false},    {"Ctrl-S", false, false},
+      {"Ctrl-O", false, false},   {"Ctrl-W", false, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::vector<ScriptKey> keys;
+    std::string error;
+    ASSERT_EQ(KeyScriptResult::Ok, ParseKeyScript(c.Key, keys, error)) << c.Key << ": " << error;
+    ASSERT_EQ(1u, keys.size()) << c.Key;
+    EXPECT_EQ(c.Taken, KeyTablesTake(keys[0], false)) << c.Key;
+    EXPECT_EQ(c.TakenAtAnyKey, KeyTablesTake(keys[0], true)) << c.Key << " at a question";
+  }
+}
+
 }   // namespace

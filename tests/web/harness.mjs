@@ -18,8 +18,25 @@ export const Samples = join(Root, "build/samples");
 const Types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
                 ".json": "application/json", ".gif": "image/gif" };
 
-// A static server of the site on a free port of 127.0.0.1.
-export async function serveSite() {
+// Sends bytes in ten parts over about ms milliseconds, as a slow link does.
+function sendSlowly(response, bytes, ms) {
+  const part = Math.ceil(bytes.length / 10);
+  let at = 0;
+  const next = () => {
+    if (at >= bytes.length) {
+      response.end();
+      return;
+    }
+    response.write(bytes.subarray(at, at + part));
+    at += part;
+    setTimeout(next, ms / 10);
+  };
+  next();
+}
+
+// A static server of the site on a free port of 127.0.0.1; with slowModuleMs the module's .wasm
+// takes that long to arrive.
+export async function serveSite({ slowModuleMs = 0 } = {}) {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(Site, path === "/" ? "index.html" : path);
@@ -28,8 +45,11 @@ export async function serveSite() {
       response.end();
       return;
     }
-    response.writeHead(200, { "Content-Type": Types[extname(file)] || "application/octet-stream" });
-    response.end(readFileSync(file));
+    const bytes = readFileSync(file);
+    response.writeHead(200, { "Content-Type": Types[extname(file)] || "application/octet-stream",
+                              "Content-Length": bytes.length });
+    if (slowModuleMs && extname(file) === ".wasm") sendSlowly(response, bytes, slowModuleMs);
+    else response.end(bytes);
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return { server, base: `http://127.0.0.1:${server.address().port}/` };
@@ -53,9 +73,11 @@ export async function launchBrowser() {
   return { browser, close };
 }
 
-// Opens the page at the address's query; errors collects page errors and console errors.
-export async function openPage(browser, base, query = "") {
+// Opens the page at the address's query (in a viewport of the given size and kind when one is
+// given); errors collects page errors and console errors.
+export async function openPage(browser, base, query = "", viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const errors = [];
   page.on("pageerror", (error) => errors.push("pageerror: " + error.message));
   page.on("console", (message) => {
@@ -152,4 +174,46 @@ export function firstDifference(a, b, skip = null) {
     }
   }
   return null;
+}
+
+// A GIF of width x height pixels, each pixel's colour index (0 to 3) given by pixel(x, y), the
+// palette four RGB triples. Coded without compression: every third code is a clear code, so that
+// the codes stay three bits wide.
+export function makeGif(width, height, palette, pixel) {
+  const header = Buffer.alloc(13);
+  header.write("GIF89a", 0, "latin1");
+  header.writeUInt16LE(width, 6);
+  header.writeUInt16LE(height, 8);
+  header[10] = 0x81;   // a global colour table of 4 entries
+  const table = Buffer.from(palette.flat());
+  const descriptor = Buffer.alloc(10);
+  descriptor[0] = 0x2c;
+  descriptor.writeUInt16LE(width, 5);
+  descriptor.writeUInt16LE(height, 7);
+  const codes = [];
+  for (let y = 0, n = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x, ++n) {
+      if (n % 2 === 0) codes.push(4);
+      codes.push(pixel(x, y));
+    }
+  codes.push(5);
+  const data = [];
+  let bits = 0, count = 0;
+  for (const code of codes) {
+    bits |= code << count;
+    count += 3;
+    while (count >= 8) {
+      data.push(bits & 0xff);
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+  if (count > 0) data.push(bits & 0xff);
+  const blocks = [2];
+  for (let at = 0; at < data.length; at += 255) {
+    const block = data.slice(at, at + 255);
+    blocks.push(block.length, ...block);
+  }
+  blocks.push(0, 0x3b);
+  return Buffer.concat([header, table, descriptor.subarray(0, 10), Buffer.from(blocks)]);
 }

@@ -79,7 +79,7 @@ describe("the screen", () => {
         assert.equal(firstDifference(shown, pngImage(join(native.snapshots, "0001.png"))), null);
         assert.deepEqual([shown.width, shown.height], c.mode);
         if (c.shape) {
-          const [width, height] = await page.$eval("#screen", (canvas) => [canvas.clientWidth, canvas.clientHeight]);
+          const [width, height] = await page.$eval("#view", (canvas) => [canvas.clientWidth, canvas.clientHeight]);
           assert.ok(Math.abs(width / height - c.shape) < 0.01, `shown at ${width} x ${height}`);
         }
         assert.deepEqual(errors, []);
@@ -184,6 +184,37 @@ describe("pictures given to the page", () => {
     }
   });
 
+  it("show a drop zone while dragged over the page, and the files not read are named", async () => {
+    const gifs = sampleFiles().slice(0, 2);
+    const others = [{ name: "notes.png", bytes: Buffer.from("\x89PNG") }, { name: "pictures.zip", bytes: Buffer.from("PK") }];
+    const native = nativeRun(gifs, "");
+    const { page, errors } = await open("");
+    try {
+      await waitViewer(page, `(v) => v.state === "waiting"`);
+      const zoneHidden = () => page.$eval("#dropzone", (zone) => zone.hidden || getComputedStyle(zone).display === "none");
+      const drag = (type) => page.evaluate((type) => {
+        const carried = new DataTransfer();
+        carried.items.add(new File(["GIF89a"], "a.gif"));
+        document.getElementById("stage").dispatchEvent(new DragEvent(type, { dataTransfer: carried, bubbles: true,
+                                                                             cancelable: true }));
+      }, type);
+      assert.equal(await zoneHidden(), true);
+      await drag("dragenter");
+      assert.equal(await zoneHidden(), false);
+      await drag("dragleave");
+      assert.equal(await zoneHidden(), true);
+      await loadFiles(page, [...others, ...gifs]);
+      await waitViewer(page, `(v) => v.screens >= 1`);
+      assert.equal(firstDifference(await canvasImage(page), pngImage(join(native.snapshots, "0001.png"))), null);
+      const skipped = await page.$eval("#skipped", (element) => [element.hidden, element.textContent]);
+      assert.deepEqual(skipped, [false, "Not read (only GIF pictures are): notes.png, pictures.zip."]);
+      assert.deepEqual(errors, []);
+    } finally {
+      native.cleanup();
+      await page.close();
+    }
+  });
+
   it("start a new run on a fresh PC when given again", async () => {
     const samples = sampleFiles();
     const { page, errors } = await open("?samples=1");
@@ -262,6 +293,7 @@ describe("bad input", () => {
       assert.equal(firstDifference(await canvasImage(page), pngImage(join(native.snapshots, "0002.png"))), null);
       const trace = await page.evaluate(() => viewer.trace);
       assert.deepEqual(trace, native.trace.slice(0, trace.length));
+      assert.equal(await page.$eval("#status", (element) => element.textContent), "1000 given, the first 484 listed");
       assert.deepEqual(errors, []);
     } finally {
       native.cleanup();
@@ -390,12 +422,13 @@ describe("a slide show's delay", () => {
 
 describe("the window's key table on the page", () => {
   // DOM keys (puppeteer's names, with modifiers held) and the key the program reads, by its trace
-  // name; each is pressed in the picker, which reads every key.
+  // name; each is pressed in the picker, which reads every key. After f the picker takes any
+  // character as the letter to jump to, so "!" reaches it then.
   const keys = [
     [["ArrowDown"], "Down"], [["ArrowUp"], "Up"], [["End"], "End"], [["Home"], "Home"], [["PageDown"], "PgDn"],
     [["PageUp"], "PgUp"], [["Control", "End"], "Ctrl-End"], [["Control", "Home"], "Ctrl-Home"],
-    [["Control", "PageDown"], "Ctrl-PgDn"], [["Numpad2"], "Down"], [["KeyP"], "p"], [["Shift", "KeyP"], "P"],
-    [["Shift", "Digit1"], "!"], [["Slash"], "/"], [["F5"], "F5"], [["Tab"], "Tab"], [["Insert"], "Ins"],
+    [["Control", "PageDown"], "Ctrl-PgDn"], [["Numpad2"], "Down"], [["KeyA"], "a"], [["Shift", "KeyA"], "A"],
+    [["Shift", "KeyK"], "K"], [["KeyK"], "k"], [["Digit1"], "1"], [["KeyF"], "f"], [["Shift", "Digit1"], "!"],
   ];
 
   it("delivers each key as the window does", async () => {
@@ -436,7 +469,7 @@ describe("the window's key table on the page", () => {
       await toggle();
       await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
       await page.waitForFunction(() => {
-        const canvas = document.getElementById("screen");
+        const canvas = document.getElementById("view");
         const width = canvas.clientWidth * devicePixelRatio;
         return width % 640 === 0 && (canvas.clientHeight * devicePixelRatio) % 480 === 0;
       });

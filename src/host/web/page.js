@@ -1,5 +1,6 @@
-// The page around the viewer's module: the address's parameters, the pictures put on the PC's
-// drive, keys, the canvas, and window.viewer, the state a test reads.
+// The page around the viewer's module: loading it, the address's parameters, the pictures put on
+// the PC's drive, the program's runs, and window.viewer, the state a test reads. The screen is in
+// page_screen.js, what the page says in page_status.js, input in page_input.js.
 "use strict";
 
 // The PC's C:\ is the root of the module's file system: the pictures go there, beside the
@@ -13,25 +14,37 @@ var Module = {
   noInitialRun: true,
   print: (text) => showOutput(text + "\n"),
   printErr: (text) => showOutput(text + "\n"),
+  // The module fetched with the progress bar moving.
+  instantiateWasm(imports, receive) {
+    instantiateModule("viewer.wasm", imports).then((result) => receive(result.instance, result.module), (error) => {
+      setStatus("The viewer could not be loaded: " + error.message);
+      setLive($("status").textContent);
+    });
+    return {};
+  },
   onRuntimeInitialized() {
     page.ready = true;
+    $("progress").hidden = true;
+    layout();
     let samples = false;
     try {
       samples = readAddress();
     } catch (error) {
-      wirePage(() => showUsageError(error.message));
+      showUsageError(error.message);
       return;
     }
-    wirePage(() => {
-      giveArguments();
-      if (callModule("viewer_check") !== 0) {
-        showUsageError("");
-        return;
-      }
-      viewer.state = "waiting";
-      setStatus("waiting for pictures");
-      if (samples) loadSamples();
-    });
+    giveArguments();
+    if (callModule("viewer_check") !== 0) {
+      showUsageError("");
+      return;
+    }
+    viewer.state = "waiting";
+    setStatus("waiting for pictures");
+    setLive("Ready: choose GIF pictures with Pictures…, drop them on the page, or press Samples.");
+    const queued = page.queued;
+    page.queued = null;
+    if (queued) loadFiles(queued);
+    else if (samples) loadSamples();
   },
 };
 
@@ -57,14 +70,15 @@ const page = {
   hostArgs: [],
   programArgs: [],
   squarePixels: false,
-  usageError: "",
   files: [],          // [{name, bytes}] on the drive for the current run
+  gifCount: 0,        // how many of them are GIF files
+  queued: null,       // files given while the module loads, for when it is ready
   restartWith: null,  // {files, started} given while a run was going: the next run's
   keyWaiter: null,    // resolves the program's wait for a key
   keyWaiting: false,  // a key arrived while the program was not waiting
   deleteTold: false,
-  image: { width: 640, height: 400 },
-  frame: null,        // the canvas's pixels, kept for the next frame of the same size
+  hasScreen: false,   // the run has shown a screen
+  keyTables: null,    // the key legend's tables, from the module
   ready: false,       // the module is there
 };
 
@@ -90,10 +104,6 @@ function callModule(name, ...args) {
 function giveArguments() {
   callModule("viewer_arguments_clear");
   for (const arg of page.hostArgs.concat(page.programArgs)) callModule("viewer_argument", arg);
-}
-
-function setStatus(text) {
-  $("status").textContent = text;
 }
 
 // ---- The address ----
@@ -146,56 +156,11 @@ function readAddress() {
   return samples;
 }
 
-// ---- The screen ----
-
-// The canvas as large as fits the stage at the mode's shape (4:3 unless pixels are square; at a
-// whole scale in full screen), worked out by the window's own geometry; sharp when enlarged and
-// smoothed when made smaller than the mode, as the window draws.
-function layout() {
-  const canvas = $("screen");
-  const stage = $("stage");
-  const ratio = window.devicePixelRatio || 1;
-  const areaWidth = Math.floor(stage.clientWidth * ratio), areaHeight = Math.floor(stage.clientHeight * ratio);
-  if (!page.ready || areaWidth <= 0 || areaHeight <= 0) return;
-  const rect = callModule("viewer_layout", page.image.width, page.image.height, page.squarePixels ? 1 : 0, areaWidth,
-                          areaHeight, document.fullscreenElement ? 1 : 0) >> 2;
-  const width = Module.HEAP32[rect + 2], height = Module.HEAP32[rect + 3];
-  canvas.style.width = width / ratio + "px";
-  canvas.style.height = height / ratio + "px";
-  canvas.classList.toggle("sharp", width >= page.image.width && height >= page.image.height);
-}
-
-// The module draws a changed screen: RGB bytes of the mode's own size.
-Module.viewerShow = (rgb, width, height) => {
-  const canvas = $("screen");
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
-  }
-  if (page.image.width !== width || page.image.height !== height) {
-    page.image = { width, height };
-    layout();
-  }
-  const context = canvas.getContext("2d");
-  if (!page.frame || page.frame.width !== width || page.frame.height !== height) {
-    page.frame = context.createImageData(width, height);
-  }
-  const frame = page.frame;
-  const source = Module.HEAPU8.subarray(rgb, rgb + width * height * 3);
-  const target = frame.data;
-  for (let from = 0, to = 0; to < target.length; from += 3, to += 4) {
-    target[to] = source[from];
-    target[to + 1] = source[from + 1];
-    target[to + 2] = source[from + 2];
-    target[to + 3] = 255;
-  }
-  context.putImageData(frame, 0, 0);
-};
-
 // ---- What the program says ----
 
 Module.viewerTrace = (line) => {
   viewer.trace.push(line);
+  noteTrace(line);
   if (line.startsWith("delete ") && !page.deleteTold) {
     page.deleteTold = true;
     const note = $("note");
@@ -212,10 +177,6 @@ function showOutput(text) {
 Module.viewerError = (text) => {
   viewer.stderr += text;
   showOutput(text);
-};
-
-Module.viewerScreens = (count) => {
-  viewer.screens = count;
 };
 
 // ---- Keys ----
@@ -263,36 +224,9 @@ Module.viewerKeyWaited = () => {
   return new Promise((resolve) => { page.keyWaiter = resolve; });
 };
 
-function modifierBits(event) {
-  let bits = 0;
-  if (event.shiftKey) bits |= 1;
-  if (event.ctrlKey) bits |= 2;
-  if (event.altKey) bits |= 4;
-  if (event.metaKey) bits |= 8;
-  if (event.getModifierState("CapsLock")) bits |= 16;
-  if (event.getModifierState("NumLock")) bits |= 32;
-  if (event.getModifierState("AltGraph")) bits |= 64;
-  return bits;
-}
-
 function toggleFullscreen() {
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   else $("stage").requestFullscreen().catch(() => {});
-}
-
-// A key the window's table delivers goes to the program and not to the browser; any other key
-// (F5 reload, Ctrl+L, Ctrl+W where unused) stays with the browser.
-function onKeyDown(event) {
-  if (event.altKey && event.key === "Enter") {
-    event.preventDefault();
-    toggleFullscreen();
-    return;
-  }
-  if (viewer.state !== "running" || event.target.tagName === "INPUT") return;
-  const taken = callModule("viewer_key_down", event.code, modifierBits(event));
-  if (!taken) return;
-  event.preventDefault();
-  wakeProgram();
 }
 
 // ---- Runs ----
@@ -304,10 +238,16 @@ function clearDrive() {
   }
 }
 
+// Files given while the module loads wait for it (the last given win); during a run they end it
+// with Break and start the next.
 async function loadFiles(files) {
+  if (viewer.state === "loading") {
+    page.queued = files;
+    showProgress(0, 0);
+    return;
+  }
   const read = [];
   for (const file of files) read.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
-  if (viewer.state === "loading") throw new Error("viewer: the page is still loading");
   if (viewer.state === "running") {
     const started = new Promise((resolve) => { page.restartWith = { files: read, started: resolve }; });
     viewer.press("Break");
@@ -315,6 +255,18 @@ async function loadFiles(files) {
   }
   page.files = read;
   start();
+}
+
+function resetRun() {
+  viewer.state = "running";
+  viewer.exitCode = null;
+  viewer.trace = [];
+  viewer.stderr = "";
+  viewer.screens = 0;
+  page.keyWaiter = null;
+  page.keyWaiting = false;
+  page.hasScreen = false;
+  Object.assign(shown, { cells: null, seen: "none", lastKey: "", keysSinceMode: [], opensSinceMode: [], picture: "" });
 }
 
 function start() {
@@ -327,17 +279,15 @@ function start() {
       showOutput(file.name + ": not put on the drive (the page has a folder of that name)\n");
     }
   }
-  viewer.state = "running";
-  viewer.exitCode = null;
-  viewer.trace = [];
-  viewer.stderr = "";
-  viewer.screens = 0;
-  page.keyWaiter = null;
-  page.keyWaiting = false;
+  resetRun();
+  const gifs = page.files.filter((file) => /\.gif$/i.test(file.name));
+  page.gifCount = gifs.length;
   $("ended").hidden = true;
-  $("hint").hidden = true;
-  setStatus(page.files.length + " picture" + (page.files.length === 1 ? "" : "s"));
-  $("screen").focus();
+  $("intro").hidden = true;
+  setStatus(countText(gifs));
+  noteSkipped(page.files);
+  setLive("Starting the viewer with " + countText(gifs) + ".");
+  $("view").focus();
   giveArguments();
   Module.ccall("viewer_run", "number", ["string"], [Drive], { async: true }).then(ended, (error) => {
     ended(-1);
@@ -356,11 +306,14 @@ function ended(code) {
     restart.started();
     return;
   }
-  $("outcome").textContent =
-    code === 64 ? "The page's parameters are not right:" : "The program ended (exit status " + code + ").";
+  const outcome = code === 64 ? "The page's parameters are not right:" : "The program ended (exit status " + code + ").";
+  $("outcome").textContent = outcome;
   $("ended").hidden = false;
-  $("again").hidden = code === 64;
+  $("again").hidden = code === 64 || page.files.length === 0;
+  $("legend").hidden = true;
+  shown.seen = "none";
   setStatus("ended");
+  setLive(outcome + (code === 64 ? "" : " Run again to view the same pictures once more."));
 }
 
 // The usage error of the address's parameters: the page's own message, or the host's (already
@@ -372,8 +325,9 @@ function showUsageError(message) {
   $("outcome").textContent = "The page's parameters are not right:";
   $("again").hidden = true;
   $("ended").hidden = false;
-  $("hint").hidden = true;
+  $("intro").hidden = true;
   setStatus("ended");
+  setLive("The page's parameters are not right: " + $("message").textContent);
 }
 
 async function loadSamples() {
@@ -387,24 +341,61 @@ async function loadSamples() {
   await loadFiles(files);
 }
 
-function wirePage(onReady) {
+// The module compiled as its bytes arrive, the progress bar following them (it stays a bar that
+// only says "busy" when the server does not give the size).
+async function instantiateModule(url, imports) {
+  const response = await fetch(url);
+  const total = Number(response.headers.get("Content-Length")) || 0;
+  let loaded = 0;
+  const counted = response.body.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      loaded += chunk.length;
+      showProgress(loaded, total);
+      controller.enqueue(chunk);
+    },
+  }));
+  return WebAssembly.instantiateStreaming(new Response(counted, { headers: { "Content-Type": "application/wasm" } }),
+                                          imports);
+}
+
+// Dragging files over the page shows where they go; dropping them starts a run with them.
+function wireDrop() {
+  const zone = $("dropzone");
+  let depth = 0;
+  const carriesFiles = (event) => Array.from(event.dataTransfer?.types ?? []).includes("Files");
+  document.addEventListener("dragenter", (event) => {
+    if (!carriesFiles(event)) return;
+    ++depth;
+    zone.hidden = false;
+  });
+  document.addEventListener("dragleave", () => {
+    if (depth > 0 && --depth === 0) zone.hidden = true;
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    depth = 0;
+    zone.hidden = true;
+    if (event.dataTransfer.files.length) loadFiles(Array.from(event.dataTransfer.files));
+  });
+}
+
+// The page's controls work from the start: what they give while the module loads waits for it.
+function wirePage() {
+  $("choose").addEventListener("click", () => $("pictures").click());
   $("pictures").addEventListener("change", (event) => {
     loadFiles(Array.from(event.target.files));
     event.target.value = "";
   });
   $("samples").addEventListener("click", () => loadSamples());
-  $("break").addEventListener("click", () => { viewer.press("Break"); $("screen").focus(); });
+  $("break").addEventListener("click", () => viewer.press("Break"));
   $("fullscreen").addEventListener("click", toggleFullscreen);
   $("again").addEventListener("click", () => start());
-  document.addEventListener("keydown", onKeyDown);
-  document.addEventListener("dragover", (event) => event.preventDefault());
-  document.addEventListener("drop", (event) => {
-    event.preventDefault();
-    if (event.dataTransfer.files.length) loadFiles(Array.from(event.dataTransfer.files));
-  });
-  window.addEventListener("resize", layout);
+  wireInput();
+  wireDrop();
+  // the stage changes size with the window, full screen, and the legend and notes around it
+  new ResizeObserver(layout).observe($("stage"));
   document.addEventListener("fullscreenchange", layout);
-  layout();
-  onReady();
 }
 
+document.addEventListener("DOMContentLoaded", wirePage);

@@ -16,7 +16,7 @@ file(GLOB VIEWER_WEB_PROGRAM CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/text/*.cpp)
 set(VIEWER_WEB_HOST adler32.cpp break_signals.cpp gif_frame_pool.cpp gif_lzw.cpp gif_record.cpp gif_writer.cpp headless.cpp host_options.cpp key_help.cpp
   key_record.cpp key_script.cpp outputs.cpp quoted.cpp
-  window_keys.cpp window_layout.cpp web_front.cpp web_keys.cpp web_png.cpp)
+  window_keys.cpp window_layout.cpp window_scale.cpp web_front.cpp web_keys.cpp web_png.cpp web_screen.cpp)
 list(TRANSFORM VIEWER_WEB_HOST PREPEND ${CMAKE_SOURCE_DIR}/src/host/)
 
 # One library per layer, as in the native build: the PC, the program over it, the host over both.
