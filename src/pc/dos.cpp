@@ -45,6 +45,10 @@ struct Search {
 
 struct DosRecord {
   std::string CurrentDir;   // host path, absolute
+  // DosCurrentDir's text and the host path it was made for: a directory keeps its DOS names for
+  // as long as the PC runs, so the text is made again only when the directory changes.
+  std::string DosFormDir;
+  std::string DosForm;
   OpenFile Files[HandleLimit];
   Search Searches[MaxSearches];
   uint32_t SearchCount = 0;
@@ -107,12 +111,12 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
   while (free < HandleLimit && Dos.Files[free].Descriptor >= 0) ++free;
   if (free == HandleLimit) return DosTooManyFiles;
   // Opened without blocking, so a FIFO without a writer or a device cannot hold the program up;
-  // anything but a regular file is then refused, as DOS refuses a directory.
+  // anything but a regular file is then refused, as DOS refuses a directory. The flag stays: it
+  // changes nothing for a regular file.
   int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
   struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(descriptor);
     return DosAccessDenied;
   }
@@ -134,12 +138,14 @@ int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   OpenFile* file = FileOf(handle);
   if (!file) return DosBadHandle;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  // Every open file is a regular one, and a regular file gives less than was asked only at its end.
   while (done < count) {
-    ssize_t got = read(file->Descriptor, bytes + done, count - done);
+    const ssize_t wanted = count - done;
+    const ssize_t got = read(file->Descriptor, bytes + done, size_t(wanted));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return DosAccessDenied;
-    if (got == 0) break;
     done = uint16_t(done + got);
+    if (got < wanted) break;
   }
   return DosOk;
 }
@@ -171,9 +177,13 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   OpenFile* file = FileOf(handle);
   if (!file) return DosBadHandle;
   if (origin > 2) return DosInvalidFunction;
-  struct stat info;
-  if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
-  off_t base = origin == 0 ? 0 : origin == 1 ? lseek(file->Descriptor, 0, SEEK_CUR) : info.st_size;
+  off_t base = 0;
+  if (origin == 1) base = lseek(file->Descriptor, 0, SEEK_CUR);
+  if (origin == 2) {
+    struct stat info;
+    if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
+    base = info.st_size;
+  }
   off_t target = base + offset;
   // A position before the start or beyond what 32 bits hold is refused; the position stays.
   if (target < 0 || target > off_t(UINT32_MAX)) return DosSeekError;
@@ -327,7 +337,11 @@ int16_t DosChangeDir(const char* path) {
 
 int16_t DosCurrentDir(char* buffer, uint16_t size) {
   if (size == 0) return DosBufferTooSmall;
-  std::string form = DosFormOf(Dos.CurrentDir);
+  if (Dos.DosFormDir != Dos.CurrentDir || Dos.DosForm.empty()) {
+    Dos.DosForm = DosFormOf(Dos.CurrentDir);
+    Dos.DosFormDir = Dos.CurrentDir;
+  }
+  const std::string& form = Dos.DosForm;
   size_t length = form.size() < size ? form.size() : size - 1u;
   std::memcpy(buffer, form.c_str(), length);
   buffer[length] = 0;
