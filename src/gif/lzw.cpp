@@ -161,11 +161,12 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
   s.PendingCount = 0;
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
-  for (int code = 0; code < s.ClearCode; ++code) {
+  for (int code = s.RootsKept; code < s.ClearCode; ++code) {
     const uint8_t pixel = static_cast<uint8_t>(code);
     s.LastPixels[code] = pixel;
     s.StringInfo[code] = 1u | static_cast<uint32_t>(pixel) << LzwFirstShift;
   }
+  s.RootsKept = s.ClearCode;
   s.StringInfo[s.ClearCode] = s.StringInfo[s.EndCode] = LzwLengthBits;
 }
 

@@ -81,15 +81,19 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
 // Reads exactly count bytes; a file that ends inside them is not a readable GIF.
 static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buffer, count) == count; }
 
+// Reads count red, green, blue triples into the three planes. A table cut short by the end of the
+// file keeps the colours that came whole.
 static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
-  for (int16_t i = 0; i < count && i < 256; ++i) {
-    uint8_t rgb[3];
-    if (!ReadExactly(rgb, 3)) return ResultNotGif;
-    planes[0][i] = rgb[0];
-    planes[1][i] = rgb[1];
-    planes[2][i] = rgb[2];
+  const int16_t colours = count < 256 ? count : 256;
+  uint8_t rgb[3 * 256];
+  const int32_t got = ReadBytes(rgb, static_cast<uint16_t>(3 * colours));
+  const int32_t whole = got < 0 ? 0 : got / 3;
+  for (int32_t i = 0; i < whole; ++i) {
+    planes[0][i] = rgb[3 * i];
+    planes[1][i] = rgb[3 * i + 1];
+    planes[2][i] = rgb[3 * i + 2];
   }
-  return ResultOk;
+  return whole == colours ? ResultOk : ResultNotGif;
 }
 
 static int16_t SkipSubBlocks() {
