@@ -2,7 +2,7 @@
 // the native build on the same pictures (runs taken in turn, three of each); the renderer's CPU
 // time over 10 s while the page waits for a key; the size of the page's files; the time from
 // opening the page to the picker shown with the samples. Run after scripts/build-web and a
-// native build of build/bench/decode_rate: node bench/web_bench.mjs
+// native build of build/bench/decode_rate: node bench/web_bench.mjs [size|picker|idle|decode [RUNS]]
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
@@ -73,15 +73,15 @@ function nativeRates() {
   return parseRates(execFileSync(Native, [Pictures, ...Arguments], { encoding: "utf8" }).split("\n"));
 }
 
-async function decodeBenchmark(browser) {
+async function decodeBenchmark(browser, count) {
   const { server, base } = await serveBenchmark();
   const runs = { native: [], wasm: [] };
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < count; ++i) {
     runs.native.push(nativeRates());
     runs.wasm.push(await wasmRates(browser, base));
   }
   server.close();
-  console.log("decode, megapixels per second (median of 3 runs, each the median of 5 rounds; min-max of the runs)");
+  console.log(`decode, megapixels per second (median of ${count} runs, each the median of 5 rounds; min-max of the runs)`);
   console.log("picture           native                wasm                  wasm/native");
   for (const [name] of Samples) {
     const n = runs.native.map((r) => r[name]), w = runs.wasm.map((r) => r[name]);
@@ -149,7 +149,7 @@ try {
     await idleCpu(browser, base, "in a slide-show delay", "?samples=1&args=-k%20-w3000%20photo640.gif%20draw640.gif",
                   "(v) => v.trace.some((line) => line.startsWith('mode'))");
   }
-  if (!only || only === "decode") await decodeBenchmark(browser);
+  if (!only || only === "decode") await decodeBenchmark(browser, Number(process.argv[3] || 3));
 } finally {
   server.close();
   await close();
