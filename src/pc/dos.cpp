@@ -28,6 +28,7 @@ constexpr int MaxSearches = 8;
 
 struct OpenFile {
   int Descriptor = -1;
+  DosFileId Id;   // which host file it is, taken at the open: a descriptor stays with its file
 };
 
 // One directory search: the names that match, found at find first, looked at and handed out one
@@ -120,7 +121,7 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
     close(descriptor);
     return DosAccessDenied;
   }
-  Dos.Files[free].Descriptor = descriptor;
+  Dos.Files[free] = OpenFile{descriptor, DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}};
   handle = free;
   return DosOk;
 }
@@ -198,9 +199,8 @@ static bool WriteProtected(const struct stat& info) { return (info.st_mode & (S_
 
 int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
   OpenFile* file = FileOf(handle);
-  struct stat info;
-  if (!file || fstat(file->Descriptor, &info) != 0) return DosBadHandle;
-  id = IdOf(info);
+  if (!file) return DosBadHandle;
+  id = file->Id;
   return DosOk;
 }
 
