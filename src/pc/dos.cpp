@@ -29,6 +29,10 @@ constexpr int MaxSearches = 8;
 struct OpenFile {
   int Descriptor = -1;
   DosFileId Id;   // which host file it is, taken at the open: a descriptor stays with its file
+  // Where reads go on from, and the file's length when it was last looked at (the open or a seek
+  // from the end): a read that comes back short exactly there has found the end.
+  off_t Position = 0;
+  off_t Size = 0;
 };
 
 // One directory search: the names that match, found at find first, looked at and handed out one
@@ -121,7 +125,7 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
     close(descriptor);
     return DosAccessDenied;
   }
-  Dos.Files[free] = OpenFile{descriptor, DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}};
+  Dos.Files[free] = OpenFile{descriptor, DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}, 0, info.st_size};
   handle = free;
   return DosOk;
 }
@@ -139,14 +143,16 @@ int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   OpenFile* file = FileOf(handle);
   if (!file) return DosBadHandle;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
-  // Every open file is a regular one, and a regular file gives less than was asked only at its end.
+  // A short read at the length the file had is its end, and not asked again; one elsewhere (a
+  // file system that gives less, a file that grew) reads on until a read gives nothing.
   while (done < count) {
     const ssize_t wanted = count - done;
     const ssize_t got = read(file->Descriptor, bytes + done, size_t(wanted));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return DosAccessDenied;
     done = uint16_t(done + got);
-    if (got < wanted) break;
+    file->Position += got;
+    if (got == 0 || (got < wanted && file->Position == file->Size)) break;
   }
   return DosOk;
 }
@@ -183,12 +189,13 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   if (origin == 2) {
     struct stat info;
     if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
-    base = info.st_size;
+    base = file->Size = info.st_size;
   }
   off_t target = base + offset;
   // A position before the start or beyond what 32 bits hold is refused; the position stays.
   if (target < 0 || target > off_t(UINT32_MAX)) return DosSeekError;
   lseek(file->Descriptor, target, SEEK_SET);
+  file->Position = target;
   position = uint32_t(target);
   return DosOk;
 }
