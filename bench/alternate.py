@@ -64,7 +64,7 @@ def main():
         ratio = statistics.median(b) / statistics.median(a)
         if not is_rate:
             ratio = 1 / ratio   # a time: B / A as speed
-        show = (lambda v: "%.1f" % v) if is_rate else (lambda v: "%.3f ms" % (v * 1e3))
+        show = (lambda v: "%.4g" % v) if is_rate else (lambda v: "%.3f ms" % (v * 1e3))
         print("  %-36s %8s [%s %s] %8s [%s %s] %7.2fx" % (
             name, show(statistics.median(a)), show(min(a)), show(max(a)),
             show(statistics.median(b)), show(min(b)), show(max(b)), ratio))

@@ -30,7 +30,8 @@ struct Sample {
 const Sample Samples[] = {
     {"bphoto.gif", "photograph-like 1600x1200", 1600 * 1200}, {"bplasma.gif", "plasma 1024x768", 1024 * 768},
     {"b320.gif", "320x200, 256 colours", 320 * 200},          {"b640x16.gif", "640x480, 16 colours", 640 * 480},
-    {"bflat16.gif", "flat drawing, 16 colours", 1024 * 768},
+    {"bflat16.gif", "flat drawing, 16 colours", 1024 * 768},  {"b160.gif", "160x100, 256 colours", 160 * 100},
+    {"bframe.gif", "small frame 48x32, 16 colours", 48 * 32}, {"b1x1.gif", "1x1, 2 colours", 1},
 };
 
 int16_t DropRow(uint8_t*, int16_t) { return 0; }

@@ -2,7 +2,7 @@
 // the native build on the same pictures (runs taken in turn, three of each); the renderer's CPU
 // time over 10 s while the page waits for a key; the size of the page's files; the time from
 // opening the page to the picker shown with the samples. Run after scripts/build-web and a
-// native build of build/bench/decode_rate: node bench/web_bench.mjs
+// native build of build/bench/decode_rate: node bench/web_bench.mjs [size|picker|idle|decode [RUNS [OLD_MODULE_FOLDER]]]
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
@@ -29,7 +29,7 @@ function parseRates(lines) {
 }
 
 // The decode benchmark's module on a page of its own, the pictures put in its file system.
-async function serveBenchmark() {
+async function serveBenchmark(module) {
   const page = `<!DOCTYPE html><meta charset="utf-8"><link rel="icon" href="data:,"><script>
 var Module = { noInitialRun: true, print: (line) => (window.lines ||= []).push(line),
   async onRuntimeInitialized() {
@@ -44,7 +44,7 @@ var Module = { noInitialRun: true, print: (line) => (window.lines ||= []).push(l
   const server = createServer((request, response) => {
     const path = new URL(request.url, "http://x").pathname;
     if (path === "/") return response.end(page);
-    const file = path.startsWith("/pictures/") ? join(Pictures, path.slice(10)) : join(Module, path.slice(1));
+    const file = path.startsWith("/pictures/") ? join(Pictures, path.slice(10)) : join(module, path.slice(1));
     if (!existsSync(file)) {
       response.writeHead(404);
       return response.end();
@@ -73,20 +73,26 @@ function nativeRates() {
   return parseRates(execFileSync(Native, [Pictures, ...Arguments], { encoding: "utf8" }).split("\n"));
 }
 
-async function decodeBenchmark(browser) {
-  const { server, base } = await serveBenchmark();
-  const runs = { native: [], wasm: [] };
-  for (let i = 0; i < 3; ++i) {
+// With another build's module folder (old), its decoder runs in turn with this one's: before and
+// after a change, both against the same native runs.
+async function decodeBenchmark(browser, count, old) {
+  const servers = [await serveBenchmark(Module)];
+  if (old) servers.push(await serveBenchmark(old));
+  const runs = { native: [], wasm: [], old: [] };
+  for (let i = 0; i < count; ++i) {
     runs.native.push(nativeRates());
-    runs.wasm.push(await wasmRates(browser, base));
+    runs.wasm.push(await wasmRates(browser, servers[0].base));
+    if (old) runs.old.push(await wasmRates(browser, servers[1].base));
   }
-  server.close();
-  console.log("decode, megapixels per second (median of 3 runs, each the median of 5 rounds; min-max of the runs)");
-  console.log("picture           native                wasm                  wasm/native");
+  for (const { server } of servers) server.close();
+  console.log(`decode, megapixels per second (median of ${count} runs, each the median of 5 rounds; min-max of the runs)`);
+  console.log("picture           native                wasm                  wasm/native" +
+              (old ? "  old wasm              old/native" : ""));
   for (const [name] of Samples) {
-    const n = runs.native.map((r) => r[name]), w = runs.wasm.map((r) => r[name]);
+    const n = runs.native.map((r) => r[name]), w = runs.wasm.map((r) => r[name]), o = runs.old.map((r) => r[name]);
     const cell = (v) => `${median(v).toFixed(1)} (${Math.min(...v).toFixed(1)}-${Math.max(...v).toFixed(1)})`.padEnd(22);
-    console.log(`${name.padEnd(18)}${cell(n)}${cell(w)}${(median(w) / median(n)).toFixed(2)}x`);
+    const before = old ? `  ${cell(o)}${(median(o) / median(n)).toFixed(2)}x` : "";
+    console.log(`${name.padEnd(18)}${cell(n)}${cell(w)}${(median(w) / median(n)).toFixed(2)}x${before}`);
   }
 }
 
@@ -149,7 +155,7 @@ try {
     await idleCpu(browser, base, "in a slide-show delay", "?samples=1&args=-k%20-w3000%20photo640.gif%20draw640.gif",
                   "(v) => v.trace.some((line) => line.startsWith('mode'))");
   }
-  if (!only || only === "decode") await decodeBenchmark(browser);
+  if (!only || only === "decode") await decodeBenchmark(browser, Number(process.argv[3] || 3), process.argv[4]);
 } finally {
   server.close();
   await close();

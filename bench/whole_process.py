@@ -32,7 +32,11 @@ The viewer loads SDL2 only when it opens a window and libpng only when it writes
 headless runs measured here bring in none of the window's libraries, and only the snapshot runs
 libpng.
 
-Usage: bench/whole_process.py [--build DIR] [--runs N] [--cpu N]
+With --old DIR (the build folder of another version), the viewer of that build runs against this
+build's first, A B alternated the same way, in a show and exit and in the slide show: before and
+after a change, in one run.
+
+Usage: bench/whole_process.py [--build DIR] [--old DIR [--old-only]] [--runs N] [--cpu N]
 """
 import argparse
 import glob
@@ -53,6 +57,8 @@ def parse_args():
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
     parser.add_argument("--runs", type=int, default=21, help="A B pairs per comparison (default: 21)")
     parser.add_argument("--cpu", type=int, default=None, help="the CPU to pin to (default: the last one)")
+    parser.add_argument("--old", default=None, help="another version's build folder, run against this one")
+    parser.add_argument("--old-only", action="store_true", help="with --old: only the runs against it")
     return parser.parse_args()
 
 
@@ -192,6 +198,23 @@ def record_gif(name, viewer, slides, folder, runs):
     return ratios
 
 
+def old_against_new(old, viewer, picture, slides, runs):
+    """The other build's viewer (A) against this build's (B): show and exit, and the slide show."""
+    if not os.path.exists(old):
+        sys.exit("whole_process: %s is missing" % old)
+    return [
+        ("old / new show and exit (wall, A / B)", compare(
+            "old against new: show and exit (%s)" % os.path.basename(picture),
+            "old --headless -r", [old, "--headless", "-r", picture],
+            "new --headless -r", [viewer, "--headless", "-r", picture], runs)),
+        ("old / new slide show of 50 (wall, A / B)", compare(
+            "old against new: the slide show over 50 pictures",
+            "old --headless -k -w0 -e", [old, "--headless", "-k", "-w0", "-e"] + slides,
+            "new --headless -k -w0 -e", [viewer, "--headless", "-k", "-w0", "-e"] + slides, runs,
+            per_second=len(slides))),
+    ]
+
+
 def main():
     args = parse_args()
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
@@ -215,7 +238,10 @@ def main():
     folder = list_folder(build)
     results = []
     try:
-        for name, viewer in viewers:
+        if args.old:
+            results.extend(old_against_new(os.path.join(os.path.abspath(args.old), "viewer"), viewers[0][1],
+                                           picture, slides, args.runs))
+        for name, viewer in [] if args.old and args.old_only else viewers:
             show = [viewer, "--headless", "-r", picture]
             if giftext:
                 results.append(("%s show and exit / giftext -r" % name, compare(

@@ -22,6 +22,9 @@
 #include "gif/reader.h"
 
 static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift; }
+// A table code, a count of codes or a string's length in the decode loop: the machine's word (64
+// bits natively, 32 in the page's module), so that indexing the table needs no conversion.
+using Index = size_t;
 // The length bits of a string of 8 pixels or more.
 constexpr uint32_t LzwLongBits = LzwLengthBits & ~7u;
 static void StartLzwPicture(int16_t minimumCodeSize);
@@ -161,11 +164,12 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
   s.PendingCount = 0;
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
-  for (int code = 0; code < s.ClearCode; ++code) {
+  for (int code = s.RootsKept; code < s.ClearCode; ++code) {
     const uint8_t pixel = static_cast<uint8_t>(code);
     s.LastPixels[code] = pixel;
     s.StringInfo[code] = 1u | static_cast<uint32_t>(pixel) << LzwFirstShift;
   }
+  s.RootsKept = s.ClearCode;
   s.StringInfo[s.ClearCode] = s.StringInfo[s.EndCode] = LzwLengthBits;
 }
 
@@ -314,9 +318,9 @@ static int16_t DecodeResult(DecodeCall& d, int16_t step) {
 
 // The code loop's state while it runs on locals.
 struct LoopLocals {
-  uint64_t Old;
-  uint64_t NextFree;
-  uint64_t Mask;   // TopSlot - 1
+  Index Old;
+  Index NextFree;
+  Index Mask;   // TopSlot - 1
   uint32_t CodeSize;
   uint32_t BitPosition;
   int32_t FastLimit;   // up to this bit position a code of any width is there in full
@@ -325,9 +329,9 @@ struct LoopLocals {
 };
 
 static inline LoopLocals LoadLocals(const LzwStateRecord& s, const DecodeCall& d) {
-  return {static_cast<uint64_t>(d.Old),
-          static_cast<uint64_t>(s.NextFree),
-          static_cast<uint64_t>(s.TopSlot) - 1,
+  return {static_cast<Index>(d.Old),
+          static_cast<Index>(s.NextFree),
+          static_cast<Index>(s.TopSlot) - 1,
           static_cast<uint32_t>(s.CodeSize),
           s.BitPosition,
           static_cast<int32_t>(s.GatheredBytes * 8) - 12,
@@ -351,7 +355,7 @@ static inline void SaveLocals(const LoopLocals& v, LzwStateRecord& s, DecodeCall
 // returns how many pixels old's last chunk holds (0: the chunk is full). FinishEntry waits until
 // the code is taken: a code that is not leaves e to be written again, or, before a clear or end
 // code, as an entry only the plain walk may meet, and that walk reads Prefix and Suffix alone.
-static inline uint32_t BeginEntry(LzwStateRecord& s, uint64_t e, uint64_t old) {
+static inline uint32_t BeginEntry(LzwStateRecord& s, Index e, Index old) {
   const uint32_t oldInfo = s.StringInfo[old];
   const uint32_t filled = oldInfo & 7;
   const uint32_t oldChunks = s.ChunkPrefix[old];
@@ -361,7 +365,7 @@ static inline uint32_t BeginEntry(LzwStateRecord& s, uint64_t e, uint64_t old) {
 }
 
 // The second half, once the code is taken: the last chunk with the pixel, and the plain form.
-static inline void FinishEntry(LzwStateRecord& s, uint64_t e, uint64_t old, uint32_t filled, uint32_t pixel) {
+static inline void FinishEntry(LzwStateRecord& s, Index e, Index old, uint32_t filled, uint32_t pixel) {
   const uint64_t kept = filled ? s.LastPixels[old] : 0;
   s.LastPixels[e] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
   s.Prefix[e] = static_cast<uint16_t>(old);
@@ -375,9 +379,9 @@ static inline void FinishEntry(LzwStateRecord& s, uint64_t e, uint64_t old, uint
 // code's table words stay in registers from one code to the next: the code's own, read after the
 // new entry was written, so that a code that is the new entry finds it.
 template <uint32_t Width>
-[[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
+[[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, Index run) {
   constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
-  uint64_t e = v.NextFree, old = v.Old;
+  Index e = v.NextFree, old = v.Old;
   uint32_t oldInfo = s.StringInfo[old];
   uint64_t oldLast = s.LastPixels[old];
   uint32_t bitPosition = v.BitPosition;
@@ -386,12 +390,12 @@ template <uint32_t Width>
   // One code: false, with nothing of it taken, when the careful path must take it.
   // Always inlined (in the GNU spelling both compilers take on a lambda): a call would keep the
   // loop's state in memory.
-  auto step = [&](uint64_t c) __attribute__((always_inline)) {
+  auto step = [&](Index c) __attribute__((always_inline)) {
     const uint32_t filled = oldInfo & 7;
     s.StringInfo[e] = oldInfo + 1;
     if (c > e) return false;
     const uint32_t info = s.StringInfo[c];
-    const uint64_t length = static_cast<uint16_t>(info);
+    const Index length = static_cast<uint16_t>(info);
     if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) return false;
     // Only a string of more than one chunk reads its ChunkPrefix.
     if (oldInfo & LzwLongBits) [[unlikely]] {
@@ -417,17 +421,17 @@ template <uint32_t Width>
   };
   // Four codes from one load: at most 7 + 4 * 12 bits. Each code taken adds one entry, so the
   // bit position follows from the entries added.
-  const uint64_t first = e, stop = e + run;
+  const Index first = e, stop = e + run;
   while (e + 4 <= stop) {
     const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
     const uint64_t word = Load64(s.Gathered + (bits >> 3)) >> (bits & 7);
-    if (!step(word & mask) || !step((word >> Width) & mask) || !step((word >> 2 * Width) & mask) ||
-        !step((word >> 3 * Width) & mask))
+    if (!step(Index(word & mask)) || !step(Index((word >> Width) & mask)) || !step(Index((word >> 2 * Width) & mask)) ||
+        !step(Index((word >> 3 * Width) & mask)))
       break;
   }
   for (;;) {
     const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
-    if (e == stop || !step((Load64(s.Gathered + (bits >> 3)) >> (bits & 7)) & mask)) break;
+    if (e == stop || !step(Index((Load64(s.Gathered + (bits >> 3)) >> (bits & 7)) & mask))) break;
   }
   bitPosition += static_cast<uint32_t>(e - first) * Width;
   v.NextFree = e;
@@ -438,7 +442,7 @@ template <uint32_t Width>
 
 // Picks the run loop of the current width, from Width up to 12 bits.
 template <uint32_t Width>
-static inline void RunAtWidth(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
+static inline void RunAtWidth(LzwStateRecord& s, LoopLocals& v, Index run) {
   if constexpr (Width < 12) {
     if (v.CodeSize != Width) {
       RunAtWidth<Width + 1>(s, v, run);
@@ -450,23 +454,23 @@ static inline void RunAtWidth(LzwStateRecord& s, LoopLocals& v, uint64_t run) {
 
 // How many codes can run without their own tests: each there in full, and no entry that makes
 // the width grow or fills the table.
-static inline uint64_t RunLength(const LoopLocals& v) {
+static inline Index RunLength(const LoopLocals& v) {
   const int32_t bitRoom = (v.FastLimit - static_cast<int32_t>(v.BitPosition)) >> 4;
-  uint64_t run = v.NextFree < v.Mask ? v.Mask - v.NextFree : 0;
-  if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<uint64_t>(bitRoom) : 0;
+  Index run = v.NextFree < v.Mask ? v.Mask - v.NextFree : 0;
+  if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<Index>(bitRoom) : 0;
   return run;
 }
 
 // Takes code c after the old one: the entry BeginEntry started (none when the table is full),
 // the width one bit more after the entry that uses up the current one (up to 12 bits), and c as
 // the old code.
-static inline void TakeCode(LzwStateRecord& s, LoopLocals& v, uint64_t c, uint32_t filled, uint32_t pixel) {
+static inline void TakeCode(LzwStateRecord& s, LoopLocals& v, Index c, uint32_t filled, uint32_t pixel) {
   if (v.NextFree >= LzwTableSize) [[unlikely]]
     return;
   FinishEntry(s, v.NextFree, v.Old, filled, pixel);
   if (v.NextFree == v.Mask) [[unlikely]] {
     v.CodeSize += v.CodeSize < 12;
-    v.Mask = (uint64_t{1} << v.CodeSize) - 1;
+    v.Mask = (Index{1} << v.CodeSize) - 1;
   }
   ++v.NextFree;
   v.Old = c;
@@ -485,14 +489,14 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
   if (step != CodesGoOn) return DecodeResult(d, step);
   LoopLocals v = LoadLocals(s, d);
   for (;;) {
-    const uint64_t run = RunLength(v);
+    const Index run = RunLength(v);
     if (run != 0) RunAtWidth<Min + 1>(s, v, run);
     if (static_cast<int32_t>(v.BitPosition) > v.FastLimit) [[unlikely]] {
       SaveLocals(v, s, d);
       if (!BitsAvailable(s, d.Source, v.CodeSize)) return ResultOk;
       v = LoadLocals(s, d);
     }
-    const uint64_t c = (Load64(s.Gathered + (v.BitPosition >> 3)) >> (v.BitPosition & 7)) & v.Mask;
+    const Index c = Index(Load64(s.Gathered + (v.BitPosition >> 3)) >> (v.BitPosition & 7)) & v.Mask;
     v.BitPosition += v.CodeSize;
     if (c > v.NextFree) [[unlikely]] {
       SaveLocals(v, s, d);

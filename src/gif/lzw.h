@@ -42,6 +42,9 @@ struct LzwStateRecord {
   int16_t EndCode = 0;
   int16_t FirstFree = 0;
   int16_t NextFree = 0;
+  // The codes below this hold their roots (a pixel each): a decode writes no entry below its
+  // clear code, so a picture needs only the roots the last one's clear code cut off.
+  int16_t RootsKept = 0;
 
   // The string table in the writer's form (see lzw.cpp): read for every code, so kept small.
   uint64_t LastPixels[LzwTableSize] = {};

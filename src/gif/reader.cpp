@@ -22,18 +22,28 @@ GifReaderRecord GifReader;
 
 void ResetGifReader() { GifReader = GifReaderRecord{}; }
 
+// One DOS read of count bytes into buffer; false after a failed read, now or before, and at the
+// end of the file. A read that gives less than it was asked found the end: DOS is not asked again.
+static bool ReadFromDos(uint8_t* buffer, uint16_t count, uint16_t& done) {
+  GifReaderRecord& r = GifReader;
+  done = 0;
+  if (r.Handle < 0 || r.ReadError || r.AtEnd) return false;
+  if (DosRead(static_cast<uint16_t>(r.Handle), buffer, count, done) != DosOk) {
+    r.ReadError = 1;
+    return false;
+  }
+  r.AtEnd = done < count;
+  return done > 0;
+}
+
 // Refills the chunk from the file; false at the end of the file or after a failed read.
 static bool FillChunk() {
   GifReaderRecord& r = GifReader;
   r.ChunkAt = r.ChunkEnd = 0;
-  if (r.Handle < 0 || r.ReadError) return false;
   uint16_t done = 0;
-  if (DosRead(static_cast<uint16_t>(r.Handle), r.Chunk, ReadChunkSize, done) != DosOk) {
-    r.ReadError = 1;
-    return false;
-  }
+  const bool filled = ReadFromDos(r.Chunk, ReadChunkSize, done);
   r.ChunkEnd = done;
-  return done > 0;
+  return filled;
 }
 
 int16_t ReadByte() {
@@ -45,15 +55,10 @@ int16_t ReadByte() {
 // Reads the rest of a large request straight into buffer, past the chunk; false at the end of the
 // file or after a failed read.
 static bool ReadStraight(uint8_t* buffer, uint16_t count, int32_t& done) {
-  GifReaderRecord& r = GifReader;
-  if (r.Handle < 0 || r.ReadError) return false;
   uint16_t got = 0;
-  if (DosRead(static_cast<uint16_t>(r.Handle), buffer, count, got) != DosOk) {
-    r.ReadError = 1;
-    return false;
-  }
+  const bool read = ReadFromDos(buffer, count, got);
   done += got;
-  return got > 0;
+  return read;
 }
 
 int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
@@ -76,15 +81,19 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
 // Reads exactly count bytes; a file that ends inside them is not a readable GIF.
 static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buffer, count) == count; }
 
+// Reads count red, green, blue triples into the three planes. A table cut short by the end of the
+// file keeps the colours that came whole.
 static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
-  for (int16_t i = 0; i < count && i < 256; ++i) {
-    uint8_t rgb[3];
-    if (!ReadExactly(rgb, 3)) return ResultNotGif;
-    planes[0][i] = rgb[0];
-    planes[1][i] = rgb[1];
-    planes[2][i] = rgb[2];
+  const int16_t colours = count < 256 ? count : 256;
+  uint8_t rgb[3 * 256];
+  const int32_t got = ReadBytes(rgb, static_cast<uint16_t>(3 * colours));
+  const int32_t whole = got < 0 ? 0 : got / 3;
+  for (int32_t i = 0; i < whole; ++i) {
+    planes[0][i] = rgb[3 * i];
+    planes[1][i] = rgb[3 * i + 1];
+    planes[2][i] = rgb[3 * i + 2];
   }
-  return ResultOk;
+  return whole == colours ? ResultOk : ResultNotGif;
 }
 
 // FNV-1a over the first count entries of the planes: two tables that differ differ in it, bar chance.
@@ -105,20 +114,33 @@ static int16_t SkipSubBlocks() {
   }
 }
 
+// Copies text into buffer (size bytes), cut to fit; the number of characters copied.
+static size_t CopyText(char* buffer, size_t size, const char* text) {
+  const size_t length = std::strlen(text);
+  const size_t n = length < size ? length : size - 1;
+  std::memcpy(buffer, text, n);
+  buffer[n] = 0;
+  return n;
+}
+
 // Notes the file just opened by name, with the directory its path counts from and its identity.
 // A collected entry's path is "DIR\NAME" from the starting directory, upper-cased as the names
 // of the collection are.
 static void NoteOpened(const char* name, uint16_t handle) {
   PictureFile& file = GifReader.Opened;
-  file = PictureFile{};
-  if (DosFileIdentity(handle, file.Id) != DosOk) return;
+  file.Known = 0;
+  if (DosFileIdentity(handle, file.Id) != DosOk) {
+    file = PictureFile{};
+    return;
+  }
   if (GifReader.NameDirectory) {
-    std::snprintf(file.Path, FilePathSize, "%s\\%s", GifReader.NameDirectory, name);
-    for (char* p = file.Path + std::strlen(GifReader.NameDirectory); *p; ++p)
-      *p = static_cast<char>(UpperCase(static_cast<uint8_t>(*p)));
-    std::snprintf(file.Base, FileBaseSize, "%s", GifReader.NameBase);
+    const size_t directory = CopyText(file.Path, FilePathSize - 1, GifReader.NameDirectory);
+    file.Path[directory] = '\\';
+    CopyText(file.Path + directory + 1, FilePathSize - directory - 1, name);
+    for (char* p = file.Path + directory; *p; ++p) *p = static_cast<char>(UpperCase(static_cast<uint8_t>(*p)));
+    CopyText(file.Base, FileBaseSize, GifReader.NameBase);
   } else {
-    std::snprintf(file.Path, FilePathSize, "%s", name);
+    CopyText(file.Path, FilePathSize, name);
     DosCurrentDir(file.Base, FileBaseSize);
   }
   file.Known = 1;
@@ -139,7 +161,7 @@ static int16_t OpenGifFile(const char* name) {
   else return ResultNotGif;
   r.Handle = handle;
   r.ChunkAt = r.ChunkEnd = 0;
-  r.ReadError = 0;
+  r.ReadError = r.AtEnd = 0;
   return ResultOk;
 }
 
@@ -151,11 +173,16 @@ static void CloseGifFile() {
   r.ChunkAt = r.ChunkEnd = 0;
 }
 
-// The file's length, leaving the position at its start; -1 when DOS cannot seek.
+// The file's length, with its first chunk read: a file that fits the chunk is as long as what
+// came, a longer one is asked of DOS, and the position goes back to the end of the chunk. -1
+// when DOS cannot seek.
 static int32_t FileLength() {
-  const uint16_t handle = static_cast<uint16_t>(GifReader.Handle);
-  uint32_t end = 0, start = 0;
-  if (DosSeek(handle, 2, 0, end) != DosOk || DosSeek(handle, 0, 0, start) != DosOk) return -1;
+  GifReaderRecord& r = GifReader;
+  FillChunk();
+  if (r.AtEnd || r.ReadError) return r.ChunkEnd;
+  const uint16_t handle = static_cast<uint16_t>(r.Handle);
+  uint32_t end = 0, back = 0;
+  if (DosSeek(handle, 2, 0, end) != DosOk || DosSeek(handle, 0, r.ChunkEnd, back) != DosOk) return -1;
   return static_cast<int32_t>(end);
 }
 

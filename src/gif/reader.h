@@ -32,6 +32,7 @@ struct GifReaderRecord {
   uint16_t ChunkAt = 0;
   uint16_t ChunkEnd = 0;
   uint16_t ReadError = 0;   // a DOS read failed; the file delivers nothing more
+  uint16_t AtEnd = 0;       // a DOS read gave less than it was asked: the end of the file
   // How the next file opened is named for Delete: a collected entry's directory text and the
   // directory it counts from (null: the name as opened, from the current directory).
   const char* NameDirectory = nullptr;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,11 @@ constexpr int MaxSearches = 8;
 
 struct OpenFile {
   int Descriptor = -1;
+  DosFileId Id;   // which host file it is, taken at the open: a descriptor stays with its file
+  // Where reads go on from, and the file's length when it was last looked at (the open or a seek
+  // from the end): a read that comes back short exactly there has found the end.
+  off_t Position = 0;
+  off_t Size = 0;
 };
 
 // One directory search: the names that match, found at find first, looked at and handed out one
@@ -45,6 +51,10 @@ struct Search {
 
 struct DosRecord {
   std::string CurrentDir;   // host path, absolute
+  // DosCurrentDir's text and the host path it was made for: a directory keeps its DOS names for
+  // as long as the PC runs, so the text is made again only when the directory changes.
+  std::string DosFormDir;
+  std::string DosForm;
   OpenFile Files[HandleLimit];
   Search Searches[MaxSearches];
   uint32_t SearchCount = 0;
@@ -102,21 +112,70 @@ static OpenFile* FileOf(uint16_t handle) {
   return file.Descriptor >= 0 ? &file : nullptr;
 }
 
+static int64_t Nanoseconds(const struct timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+// The device and inode only, as a directory entry tells them.
+static DosFileId NodeOf(const struct stat& info) { return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
+
+// The identity of the file info describes, with its birth time where the host tells it (looked up
+// again through folder and name: AT_EMPTY_PATH with an empty name for folder itself).
+static DosFileId IdentityOf(const struct stat& info, int folder, const char* name, int flags) {
+  DosFileId id = NodeOf(info);
+  id.Size = int64_t(info.st_size);
+  id.ModifiedNs = Nanoseconds(info.st_mtim);
+  id.ChangedNs = Nanoseconds(info.st_ctim);
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx extended;
+  if (statx(folder, name, flags, STATX_BTIME, &extended) == 0 && (extended.stx_mask & STATX_BTIME))
+    id.BornNs = int64_t(extended.stx_btime.tv_sec) * 1000000000 + extended.stx_btime.tv_nsec;
+#else
+  (void)folder, (void)name, (void)flags;
+#endif
+  return id;
+}
+
+// An open file's type, length and identity in one look: the open's only question to the host.
+static bool LookAtOpenFile(int descriptor, bool& regular, off_t& length, DosFileId& id) {
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx x;
+  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return false;
+  auto nanoseconds = [](const struct statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  regular = S_ISREG(x.stx_mode);
+  length = off_t(x.stx_size);
+  id = DosFileId{uint64_t(makedev(x.stx_dev_major, x.stx_dev_minor)),
+                 uint64_t(x.stx_ino),
+                 int64_t(x.stx_size),
+                 nanoseconds(x.stx_mtime),
+                 nanoseconds(x.stx_ctime),
+                 (x.stx_mask & STATX_BTIME) ? nanoseconds(x.stx_btime) : 0};
+  return true;
+#else
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return false;
+  regular = S_ISREG(info.st_mode);
+  length = info.st_size;
+  id = IdentityOf(info, descriptor, "", AT_EMPTY_PATH);
+  return true;
+#endif
+}
+
 static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
   uint16_t free = FirstHandle;
   while (free < HandleLimit && Dos.Files[free].Descriptor >= 0) ++free;
   if (free == HandleLimit) return DosTooManyFiles;
   // Opened without blocking, so a FIFO without a writer or a device cannot hold the program up;
-  // anything but a regular file is then refused, as DOS refuses a directory.
+  // anything but a regular file is then refused, as DOS refuses a directory. The flag stays: it
+  // changes nothing for a regular file.
   int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
-  struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+  bool regular = false;
+  off_t length = 0;
+  DosFileId id;
+  if (!LookAtOpenFile(descriptor, regular, length, id) || !regular) {
     close(descriptor);
     return DosAccessDenied;
   }
-  Dos.Files[free].Descriptor = descriptor;
+  Dos.Files[free] = OpenFile{descriptor, id, 0, length};
   handle = free;
   return DosOk;
 }
@@ -134,12 +193,16 @@ int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   OpenFile* file = FileOf(handle);
   if (!file) return DosBadHandle;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  // A short read at the length the file had is its end, and not asked again; one elsewhere (a
+  // file system that gives less, a file that grew) reads on until a read gives nothing.
   while (done < count) {
-    ssize_t got = read(file->Descriptor, bytes + done, count - done);
+    const ssize_t wanted = count - done;
+    const ssize_t got = read(file->Descriptor, bytes + done, size_t(wanted));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return DosAccessDenied;
-    if (got == 0) break;
     done = uint16_t(done + got);
+    file->Position += got;
+    if (got == 0 || (got < wanted && file->Position == file->Size)) break;
   }
   return DosOk;
 }
@@ -171,37 +234,20 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   OpenFile* file = FileOf(handle);
   if (!file) return DosBadHandle;
   if (origin > 2) return DosInvalidFunction;
-  struct stat info;
-  if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
-  off_t base = origin == 0 ? 0 : origin == 1 ? lseek(file->Descriptor, 0, SEEK_CUR) : info.st_size;
+  off_t base = 0;
+  if (origin == 1) base = lseek(file->Descriptor, 0, SEEK_CUR);
+  if (origin == 2) {
+    struct stat info;
+    if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
+    base = file->Size = info.st_size;
+  }
   off_t target = base + offset;
   // A position before the start or beyond what 32 bits hold is refused; the position stays.
   if (target < 0 || target > off_t(UINT32_MAX)) return DosSeekError;
   lseek(file->Descriptor, target, SEEK_SET);
+  file->Position = target;
   position = uint32_t(target);
   return DosOk;
-}
-
-static int64_t Nanoseconds(const struct timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
-
-// The device and inode only, as a directory entry tells them.
-static DosFileId NodeOf(const struct stat& info) { return DosFileId{uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
-
-// The identity of the file info describes, with its birth time where the host tells it (looked up
-// again through folder and name: AT_EMPTY_PATH with an empty name for folder itself).
-static DosFileId IdentityOf(const struct stat& info, int folder, const char* name, int flags) {
-  DosFileId id = NodeOf(info);
-  id.Size = int64_t(info.st_size);
-  id.ModifiedNs = Nanoseconds(info.st_mtim);
-  id.ChangedNs = Nanoseconds(info.st_ctim);
-#if defined(__linux__) && defined(STATX_BTIME)
-  struct statx extended;
-  if (statx(folder, name, flags, STATX_BTIME, &extended) == 0 && (extended.stx_mask & STATX_BTIME))
-    id.BornNs = int64_t(extended.stx_btime.tv_sec) * 1000000000 + extended.stx_btime.tv_nsec;
-#else
-  (void)folder, (void)name, (void)flags;
-#endif
-  return id;
 }
 
 int16_t DosPathIdentity(const char* path, DosFileId& id) {
@@ -217,9 +263,8 @@ static bool WriteProtected(const struct stat& info) { return (info.st_mode & (S_
 
 int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
   OpenFile* file = FileOf(handle);
-  struct stat info;
-  if (!file || fstat(file->Descriptor, &info) != 0) return DosBadHandle;
-  id = IdentityOf(info, file->Descriptor, "", AT_EMPTY_PATH);
+  if (!file) return DosBadHandle;
+  id = file->Id;
   return DosOk;
 }
 
@@ -368,7 +413,11 @@ int16_t DosChangeDir(const char* path) {
 
 int16_t DosCurrentDir(char* buffer, uint16_t size) {
   if (size == 0) return DosBufferTooSmall;
-  std::string form = DosFormOf(Dos.CurrentDir);
+  if (Dos.DosFormDir != Dos.CurrentDir || Dos.DosForm.empty()) {
+    Dos.DosForm = DosFormOf(Dos.CurrentDir);
+    Dos.DosFormDir = Dos.CurrentDir;
+  }
+  const std::string& form = Dos.DosForm;
   size_t length = form.size() < size ? form.size() : size - 1u;
   std::memcpy(buffer, form.c_str(), length);
   buffer[length] = 0;

@@ -77,7 +77,12 @@ bool IsShortName(const std::string& name) {
 }
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  if (directory != "/") path = directory;
+  path += '/';
+  path += name;
+  return path;
 }
 
 static bool Exists(const std::string& path) {
@@ -332,6 +337,13 @@ void SplitLastComponent(const std::string& dosPath, std::string& directory, std:
 }
 
 int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath) {
+  // A bare name, the most common path, is looked for in the current directory straight away.
+  if (dosPath.find_first_of(":\\/") == std::string::npos && dosPath != "." && dosPath != "..") {
+    std::string host;
+    if (dosPath.empty() || !FindEntry(current, dosPath, host)) return DosFileNotFound;
+    hostPath = JoinHost(current, host);
+    return DosOk;
+  }
   std::string directoryPart, name;
   SplitLastComponent(dosPath, directoryPart, name);
   if (name == "." || name == "..") return ResolveDirectory(dosPath, current, hostPath);

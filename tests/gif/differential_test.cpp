@@ -2,8 +2,12 @@
 // the sink are, pixel for pixel, the rows giflib's DGifGetLine gives for the same bytes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gif/gif_run.h"
 #include "gif/lzw.h"
+#include "pc/test_hooks.h"
+#include "store/row_sink.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -219,6 +223,55 @@ TEST(Differential, RowsEqualGiflibForEveryLayout) {
       EXPECT_EQ(LzwState.NextFree, 4096) << "the table is full";
     }
   }
+}
+
+// Pictures shown one after another on one PC, as a slide show does, each as giflib reads it:
+// nothing of one picture's table, code widths or file leaks into the next, whatever the code
+// sizes that follow each other (a larger one after a smaller, whose entries overwrote the
+// larger one's roots), also after a damaged one or one that is cut short.
+TEST(Differential, PicturesInTurnOnOnePcEqualGiflib) {
+  struct InTurn {
+    const char* Name;
+    Picture Pixels;
+    size_t CutTo = 0;   // > 0: the file ends after so many bytes, inside the image data
+  };
+  const InTurn pictures[] = {
+      {"256 colours", PhotoPicture(160, 100, 256)},
+      {"4 colours", PhotoPicture(97, 61, 4)},
+      {"256 colours after 4", PhotoPicture(120, 90, 256)},
+      {"cut short", PhotoPicture(200, 150, 256), 2000},
+      {"32 colours after a cut one", PlasmaPicture(129, 91, 32)},
+      {"one pixel", NoisePicture(1, 1, 4, 3)},
+      {"256 colours again", PlasmaPicture(300, 40, 256)},
+  };
+  TempDir dir;
+  FreshPc(dir);
+  int number = 0;
+  for (const InTurn& p : pictures) {
+    SCOPED_TRACE(p.Name);
+    std::vector<uint8_t> bytes = MakeGif(p.Pixels);
+    const RowList whole = RowsOf(p.Pixels.Pixels, p.Pixels.Width);
+    if (p.CutTo == 0) {
+      bool error = false;
+      ASSERT_EQ(GiflibRows(bytes, error), whole);
+    } else {
+      bytes.resize(p.CutTo);
+    }
+    const std::string name = "PIC" + std::to_string(++number) + ".GIF";
+    dir.Write(name, bytes);
+    Recorded = RecordedRows{};
+    EXPECT_EQ(ShowGif(name.c_str(), RecordRow), 0);
+    // A file cut short gives the rows its data hold whole, each as it should be.
+    if (p.CutTo == 0) {
+      EXPECT_EQ(Recorded.Rows.size(), whole.size());
+    } else {
+      EXPECT_GT(Recorded.Rows.size(), 0u);
+      EXPECT_LT(Recorded.Rows.size(), whole.size());
+    }
+    ASSERT_LE(Recorded.Rows.size(), whole.size());
+    for (size_t y = 0; y < Recorded.Rows.size(); ++y) ASSERT_EQ(Recorded.Rows[y], whole[y]) << "row " << y;
+  }
+  EXPECT_EQ(DosQuery().OpenFiles, 0);
 }
 
 // The same pixels give the same rows whatever sub-block size carries the codes.

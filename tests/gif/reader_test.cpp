@@ -200,6 +200,28 @@ TEST(ReadGif, InformationOnlyDescribesTheFileAndKeepsThePreviousOne) {
   EXPECT_EQ(SavedInfo.Interlaced, 1);
 }
 
+// The file's size whether the file fits the reader's first chunk, fills it exactly or runs past
+// it (then the picture goes on from where the chunk ended), with bytes after the trailer or none.
+TEST(ReadGif, FileSizeAroundTheFirstChunk) {
+  const Picture small = NoisePicture(6, 4, 4, 5), large = NoisePicture(300, 200, 256, 7);
+  struct Case {
+    const Picture* Pixels;
+    size_t PadTo;   // 0: the file as written
+  };
+  for (const Case c : {Case{&small, 0}, Case{&small, ReadChunkSize - 1}, Case{&small, ReadChunkSize},
+                       Case{&small, ReadChunkSize + 1}, Case{&large, 0}, Case{&large, 3 * ReadChunkSize + 5}}) {
+    std::vector<uint8_t> bytes = MakeGif(*c.Pixels, GifOptions{});
+    ASSERT_LE(bytes.size(), c.PadTo == 0 ? bytes.size() : c.PadTo);
+    if (c.PadTo) bytes.resize(c.PadTo, 0x3B);
+    SCOPED_TRACE(bytes.size());
+    const GifRun run = ShowBytes(bytes);
+    EXPECT_EQ(run.Result, 0);
+    EXPECT_EQ(CurrentInfo.FileSize, static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(run.Rows, RowsOf(c.Pixels->Pixels, c.Pixels->Width));
+    EXPECT_EQ(run.OpenFiles, 0);
+  }
+}
+
 TEST(ReadGif, WithoutGlobalTableThePaletteOfTheFileBeforeStays) {
   TempDir dir;
   const Picture a = PhotoPicture(8, 8, 256);

@@ -32,11 +32,13 @@ constexpr Sample Samples[] = {
     {"colour16.gif", Plasma, 640, 480, 16, false}, {"interlac.gif", Plasma, 640, 480, 256, true},
 };
 
-// The pictures the decode and store benchmarks read.
+// The pictures the decode and store benchmarks read; the small ones show what a picture costs
+// before its pixels do.
 constexpr Sample BenchPictures[] = {
     {"bphoto.gif", Photo, 1600, 1200, 256, false},  {"bplasma.gif", Plasma, 1024, 768, 256, false},
     {"b320.gif", Photo, 320, 200, 256, false},      {"b640x16.gif", Photo, 640, 480, 16, false},
-    {"bflat16.gif", Drawing, 1024, 768, 16, false},
+    {"bflat16.gif", Drawing, 1024, 768, 16, false}, {"b160.gif", Photo, 160, 100, 256, false},
+    {"bframe.gif", Drawing, 48, 32, 16, false},     {"b1x1.gif", Drawing, 1, 1, 2, false},
 };
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
