@@ -5,7 +5,6 @@
 #pragma once
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,39 +40,48 @@ struct ZeroedAllocator {
 // and grew again would keep its old bytes in the regrown part.
 using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
-// The same for video memory, which a mode set clears and a picture fills almost whole: a mapping
-// of its own in 4 KiB pages, so that only what a mode reaches becomes real (a 2 MiB page would
-// make the whole of it real for a picture of 768 KiB). MakeReal has the kernel make a mode's part
-// real in one call before it is cleared, rather than in one page fault for each 4 KiB. Where the
-// system has no such mappings, it is ZeroedBytes and MakeReal does nothing.
-#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+// The same for video memory, which a mode set clears and a picture fills almost whole: past its
+// first HugePageHeadBytes the block lies in 2 MiB pages where the kernel gives them, so that
+// filling it costs one page fault rather than one for each 4 KiB. The head, all that a text mode
+// touches, stays in 4 KiB pages: a run that shows only text never has the kernel clear a 2 MiB
+// page. Where the kernel gives no such pages, the block is ordinary zero pages; where the system
+// has none at all, it is ZeroedBytes.
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+constexpr size_t HugePageBytes = size_t(2) << 20;
+constexpr size_t HugePageHeadBytes = size_t(64) << 10;
+
 template <class T>
-struct VideoZeroedAllocator : ZeroedAllocator<T> {
-  VideoZeroedAllocator() = default;
+struct HugeZeroedAllocator : ZeroedAllocator<T> {
+  HugeZeroedAllocator() = default;
   template <class U>
-  VideoZeroedAllocator(const VideoZeroedAllocator<U>&) {}
+  HugeZeroedAllocator(const HugeZeroedAllocator<U>&) {}
   template <class U>
   struct rebind {
-    using other = VideoZeroedAllocator<U>;
+    using other = HugeZeroedAllocator<U>;
   };
-  T* allocate(size_t count) {
-    void* mapped = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<T*>(mapped);
+  // The head, then whole huge pages.
+  static size_t Rounded(size_t count) {
+    return HugePageHeadBytes + ((count * sizeof(T) + HugePageBytes - 1) & ~(HugePageBytes - 1));
   }
-  void deallocate(T* block, size_t count) { munmap(block, count * sizeof(T)); }
-  friend bool operator==(const VideoZeroedAllocator&, const VideoZeroedAllocator&) { return true; }
+  // A mapping one huge page longer than needed, trimmed so that the part after the head starts on
+  // a huge page boundary.
+  T* allocate(size_t count) {
+    const size_t bytes = Rounded(count);
+    void* mapped = mmap(nullptr, bytes + HugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped), end = start + bytes + HugePageBytes;
+    const uintptr_t body = (start + HugePageHeadBytes + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    const uintptr_t block = body - HugePageHeadBytes;
+    if (block > start) munmap(mapped, block - start);
+    if (block + bytes < end) munmap(reinterpret_cast<void*>(block + bytes), end - (block + bytes));
+    madvise(reinterpret_cast<void*>(body), bytes - HugePageHeadBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) { munmap(block, Rounded(count)); }
+  friend bool operator==(const HugeZeroedAllocator&, const HugeZeroedAllocator&) { return true; }
 };
 
-using VideoZeroedBytes = std::vector<uint8_t, VideoZeroedAllocator<uint8_t>>;
-
-// Bytes [from, to) of block made real, in whole pages; a kernel that cannot leaves them to fault.
-inline void MakeReal(VideoZeroedBytes& block, size_t from, size_t to) {
-  constexpr size_t page = 4096;
-  const size_t start = from & ~(page - 1), end = (std::min(to, block.size()) + page - 1) & ~(page - 1);
-  if (end > start) madvise(block.data() + start, end - start, MADV_POPULATE_WRITE);
-}
+using HugeZeroedBytes = std::vector<uint8_t, HugeZeroedAllocator<uint8_t>>;
 #else
-using VideoZeroedBytes = ZeroedBytes;
-inline void MakeReal(VideoZeroedBytes&, size_t, size_t) {}
+using HugeZeroedBytes = ZeroedBytes;
 #endif

@@ -52,7 +52,7 @@ void ShowPowerOnLine(std::string line) {
 void CardReset(const PcConfig& config) {
   Vga = VgaRecord{};
   // A VGA card carries at least 256 KB.
-  Vga.Vram = VideoZeroedBytes(size_t(config.VramKb < 256 ? 256 : config.VramKb) * 1024);
+  Vga.Vram = HugeZeroedBytes(size_t(config.VramKb < 256 ? 256 : config.VramKb) * 1024);
   Vga.Model = ModelOf(config.Card);
   SequencerReset();
   GraphicsReset();

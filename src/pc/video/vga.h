@@ -52,8 +52,7 @@ struct VgaRecord {
   // Video memory, plane-interleaved: byte o of plane p is Vram[o * 4 + p], so the chained
   // 256-colour layout sees it as one linear array. Text modes keep each cell's character and
   // attribute bytes side by side from the start, as the CPU sees them at B800h.
-  VideoZeroedBytes Vram;
-  size_t VramReal = 0;   // how much of Vram a mode set has had made real (see MakeReal)
+  HugeZeroedBytes Vram;
   uint8_t Latch[4] = {};
   // Counts the writes into video memory (and mode sets), so a front end can tell cheaply that
   // the screen cannot have changed since it last looked.
