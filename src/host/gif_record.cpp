@@ -122,6 +122,15 @@ static bool SameScreen(const IndexedScreen& a, const IndexedScreen& b) {
   return a.Width == b.Width && a.Height == b.Height && ChangedRect(a, b).Width == 0;
 }
 
+// Hundredths from the start of the screen on show to endMs: at least a frame's when the program
+// waited on it (PendingMs may then be ahead of endMs).
+static uint32_t PendingLength(uint64_t endMs) {
+  const GifRecorderRecord& r = GifRecorder;
+  const uint64_t end = Centiseconds(endMs), start = Centiseconds(r.PendingMs);
+  const uint64_t length = end > start ? end - start : 0;
+  return uint32_t(r.PendingWaited ? std::max<uint64_t>(length, GifMinFrameMs / 10) : length);
+}
+
 // Renders the screen as on show from startMs: a new screen ends the frame on show, which is
 // written unless it lasted less than a frame (then the new screen takes its time).
 static void RenderFrom(uint64_t startMs) {
@@ -133,12 +142,15 @@ static void RenderFrom(uint64_t startMs) {
   GrowFor(r.Fresh);
   if (!r.HasPending) {
     r.PendingMs = startMs;
-  } else if (startMs - r.PendingMs >= GifMinFrameMs) {
-    WriteFrame(r.Pending, uint32_t(Centiseconds(startMs) - Centiseconds(r.PendingMs)));
-    r.PendingMs = startMs;
+  } else if (r.PendingWaited || startMs >= r.PendingMs + GifMinFrameMs) {
+    const uint32_t length = PendingLength(startMs);
+    const uint64_t endCs = Centiseconds(r.PendingMs) + length;
+    WriteFrame(r.Pending, length);
+    r.PendingMs = endCs > Centiseconds(startMs) ? endCs * 10 : startMs;   // the next frame starts later
   }
   std::swap(r.Pending, r.Fresh);
   r.HasPending = true;
+  r.PendingWaited = false;
 }
 
 void GifRecordWork(uint64_t ms) { GifRecorder.LastCallMs += ms; }
@@ -154,6 +166,7 @@ void GifRecordLook(bool blocking) {
   const bool changed = CardChanged();
   if (blocking) {
     if (changed || r.Deferred) RenderFrom(now);
+    r.PendingWaited = r.HasPending;
   } else if (!changed) {
     if (r.Deferred) RenderFrom(r.DeferredMs);
   } else if (moved && now - r.LastRenderMs >= GifMinFrameMs) {
@@ -169,8 +182,8 @@ void GifRecordFinish() {
   if (r.File < 0) return;
   GifRecordLook(true);
   if (r.HasPending && !r.Failed) {
-    const uint64_t length = Centiseconds(FrameClockMs()) - Centiseconds(r.PendingMs);
-    WriteFrame(r.Pending, uint32_t(std::max<uint64_t>(length, 2)));
+    r.PendingWaited = true;   // the last screen is a frame, however short
+    WriteFrame(r.Pending, PendingLength(FrameClockMs()));
   }
   GifFramePoolDrain();   // every frame in flight written
   CheckWrites();

@@ -9,7 +9,8 @@
 
 #include "pc/screen.h"
 
-// A screen shorter than this is merged into the next one; while the card keeps changing, its
+// A screen shorter than this is merged into the next one, unless the program waited for a key on
+// it (then its frame lasts this long, taken from the next); while the card keeps changing, its
 // screen is rendered at most this often.
 constexpr uint64_t GifMinFrameMs = 20;
 // While the file's size may still grow with a larger mode, the frames written so far are kept
@@ -41,8 +42,12 @@ struct GifRecorderRecord {
   // a change seen while the clock stood still, rendered once the card is quiet (or time moved)
   bool Deferred = false;
   uint64_t DeferredMs = 0;
-  // the screen on show since PendingMs, not yet written (how long it lasts is not known yet)
+  // the screen on show since PendingMs, not yet written (how long it lasts is not known yet), and
+  // whether the program waited for a key while it was on show (then it is a frame, however short).
+  // PendingMs runs ahead of the clock after a waited screen that was shorter than a frame: its
+  // frame took time from the next.
   bool HasPending = false;
+  bool PendingWaited = false;
   IndexedScreen Pending, Fresh;
   uint64_t PendingMs = 0;
   // the frames written while the size may still grow

@@ -189,7 +189,7 @@ TEST(GifRecording, KeyScriptRunsGiveOneFramePerScreenTimedByTheVirtualClock) {
        "@wait:2000 Space @wait:1300 Space @wait:100 Break",
        320,
        240},
-      {"a screen that lasts less than two hundredths is merged into the next",
+      {"a screen the program waited at for 15 ms is a frame of its own",
        {},
        {"a.gif", "b.gif"},
        "@wait:2000 Space @wait:15 Space @wait:900 Break",
@@ -206,12 +206,7 @@ TEST(GifRecording, KeyScriptRunsGiveOneFramePerScreenTimedByTheVirtualClock) {
     EXPECT_EQ(gif.Width, c.Width);
     EXPECT_EQ(gif.Height, c.Height);
     EXPECT_TRUE(gif.LoopsForever);
-    std::vector<ScreenImage> screens = SnapshotScreens(run.Snapshots, gif.Width, gif.Height);
-    if (std::string(c.Keys).find("@wait:15 ") != std::string::npos) {
-      // the second picture was shown for 15 ms only: no frame of its own
-      ASSERT_GE(screens.size(), 3u);
-      screens.erase(screens.begin() + 1);
-    }
+    const std::vector<ScreenImage> screens = SnapshotScreens(run.Snapshots, gif.Width, gif.Height);
     ExpectFramesAreTheScreens(gif, screens);
     ExpectDelaysAddUpTo(gif, run.VirtualMs);
   }
@@ -291,6 +286,32 @@ TEST(GifRecording, ASlideShowGivesAFrameForEachPictureForItsDelay) {
     // the virtual clock
     EXPECT_GE(gif.DelaysCs[0], 300);
     EXPECT_LE(gif.DelaysCs[0], 310);
+  }
+}
+
+TEST(GifRecording, EveryScreenTheProgramWaitedAtIsAFrameOfAtLeastTwoHundredths) {
+  PictureFolder pictures;
+  const std::string& folder = pictures.Dir.Path();
+  const std::vector<ScreenImage> expected = {PictureScreen(folder, "a.gif", 800, 600),
+                                             PictureScreen(folder, "b.gif", 800, 600),
+                                             PictureScreen(folder, "c.gif", 800, 600)};
+  for (const char* keys : {"Space Space Space", "@wait:5 Space @wait:5 Space Space"}) {
+    SCOPED_TRACE(keys);
+    TempDir out;
+    const GifRun run = RecordRun(folder, out.Path(), {}, {"a.gif", "b.gif", "c.gif"}, keys);
+    EXPECT_EQ(run.Errors, "");
+    const DecodedGif gif = ReadGif(run.Gif);
+    ASSERT_EQ(gif.Error, D_GIF_SUCCEEDED) << GifErrorString(gif.Error);
+    ASSERT_EQ(gif.Width, 800);
+    // each picture, in order, among the frames (a cleared screen may come between them)
+    size_t next = 0;
+    for (size_t i = 0; i < gif.Frames.size() && next < expected.size(); ++i) {
+      if (!SameScreen(gif.Frames[i], expected[next])) continue;
+      EXPECT_GE(gif.DelaysCs[i], 2) << "picture " << next;
+      ++next;
+    }
+    EXPECT_EQ(next, expected.size()) << "pictures seen in the frames, of " << gif.Frames.size() << " frames";
+    for (int d : gif.DelaysCs) EXPECT_GE(d, 2);
   }
 }
 
