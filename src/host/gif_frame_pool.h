@@ -3,8 +3,10 @@
 // before found, its pixels taken); each frame's segments are encoded on a few worker threads (as
 // many as the CPUs this process may use, less the one the run itself is on), a bounded number of
 // frames at a time, and the frames are written in the order they came by whichever thread
-// finishes the one that is next; the file ends with a trailer after every frame. On one CPU there
-// are no threads: a frame is made, encoded and written as it comes.
+// finishes the one that is next; the file ends with a trailer after every frame, and is a whole
+// GIF at every moment. On one CPU, or when no thread can be started, there are no threads: a frame
+// is made, encoded and written as it comes. Under an address space limit there are as many
+// workers as it leaves room for.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -42,7 +44,7 @@ struct GifFramePoolRecord {
 extern GifFramePoolRecord GifFramePool;
 
 // Starts writing at the start of file, with workers for threads CPUs (0: the CPUs this process
-// may use; 1: none).
+// may use, as far as memory allows; 1: none); fewer when threads cannot be started.
 void GifFramePoolStart(int file, int threads = 0);
 // A job for the next frame: one of a frame written before (its buffers kept, Head and Tail
 // empty), else a new one.
@@ -57,6 +59,8 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job);
 void GifFramePoolDrain();
 // The errno of the write that failed, 0 while none did.
 int GifFramePoolError();
+// Whether a whole frame is in the file (after a failed write too).
+bool GifFramePoolWroteFrame();
 // Every frame written, the workers ended; the file is left open.
 void GifFramePoolReset();
 // The CPUs this process may run on, at least 1.

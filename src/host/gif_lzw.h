@@ -62,6 +62,9 @@ struct LzwBits {
   int NextWidth = 0;
 };
 
+// Allocates the table's storage now (a thread that may not allocate later gets it beforehand).
+void LzwTablePrepare(LzwTable& table);
+
 // The pixels per segment of an image encoded in segments: enough work to hand to a thread, and
 // few enough clear codes that the data grow little (0.1 % on a 1024 x 768 photograph, 2.5 % on a
 // flat drawing, whose strings a fresh table has to learn again).

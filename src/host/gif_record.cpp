@@ -3,12 +3,14 @@
 #include "host/gif_record.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "host/gif_frame_pool.h"
@@ -42,9 +44,19 @@ void GifSizeFor(int width, int height, int& gifWidth, int& gifHeight) {
   gifHeight = gifWidth / 4 * 3;
 }
 
+// The file under the path is still the one this run made.
+static bool PathIsOurFile() {
+  struct stat ours, named;
+  return fstat(GifRecorder.File, &ours) == 0 && stat(GifRecorder.Path.c_str(), &named) == 0 &&
+         ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
+}
+
 void GifOutputFailed(int error) {
-  GifRecorder.Failed = true;
-  OutputFailed("--gif", GifRecorder.Path, error);
+  GifRecorderRecord& r = GifRecorder;
+  r.Failed = true;
+  OutputFailed("--gif", r.Path, error);
+  // the frame pool cut the file back to its last whole frame; with none, no file is left
+  if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) unlink(r.Path.c_str());
 }
 
 GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
@@ -157,7 +169,18 @@ void GifRecordWork(uint64_t ms) { GifRecorder.LastCallMs += ms; }
 
 void GifRecordWaited() { GifRecorder.LastCallMs = FrameClockMs(); }
 
-void GifRecordLook(bool blocking) {
+// Runs a step of the recording; one that runs out of memory ends the recording as a failed write
+// does, with the frames written so far.
+template <typename Step>
+static void Guarded(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    if (!GifRecorder.Failed) GifOutputFailed(ENOMEM);
+  }
+}
+
+static void Look(bool blocking) {
   GifRecorderRecord& r = GifRecorder;
   if (r.File < 0 || r.Failed || !ScreenHasMode()) return;
   const uint64_t now = FrameClockMs();
@@ -177,13 +200,17 @@ void GifRecordLook(bool blocking) {
   }
 }
 
+void GifRecordLook(bool blocking) {
+  Guarded([&] { Look(blocking); });
+}
+
 void GifRecordFinish() {
   GifRecorderRecord& r = GifRecorder;
   if (r.File < 0) return;
   GifRecordLook(true);
   if (r.HasPending && !r.Failed) {
     r.PendingWaited = true;   // the last screen is a frame, however short
-    WriteFrame(r.Pending, PendingLength(FrameClockMs()));
+    Guarded([&] { WriteFrame(r.Pending, PendingLength(FrameClockMs())); });
   }
   GifFramePoolDrain();   // every frame in flight written
   CheckWrites();

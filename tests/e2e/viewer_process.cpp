@@ -43,6 +43,10 @@ static std::vector<std::string> CommandLine(const ViewerRun& run, const ViewerRe
     rlimit limit{rlim_t(run.FileSizeLimit), rlim_t(run.FileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (run.AddressSpaceLimit > 0) {
+    rlimit limit{rlim_t(run.AddressSpaceLimit), rlim_t(run.AddressSpaceLimit)};
+    setrlimit(RLIMIT_AS, &limit);
+  }
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

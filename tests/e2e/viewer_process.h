@@ -22,6 +22,7 @@ struct ViewerRun {
   std::string WorkDir;                 // current directory of the process; empty: this one's
   bool Headless = true;                // add --headless, --trace and --snapshots in a fresh folder
   long FileSizeLimit = 0;              // > 0: files the process writes fail beyond this many bytes
+  long AddressSpaceLimit = 0;          // > 0: the process's address space in bytes (ulimit -v)
 };
 
 struct ViewerResult {
