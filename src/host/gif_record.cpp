@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,8 +21,19 @@
 
 GifRecorderRecord GifRecorder;
 
+// The history is given up: the size stays as it is.
+static void DropHistory() {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.HistoryFile >= 0) close(r.HistoryFile);
+  r.HistoryFile = -1;
+  r.History.clear();
+  r.History.shrink_to_fit();
+  r.HistoryBytes = 0;
+}
+
 void GifRecorderReset() {
   GifFramePoolReset();
+  DropHistory();
   if (GifRecorder.File >= 0) close(GifRecorder.File);
   GifRecorder = GifRecorderRecord{};
 }
@@ -44,10 +56,11 @@ void GifSizeFor(int width, int height, int& gifWidth, int& gifHeight) {
   gifHeight = gifWidth / 4 * 3;
 }
 
-// The file under the path is still the one this run made.
+// The file under the path is still the one this run made, and a plain file (a device such as
+// /dev/full stays).
 static bool PathIsOurFile() {
   struct stat ours, named;
-  return fstat(GifRecorder.File, &ours) == 0 && stat(GifRecorder.Path.c_str(), &named) == 0 &&
+  return fstat(GifRecorder.File, &ours) == 0 && S_ISREG(ours.st_mode) && lstat(GifRecorder.Path.c_str(), &named) == 0 &&
          ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
 }
 
@@ -77,23 +90,101 @@ static void CheckWrites() {
   if (const int error = GifFramePoolError()) GifOutputFailed(error);
 }
 
-// Hands the screen to the frame pool as the next frame, and keeps it while the size may grow.
-static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t delayCs) {
-  GifRecorderRecord& r = GifRecorder;
-  GifFramePoolFrame(GifFrameRequest{screen, delayCs, r.Width, r.Height, !r.Started});
-  r.Started = true;
-  CheckWrites();
-  if (r.SizeFixed) return;
-  r.HistoryBytes += screen->Pixels.size() + sizeof(GifHistoryEntry);
-  r.History.push_back(GifHistoryEntry{std::move(screen), delayCs});
-  if (r.HistoryBytes <= GifHistoryLimitBytes) return;
-  r.SizeFixed = true;
-  r.History.clear();
+// A nameless file for the history in folder; -1 when the file system has none to give.
+static int NamelessFile(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int file = open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (file >= 0) return file;
+#endif
+  std::string name = folder + "/.viewer-gif-XXXXXX";
+  const int made = mkostemp(name.data(), O_CLOEXEC);
+  if (made >= 0) unlink(name.c_str());
+  return made;
 }
 
-// The screen moves into the frame: it is left empty.
+// The history file, made at the first screen kept: beside the GIF, else in the temporary folder.
+static bool OpenHistory() {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.HistoryFile >= 0) return true;
+  const size_t slash = r.Path.rfind('/');
+  r.HistoryFile = NamelessFile(slash == std::string::npos ? "." : slash == 0 ? "/" : r.Path.substr(0, slash));
+  if (r.HistoryFile < 0) {
+    const char* temporary = std::getenv("TMPDIR");
+    r.HistoryFile = NamelessFile(temporary && *temporary ? temporary : "/tmp");
+  }
+  return r.HistoryFile >= 0;
+}
+
+static bool WriteAll(int file, const void* bytes, size_t count, uint64_t offset) {
+  const uint8_t* at = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t n = pwrite(file, at, count, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    count -= size_t(n);
+    offset += uint64_t(n);
+  }
+  return true;
+}
+
+static bool ReadAll(int file, void* bytes, size_t count, uint64_t offset) {
+  uint8_t* at = static_cast<uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t n = pread(file, at, count, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    count -= size_t(n);
+    offset += uint64_t(n);
+  }
+  return true;
+}
+
+// Keeps the screen in the history while the size may grow; past the limit, or when it cannot be
+// kept, the size stays as it is.
+static void KeepInHistory(const IndexedScreen& screen, uint32_t delayCs) {
+  GifRecorderRecord& r = GifRecorder;
+  if (r.SizeFixed) return;
+  const size_t bytes = sizeof screen.Palette + screen.Pixels.size();
+  const GifHistoryEntry entry{r.HistoryBytes, screen.Width, screen.Height, screen.Colours, delayCs};
+  if (r.HistoryBytes + bytes <= GifHistoryLimitBytes && OpenHistory() &&
+      WriteAll(r.HistoryFile, screen.Palette, sizeof screen.Palette, entry.Offset) &&
+      WriteAll(r.HistoryFile, screen.Pixels.data(), screen.Pixels.size(), entry.Offset + sizeof screen.Palette)) {
+    r.History.push_back(entry);
+    r.HistoryBytes += bytes;
+    return;
+  }
+  r.SizeFixed = true;
+  DropHistory();
+}
+
+// Hands the screen to the frame pool as the next frame.
+static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t delayCs) {
+  GifRecorderRecord& r = GifRecorder;
+  GifFramePoolFrame(GifFrameRequest{std::move(screen), delayCs, r.Width, r.Height, !r.Started});
+  r.Started = true;
+  CheckWrites();
+}
+
+// The screen moves into the frame (it is left empty), and into the history.
 static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
+  KeepInHistory(screen, delayCs);
   WriteShared(std::make_shared<const IndexedScreen>(std::move(screen)), delayCs);
+}
+
+// A screen of the history as it was kept; null when it cannot be read back.
+static std::shared_ptr<const IndexedScreen> HistoryScreen(const GifHistoryEntry& entry) {
+  auto screen = std::make_shared<IndexedScreen>();
+  screen->Width = entry.Width;
+  screen->Height = entry.Height;
+  screen->Colours = entry.Colours;
+  screen->Pixels.resize(size_t(entry.Width) * size_t(entry.Height));
+  const int file = GifRecorder.HistoryFile;
+  if (!ReadAll(file, screen->Palette, sizeof screen->Palette, entry.Offset) ||
+      !ReadAll(file, screen->Pixels.data(), screen->Pixels.size(), entry.Offset + sizeof screen->Palette))
+    return nullptr;
+  return screen;
 }
 
 // A screen larger than the frames: the file is written again from the start at the size that
@@ -112,10 +203,14 @@ static void GrowFor(const IndexedScreen& screen) {
   }
   GifFramePool.End = 0;
   r.Started = false;
-  std::vector<GifHistoryEntry> history = std::move(r.History);
-  r.History.clear();
-  r.HistoryBytes = 0;
-  for (GifHistoryEntry& entry : history) WriteShared(std::move(entry.Screen), entry.DelayCs);
+  for (const GifHistoryEntry& entry : r.History) {
+    std::shared_ptr<const IndexedScreen> kept = HistoryScreen(entry);
+    if (!kept) {
+      GifOutputFailed(errno ? errno : EIO);
+      return;
+    }
+    WriteShared(std::move(kept), entry.DelayCs);
+  }
 }
 
 // The card's state that the screen is made of: false when it is as the last look saw it.

@@ -245,6 +245,34 @@ TEST(GifRecording, TheSameRunGivesTheSameBytesOnAnyNumberOfCpusAndTouchesNothing
   EXPECT_EQ(after, before);
 }
 
+TEST(GifRecording, AFileThatGrewWithTheModesHasTheBytesOfOneMadeAtItsLastSizeFromTheStart) {
+  PictureFolder pictures;
+  struct Case {
+    const char* What;
+    std::vector<std::string> Args;
+    const char* Keys;
+  };
+  const Case cases[] = {
+      {"the picker's text screens, then the pictures picked",
+       {},
+       "@wait:800 Down @wait:600 Space @wait:900 Space @wait:700 Up @wait:500 Enter @wait:1200 Space @wait:1500 Space "
+       "Break"},
+      {"pictures named, the largest in the middle",
+       {"a.gif", "c.gif", "b.gif"},
+       "@wait:900 Space @wait:20 Space Space"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir out;
+    RecordRun(pictures.Dir.Path(), out.Path(), {}, c.Args, c.Keys);
+    const std::string grown = out.Read("run.gif");
+    std::filesystem::remove_all(out.Path() + "/shots");
+    ASSERT_EQ(ReadGif(out.Path() + "/run.gif").Width, 800) << "the file grew to the largest picture's mode";
+    RecordRun(pictures.Dir.Path(), out.Path(), {"--gif-size=800x600"}, c.Args, c.Keys);
+    EXPECT_TRUE(out.Read("run.gif") == grown);
+  }
+}
+
 // The screen of one picture: the snapshot of a run that shows it alone and waits for a key.
 ScreenImage PictureScreen(const std::string& folder, const std::string& picture, int width, int height) {
   TempDir out;
