@@ -49,6 +49,7 @@ struct GifFrameThreads {
   bool Staging = false;   // the stage is making a frame
   bool Ending = false;
   std::vector<std::unique_ptr<GifFrameWorker>> Workers;   // the ones whose thread started
+  LzwTable RunTable;   // the run's own thread encodes with it while it waits for the pool
   pthread_t Stage{};
   bool StageStarted = false;
 
@@ -318,15 +319,15 @@ void GifFramePoolStart(int file, int threads) {
   if (!t.StageStarted) p.Threads.reset();   // the workers end: the run's own thread does it all
 }
 
-// Waits until done() holds, encoding waiting segments in the meantime.
+// Waits until done() holds, encoding waiting segments with table in the meantime.
 template <typename Done>
-static void HelpUntil(GifFrameThreads& t, std::unique_lock<std::mutex>& lock, Done done) {
+static void HelpUntil(GifFrameThreads& t, std::unique_lock<std::mutex>& lock, LzwTable& table, Done done) {
   while (!done()) {
     if (!FrameWithSegment(t)) {
       t.Progress.wait(lock);
       continue;
     }
-    EncodeOneSegment(t, lock, GifFramePool.Table);
+    EncodeOneSegment(t, lock, table);
   }
 }
 
@@ -341,7 +342,7 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
   }
   GifFrameThreads& t = *p.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  HelpUntil(t, lock, [&] { return t.Frames.size() < t.MaxFrames; });
+  HelpUntil(t, lock, GifFramePool.Table, [&] { return t.Frames.size() < t.MaxFrames; });
   GifFrameJob& frame = *job;
   frame.NextSegment = 0;
   frame.SegmentsLeft = frame.Segments.size();
@@ -363,7 +364,7 @@ void GifFramePoolFrame(GifFrameRequest request) {
   }
   GifFrameThreads& t = *GifFramePool.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  t.Progress.wait(lock, [&] { return t.Requests.size() < t.MaxFrames; });
+  HelpUntil(t, lock, t.RunTable, [&] { return t.Requests.size() < t.MaxFrames; });
   t.Requests.push_back(std::move(request));
   t.Requested.notify_one();
 }
@@ -372,7 +373,7 @@ void GifFramePoolDrain() {
   if (!GifFramePool.Threads) return;
   GifFrameThreads& t = *GifFramePool.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  t.Progress.wait(lock, [&] { return t.Requests.empty() && !t.Staging && t.Frames.empty() && !t.Writing; });
+  HelpUntil(t, lock, t.RunTable, [&] { return t.Requests.empty() && !t.Staging && t.Frames.empty() && !t.Writing; });
 }
 
 bool GifFramePoolWroteFrame() {
