@@ -37,6 +37,9 @@ struct GifFrameWorker {
   pthread_t Thread{};
 };
 
+// Screens waiting for the stage: it takes each in a fraction of a frame's encoding time.
+constexpr size_t MaxRequests = 2;
+
 struct GifFrameThreads {
   std::mutex Lock;
   std::condition_variable Work;       // a frame was queued, or the workers are to end
@@ -44,7 +47,7 @@ struct GifFrameThreads {
   std::deque<std::unique_ptr<GifFrameJob>> Frames;   // handed over, not yet written, in order
   std::deque<GifFrameRequest> Requests;              // screens waiting for the stage
   std::condition_variable Requested;                 // a screen was handed over, or the end
-  size_t MaxFrames = 2;
+  size_t MaxFrames = 2;                              // frames handed to the encoders and not yet written
   bool Writing = false;
   bool Staging = false;   // the stage is making a frame
   bool Ending = false;
@@ -284,9 +287,6 @@ static int WorkersTheMemoryAllows(int wanted) {
   const uint64_t used = uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
   const uint64_t keep = uint64_t(96) << 20, perWorker = uint64_t(24) << 20;
   const uint64_t free = limit.rlim_cur > used + keep ? limit.rlim_cur - used - keep : 0;
-#ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 2);   // no arena of its own (64 MiB of address space) for every thread
-#endif
   return int(std::min<uint64_t>(uint64_t(wanted), free / perWorker));
 }
 
@@ -306,6 +306,13 @@ void GifFramePoolStart(int file, int threads) {
     return;
   }
   GifFrameThreads& t = *p.Threads;
+#ifdef __GLIBC__
+  // Buffers of frames made on one thread and freed on another: the large ones are mapped and
+  // returned whole (a heap of each thread's leftovers grows with the run otherwise), and the
+  // threads share two heaps instead of taking one each (64 MiB of address space apiece).
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  mallopt(M_ARENA_MAX, 2);
+#endif
   // the pool's threads start with every signal blocked, so that Break and the ending signals
   // reach the run's own thread as they did before there were workers
   sigset_t all, was;
@@ -313,7 +320,8 @@ void GifFramePoolStart(int file, int threads) {
   pthread_sigmask(SIG_BLOCK, &all, &was);
   for (int i = 0; i < wanted && StartWorker(t); ++i) {
   }
-  t.MaxFrames = size_t(std::clamp(int(t.Workers.size()) + 1, 2, 8));
+  // a frame of 1024 x 768 is six segments: two frames in flight keep six encoders busy
+  t.MaxFrames = size_t(std::clamp(2 + int(t.Workers.size()) / 6, 2, 8));
   t.StageStarted = !t.Workers.empty() && StartThread(t.Stage, Stage, &t);
   pthread_sigmask(SIG_SETMASK, &was, nullptr);
   if (!t.StageStarted) p.Threads.reset();   // the workers end: the run's own thread does it all
@@ -364,7 +372,7 @@ void GifFramePoolFrame(GifFrameRequest request) {
   }
   GifFrameThreads& t = *GifFramePool.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  HelpUntil(t, lock, t.RunTable, [&] { return t.Requests.size() < t.MaxFrames; });
+  HelpUntil(t, lock, t.RunTable, [&] { return t.Requests.size() < MaxRequests; });
   t.Requests.push_back(std::move(request));
   t.Requested.notify_one();
 }
