@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "host/gif_frame_pool.h"
 #include "host/gif_writer.h"
@@ -20,6 +22,16 @@
 #include "pc/clock.h"
 
 GifRecorderRecord GifRecorder;
+
+// The pixel buffers of screens the frame pool is done with, for the next screens to be rendered
+// into: a run renders its screens into a few buffers instead of a new one each (which the
+// threads that free them would leave scattered over their heaps).
+struct SpareBuffers {
+  std::mutex Lock;
+  std::vector<std::vector<uint8_t>> Buffers;   // room for KeptBuffers of them, made at the start
+};
+static SpareBuffers Spares;
+constexpr size_t KeptBuffers = 4;
 
 // The history is given up: the size stays as it is.
 static void DropHistory() {
@@ -75,6 +87,15 @@ void GifOutputFailed(int error) {
 GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
   GifRecorderReset();
   GifRecorder.Path = path;
+  {
+    // room made now: the pool's threads give buffers back without allocating
+    std::lock_guard<std::mutex> lock(Spares.Lock);
+    Spares.Buffers.clear();
+    try {
+      Spares.Buffers.reserve(KeptBuffers);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (GifRecorder.File < 0) return GifRecordResult::Failed;
   GifFramePoolStart(GifRecorder.File);
@@ -167,24 +188,44 @@ static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t de
   CheckWrites();
 }
 
+// A buffer the pool is done with, into the screen about to be rendered (when it has none).
+static void TakeSpareBuffer(IndexedScreen& screen) {
+  if (screen.Pixels.capacity() > 0) return;
+  std::lock_guard<std::mutex> lock(Spares.Lock);
+  if (Spares.Buffers.empty()) return;
+  screen.Pixels = std::move(Spares.Buffers.back());
+  Spares.Buffers.pop_back();
+}
+
+// The screen for the frame pool; its buffer comes back to the spares when the pool is done with it.
+static std::shared_ptr<const IndexedScreen> Shared(IndexedScreen&& screen) {
+  return std::shared_ptr<const IndexedScreen>(new IndexedScreen(std::move(screen)), [](const IndexedScreen* done) {
+    std::vector<uint8_t> pixels = std::move(const_cast<IndexedScreen*>(done)->Pixels);
+    delete done;
+    std::lock_guard<std::mutex> lock(Spares.Lock);
+    if (Spares.Buffers.size() < Spares.Buffers.capacity()) Spares.Buffers.push_back(std::move(pixels));
+  });
+}
+
 // The screen moves into the frame (it is left empty), and into the history.
 static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
   KeepInHistory(screen, delayCs);
-  WriteShared(std::make_shared<const IndexedScreen>(std::move(screen)), delayCs);
+  WriteShared(Shared(std::move(screen)), delayCs);
 }
 
 // A screen of the history as it was kept; null when it cannot be read back.
 static std::shared_ptr<const IndexedScreen> HistoryScreen(const GifHistoryEntry& entry) {
-  auto screen = std::make_shared<IndexedScreen>();
-  screen->Width = entry.Width;
-  screen->Height = entry.Height;
-  screen->Colours = entry.Colours;
-  screen->Pixels.resize(size_t(entry.Width) * size_t(entry.Height));
+  IndexedScreen screen;
+  TakeSpareBuffer(screen);
+  screen.Width = entry.Width;
+  screen.Height = entry.Height;
+  screen.Colours = entry.Colours;
+  screen.Pixels.resize(size_t(entry.Width) * size_t(entry.Height));
   const int file = GifRecorder.HistoryFile;
-  if (!ReadAll(file, screen->Palette, sizeof screen->Palette, entry.Offset) ||
-      !ReadAll(file, screen->Pixels.data(), screen->Pixels.size(), entry.Offset + sizeof screen->Palette))
+  if (!ReadAll(file, screen.Palette, sizeof screen.Palette, entry.Offset) ||
+      !ReadAll(file, screen.Pixels.data(), screen.Pixels.size(), entry.Offset + sizeof screen.Palette))
     return nullptr;
-  return screen;
+  return Shared(std::move(screen));
 }
 
 // A screen larger than the frames: the file is written again from the start at the size that
@@ -244,6 +285,7 @@ static void RenderFrom(uint64_t startMs) {
   GifRecorderRecord& r = GifRecorder;
   r.Deferred = false;
   r.LastRenderMs = FrameClockMs();
+  TakeSpareBuffer(r.Fresh);
   RenderIndexed(r.Fresh);
   if (r.HasPending && SameScreen(r.Fresh, r.Pending)) return;
   GrowFor(r.Fresh);
