@@ -4,9 +4,9 @@
 // many as the CPUs this process may use, less the one the run itself is on), a bounded number of
 // frames at a time, and the frames are written in the order they came by whichever thread
 // finishes the one that is next; the file ends with a trailer after every frame, and is a whole
-// GIF at every moment. On one CPU, or when no thread can be started, there are no threads: a frame
-// is made, encoded and written as it comes. Under an address space limit there are as many
-// workers as it leaves room for.
+// GIF at every moment (the recorder empties it to write it again at a larger size). On one CPU, or when no thread can
+// be started, there are no threads: a frame is made, encoded and written as it comes. Under an address space limit
+// there are as many workers as it leaves room for.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -80,6 +80,7 @@ void GifOutputFailed(int error) {
   GifRecorderRecord& r = GifRecorder;
   r.Failed = true;
   OutputFailed("--gif", r.Path, error);
+  DropHistory();   // nothing more is written
   // the frame pool cut the file back to its last whole frame; with none, no file is left
   if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) unlink(r.Path.c_str());
 }
@@ -244,7 +245,9 @@ static void GrowFor(const IndexedScreen& screen) {
   }
   GifFramePool.End = 0;
   r.Started = false;
-  for (const GifHistoryEntry& entry : r.History) {
+  // a failed write drops the history: the loop looks at it afresh each time
+  for (size_t i = 0; i < r.History.size() && !r.Failed; ++i) {
+    const GifHistoryEntry entry = r.History[i];
     std::shared_ptr<const IndexedScreen> kept = HistoryScreen(entry);
     if (!kept) {
       GifOutputFailed(errno ? errno : EIO);
