@@ -384,6 +384,17 @@ void GifFramePoolDrain() {
   HelpUntil(t, lock, t.RunTable, [&] { return t.Requests.empty() && !t.Staging && t.Frames.empty() && !t.Writing; });
 }
 
+uint64_t GifFramePoolSwitch(int file, uint64_t end) {
+  GifFramePoolDrain();
+  GifFramePoolRecord& p = GifFramePool;
+  std::unique_lock<std::mutex> lock;
+  if (p.Threads) lock = std::unique_lock<std::mutex>(p.Threads->Lock);
+  const uint64_t was = p.End;
+  p.File = file;
+  p.End = end;
+  return was;
+}
+
 bool GifFramePoolWroteFrame() {
   if (!GifFramePool.Threads) return GifFramePool.End > 0;
   std::lock_guard<std::mutex> lock(GifFramePool.Threads->Lock);

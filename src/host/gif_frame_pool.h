@@ -4,7 +4,7 @@
 // many as the CPUs this process may use, less the one the run itself is on), a bounded number of
 // frames at a time, and the frames are written in the order they came by whichever thread
 // finishes the one that is next; the file ends with a trailer after every frame, and is a whole
-// GIF at every moment (the recorder empties it to write it again at a larger size). On one CPU, or when no thread can
+// GIF at every moment. On one CPU, or when no thread can
 // be started, there are no threads: a frame is made, encoded and written as it comes. Under an address space limit
 // there are as many workers as it leaves room for.
 #pragma once
@@ -57,6 +57,9 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job);
 // Waits until every screen and frame handed over is written (or dropped after a failed write); then the next
 // frame goes at GifFramePool.End, which the caller may move.
 void GifFramePoolDrain();
+// Waits until every frame handed over is written, then goes on in file from end; gives where the
+// file before would have had its next frame.
+uint64_t GifFramePoolSwitch(int file, uint64_t end = 0);
 // The errno of the write that failed, 0 while none did.
 int GifFramePoolError();
 // Whether a whole frame is in the file (after a failed write too).

@@ -229,6 +229,49 @@ static std::shared_ptr<const IndexedScreen> HistoryScreen(const GifHistoryEntry&
   return Shared(std::move(screen));
 }
 
+// Writes every screen of the history again at the new size into a new file beside the old one,
+// which takes the old one's name once every frame is in it: until then the old file stays as it
+// was, a whole GIF. When the new file cannot be written, the old one is what the run leaves.
+static void WriteAgainAtNewSize() {
+  GifRecorderRecord& r = GifRecorder;
+  struct stat old;
+  if (fstat(r.File, &old) != 0) {
+    GifOutputFailed(errno);
+    return;
+  }
+  std::string temporary = r.Path + ".XXXXXX";
+  const int file = mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) {
+    GifOutputFailed(errno);
+    return;
+  }
+  fchmod(file, old.st_mode & 07777);
+  const int oldFile = r.File;
+  const uint64_t oldEnd = GifFramePoolSwitch(file);
+  r.File = file;
+  r.Started = false;
+  // a failed write drops the history: the loop looks at it afresh each time
+  for (size_t i = 0; i < r.History.size() && !r.Failed; ++i) {
+    const GifHistoryEntry entry = r.History[i];
+    std::shared_ptr<const IndexedScreen> kept = HistoryScreen(entry);
+    if (!kept) GifOutputFailed(errno ? errno : EIO);
+    if (!kept) break;
+    WriteShared(std::move(kept), entry.DelayCs);
+  }
+  GifFramePoolDrain();
+  CheckWrites();
+  if (!r.Failed && rename(temporary.c_str(), r.Path.c_str()) != 0) GifOutputFailed(errno);
+  if (!r.Failed) {
+    close(oldFile);
+    return;
+  }
+  // the old file stays, whole, with the frames it had
+  unlink(temporary.c_str());
+  GifFramePoolSwitch(oldFile, oldEnd);
+  close(file);
+  r.File = oldFile;
+}
+
 // A screen larger than the frames: the file is written again from the start at the size that
 // holds it (unless the size is fixed, when the screen is scaled down into the frames).
 static void GrowFor(const IndexedScreen& screen) {
@@ -238,23 +281,7 @@ static void GrowFor(const IndexedScreen& screen) {
   if (!r.Started) return;
   GifFramePoolDrain();
   CheckWrites();
-  if (r.Failed) return;
-  if (ftruncate(r.File, 0) != 0) {
-    GifOutputFailed(errno);
-    return;
-  }
-  GifFramePool.End = 0;
-  r.Started = false;
-  // a failed write drops the history: the loop looks at it afresh each time
-  for (size_t i = 0; i < r.History.size() && !r.Failed; ++i) {
-    const GifHistoryEntry entry = r.History[i];
-    std::shared_ptr<const IndexedScreen> kept = HistoryScreen(entry);
-    if (!kept) {
-      GifOutputFailed(errno ? errno : EIO);
-      return;
-    }
-    WriteShared(std::move(kept), entry.DelayCs);
-  }
+  if (!r.Failed) WriteAgainAtNewSize();
 }
 
 // The card's state that the screen is made of: false when it is as the last look saw it.

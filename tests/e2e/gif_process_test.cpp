@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,19 @@ struct Pictures {
     Dir.Write("a.gif", MakeGif(PhotoPicture(640, 480, 256)));
     Dir.Write("b.gif", MakeGif(PlasmaPicture(640, 480, 256)));
     Dir.Write("c.gif", MakeGif(PhotoPicture(320, 200, 256)));
+    Dir.Write("big.gif", MakeGif(PlasmaPicture(800, 600, 256)));
+    Dir.Write("noise.gif", MakeGif(NoisePicture(640, 480, 256, 5)));
   }
 };
 
-ViewerResult RecordTo(const ViewerRun& base, const Pictures& pictures, const std::string& gif) {
+ViewerResult RecordTo(const ViewerRun& base, const Pictures& pictures, const std::string& gif,
+                      std::vector<std::string> args = {"a.gif", "b.gif", "c.gif"}, const std::string& size = "") {
   ViewerRun run = base;
   run.Headless = false;   // no trace or snapshots: only the GIF meets the limit
   run.WorkDir = pictures.Dir.Path();
   run.HostArgs = {"--headless", "--gif=" + gif, "--keys=@wait:500 Space @wait:500 Space @wait:500 Space"};
-  run.Args = {"a.gif", "b.gif", "c.gif"};
+  if (!size.empty()) run.HostArgs.push_back("--gif-size=" + size);
+  run.Args = std::move(args);
   return RunViewer(run);
 }
 
@@ -106,6 +111,33 @@ TEST_P(GifOutput, ADiskThatFillsUpLeavesTheFramesWrittenBeforeAsAWholeGifOrNoFil
     EXPECT_TRUE(ReadTextFile(gif) == all.substr(0, ends[kept - 1]) + ";") << "kept " << kept << " frames";
     EXPECT_EQ(FramesGiflibReads(gif), int(kept));
   }
+}
+
+// A larger mode makes the file be written again at a larger size: a new file that replaces the
+// old one once whole. When the new one does not fit, the old one stays as it was.
+TEST_P(GifOutput, AFileWrittenAgainAtALargerSizeThatDoesNotFitLeavesTheOldOneWhole) {
+  Pictures pictures;
+  TempDir out;
+  const std::string gif = out.Path() + "/run.gif";
+  // noise: its frame is larger than the screen kept for it (every file meets the limit)
+  const std::vector<std::string> args = {"noise.gif", "a.gif", "big.gif"};
+  // the frame of noise.gif, the first written, at the size before and at the size after
+  ASSERT_EQ(RecordTo(NewRun(), pictures, gif, args, "640x480").ExitCode, 0);
+  const std::string before = ReadTextFile(gif);
+  ASSERT_EQ(RecordTo(NewRun(), pictures, gif, args, "800x600").ExitCode, 0);
+  const size_t small = FrameEnds(before).at(0), large = FrameEnds(ReadTextFile(gif)).at(0);
+  ASSERT_GT(large, small + 2);
+  ASSERT_EQ(RecordTo(NewRun(), pictures, gif, args).ExitCode, 0);
+  ASSERT_EQ(FramesGiflibReads(gif), int(FrameEnds(ReadTextFile(gif)).size()));
+  std::remove(gif.c_str());
+  ViewerRun limited = NewRun();
+  limited.FileSizeLimit = long(small + 1 + (large - small) / 2);   // the first frame fits only small
+  const ViewerResult run = RecordTo(limited, pictures, gif, args);
+  EXPECT_EQ(run.ExitCode, 74);
+  EXPECT_EQ(run.Stderr, "viewer: --gif: cannot write " + gif + ": File too large\n");
+  EXPECT_TRUE(ReadTextFile(gif) == before.substr(0, small) + ";") << "the file as it was before it grew";
+  const std::map<std::string, std::string> left = out.Listing();
+  EXPECT_EQ(left.size(), 1u) << "no temporary file is left";
 }
 
 TEST_P(GifOutput, ShortOfMemoryTheRunRecordsWithFewerThreadsOrSaysSoInOneLine) {
