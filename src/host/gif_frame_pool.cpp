@@ -81,11 +81,11 @@ int GifFramePoolCpus() {
 #endif
 }
 
-// Writes count bytes at offset; the errno of a failed write, 0.
-static int WriteAt(const uint8_t* bytes, size_t count, uint64_t offset) {
+// Writes count bytes at offset of file; the errno of a failed write, 0.
+static int WriteAt(const uint8_t* bytes, size_t count, uint64_t offset, int file = GifFramePool.File) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = pwrite(GifFramePool.File, bytes + done, count - done, off_t(offset + done));
+    const ssize_t n = pwrite(file, bytes + done, count - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : ENOSPC;
     done += size_t(n);
@@ -230,6 +230,16 @@ static void MakeFrame(const GifFrameRequest& request) {
   GifFramePoolSubmit(std::move(job));
 }
 
+// Keeps the request's screen in its file, when it asks for it.
+static void KeepScreen(const GifFrameRequest& request) {
+  if (request.KeepFile < 0) return;
+  const IndexedScreen& screen = *request.Screen;
+  const int file = request.KeepFile;
+  if (WriteAt(&screen.Palette[0][0], sizeof screen.Palette, request.KeepAt, file) != 0 ||
+      WriteAt(screen.Pixels.data(), screen.Pixels.size(), request.KeepAt + sizeof screen.Palette, file) != 0)
+    GifFramePool.KeepFailed = true;
+}
+
 static void* Stage(void* threads) {
   GifFrameThreads& t = *static_cast<GifFrameThreads*>(threads);
   std::unique_lock<std::mutex> lock(t.Lock);
@@ -243,6 +253,7 @@ static void* Stage(void* threads) {
     t.Progress.notify_all();
     lock.unlock();
     const bool made = dropped || Attempt([&] { MakeFrame(request); });
+    KeepScreen(request);
     request.Screen.reset();
     lock.lock();
     if (!made) FailForMemory();
@@ -368,6 +379,7 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
 void GifFramePoolFrame(GifFrameRequest request) {
   if (!GifFramePool.Threads) {
     MakeFrame(request);
+    KeepScreen(request);
     return;
   }
   GifFrameThreads& t = *GifFramePool.Threads;
@@ -395,6 +407,8 @@ uint64_t GifFramePoolSwitch(int file, uint64_t end) {
   return was;
 }
 
+bool GifFramePoolKeepFailed() { return GifFramePool.KeepFailed; }
+
 bool GifFramePoolWroteFrame() {
   if (!GifFramePool.Threads) return GifFramePool.End > 0;
   std::lock_guard<std::mutex> lock(GifFramePool.Threads->Lock);
@@ -417,4 +431,5 @@ void GifFramePoolReset() {
   p.File = -1;
   p.End = 0;
   p.WriteError = 0;
+  p.KeepFailed = false;
 }

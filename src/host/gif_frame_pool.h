@@ -8,6 +8,7 @@
 // be started, there are no threads: a frame is made, encoded and written as it comes. Under an address space limit
 // there are as many workers as it leaves room for.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,10 @@ struct GifFrameRequest {
   uint32_t DelayCs = 0;        // more than a frame can hold goes on in frames of one unchanged pixel
   int Width = 0, Height = 0;   // the file's frame size
   bool First = false;          // the file's first frame: the header before it, the whole frame stored
+  // >= 0: the screen is also kept in this file at KeepAt (its palette, then its pixels), off the
+  // run's own thread
+  int KeepFile = -1;
+  uint64_t KeepAt = 0;
 };
 
 struct GifFramePoolRecord {
@@ -32,6 +37,7 @@ struct GifFramePoolRecord {
   int File = -1;
   uint64_t End = 0;
   int WriteError = 0;
+  std::atomic<bool> KeepFailed{false};   // a screen to be kept could not be written
   // the workers, their queues and their lock; none without threads
   std::unique_ptr<GifFrameThreads> Threads;
   LzwTable Table;   // the stage's, when it encodes
@@ -62,6 +68,8 @@ void GifFramePoolDrain();
 uint64_t GifFramePoolSwitch(int file, uint64_t end = 0);
 // The errno of the write that failed, 0 while none did.
 int GifFramePoolError();
+// Whether a screen to be kept (GifFrameRequest::KeepFile) could not be written.
+bool GifFramePoolKeepFailed();
 // Whether a whole frame is in the file (after a failed write too).
 bool GifFramePoolWroteFrame();
 // Every frame written, the workers ended; the file is left open.

@@ -137,19 +137,6 @@ static bool OpenHistory() {
   return r.HistoryFile >= 0;
 }
 
-static bool WriteAll(int file, const void* bytes, size_t count, uint64_t offset) {
-  const uint8_t* at = static_cast<const uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t n = pwrite(file, at, count, off_t(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    count -= size_t(n);
-    offset += uint64_t(n);
-  }
-  return true;
-}
-
 static bool ReadAll(int file, void* bytes, size_t count, uint64_t offset) {
   uint8_t* at = static_cast<uint8_t*>(bytes);
   while (count > 0) {
@@ -163,28 +150,35 @@ static bool ReadAll(int file, void* bytes, size_t count, uint64_t offset) {
   return true;
 }
 
-// Keeps the screen in the history while the size may grow; past the limit, or when it cannot be
-// kept, the size stays as it is.
-static void KeepInHistory(const IndexedScreen& screen, uint32_t delayCs) {
+// Takes the screen into the history while the size may grow: where the frame pool is to keep it
+// in the history file (false past the limit, or when there is no file: then the size stays as it
+// is).
+static bool KeepInHistory(const IndexedScreen& screen, uint32_t delayCs, uint64_t& at) {
   GifRecorderRecord& r = GifRecorder;
-  if (r.SizeFixed) return;
+  if (r.SizeFixed) return false;
   const size_t bytes = sizeof screen.Palette + screen.Pixels.size();
-  const GifHistoryEntry entry{r.HistoryBytes, screen.Width, screen.Height, screen.Colours, delayCs};
-  if (r.HistoryBytes + bytes <= GifHistoryLimitBytes && OpenHistory() &&
-      WriteAll(r.HistoryFile, screen.Palette, sizeof screen.Palette, entry.Offset) &&
-      WriteAll(r.HistoryFile, screen.Pixels.data(), screen.Pixels.size(), entry.Offset + sizeof screen.Palette)) {
-    r.History.push_back(entry);
+  if (r.HistoryBytes + bytes <= GifHistoryLimitBytes && OpenHistory()) {
+    at = r.HistoryBytes;
+    r.History.push_back(GifHistoryEntry{at, screen.Width, screen.Height, screen.Colours, delayCs});
     r.HistoryBytes += bytes;
-    return;
+    return true;
   }
   r.SizeFixed = true;
   DropHistory();
+  return false;
 }
 
-// Hands the screen to the frame pool as the next frame.
-static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t delayCs) {
+// Hands the screen to the frame pool as the next frame (and to the history file at keepAt, when
+// keep).
+static void WriteShared(std::shared_ptr<const IndexedScreen> screen, uint32_t delayCs, bool keep = false,
+                        uint64_t keepAt = 0) {
   GifRecorderRecord& r = GifRecorder;
-  GifFramePoolFrame(GifFrameRequest{std::move(screen), delayCs, r.Width, r.Height, !r.Started});
+  GifFrameRequest request{std::move(screen), delayCs, r.Width, r.Height, !r.Started};
+  if (keep) {
+    request.KeepFile = r.HistoryFile;
+    request.KeepAt = keepAt;
+  }
+  GifFramePoolFrame(std::move(request));
   r.Started = true;
   CheckWrites();
 }
@@ -210,8 +204,9 @@ static std::shared_ptr<const IndexedScreen> Shared(IndexedScreen&& screen) {
 
 // The screen moves into the frame (it is left empty), and into the history.
 static void WriteFrame(IndexedScreen& screen, uint32_t delayCs) {
-  KeepInHistory(screen, delayCs);
-  WriteShared(Shared(std::move(screen)), delayCs);
+  uint64_t at = 0;
+  const bool keep = KeepInHistory(screen, delayCs, at);
+  WriteShared(Shared(std::move(screen)), delayCs, keep, at);
 }
 
 // A screen of the history as it was kept; null when it cannot be read back.
@@ -277,11 +272,18 @@ static void WriteAgainAtNewSize() {
 static void GrowFor(const IndexedScreen& screen) {
   GifRecorderRecord& r = GifRecorder;
   if (r.SizeFixed || (screen.Width <= r.Width && screen.Height <= r.Height)) return;
+  if (r.Started) {
+    GifFramePoolDrain();   // every frame written, every screen kept
+    CheckWrites();
+    if (r.Failed) return;
+    if (GifFramePoolKeepFailed()) {   // the history is not whole: the size stays as it is
+      r.SizeFixed = true;
+      DropHistory();
+      return;
+    }
+  }
   GifSizeFor(std::max(screen.Width, r.Width), std::max(screen.Height, r.Height), r.Width, r.Height);
-  if (!r.Started) return;
-  GifFramePoolDrain();
-  CheckWrites();
-  if (!r.Failed) WriteAgainAtNewSize();
+  if (r.Started) WriteAgainAtNewSize();
 }
 
 // The card's state that the screen is made of: false when it is as the last look saw it.
