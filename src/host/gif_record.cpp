@@ -36,7 +36,10 @@ constexpr size_t KeptBuffers = 4;
 // The history is given up: the size stays as it is.
 static void DropHistory() {
   GifRecorderRecord& r = GifRecorder;
-  if (r.HistoryFile >= 0) close(r.HistoryFile);
+  if (r.HistoryFile >= 0) {
+    GifFramePoolDrain();   // no screen on its way into the file (its number must not be reused under it)
+    close(r.HistoryFile);
+  }
   r.HistoryFile = -1;
   r.History.clear();
   r.History.shrink_to_fit();
