@@ -9,7 +9,7 @@
                 with the processes allowed 4 CPUs: OLD with, OLD without, NEW with, NEW without in
                 turn, the median wall time of each and the ratio with / without of each build
 
-Usage: bench/gif_figures.py OLD_VIEWER NEW_VIEWER [--build DIR] [--runs N] [--cpus LIST]
+Usage: bench/gif_figures.py OLD_VIEWER NEW_VIEWER [--build DIR] [--runs N] [--cpu N] [--cpus LIST]
 e.g.   bench/gif_figures.py /tmp/old/viewer build/viewer --cpus 10-13
 """
 import argparse
@@ -30,6 +30,7 @@ def parse_args():
     parser.add_argument("new")
     parser.add_argument("--build", default="build", help="the build folder with bench-slides/ (default: build)")
     parser.add_argument("--runs", type=int, default=15, help="turns of each comparison (default: 15)")
+    parser.add_argument("--cpu", type=int, default=None, help="the CPU of the one-CPU runs (default: the last one)")
     parser.add_argument("--cpus", default=None, help="4 CPUs for the threaded runs, as taskset takes them "
                         "(default: the last 4 this script may use)")
     return parser.parse_args()
@@ -102,6 +103,7 @@ def main():
         sys.exit("gif_figures: taskset (util-linux) and /usr/bin/time (time) are needed")
     mine = sorted(os.sched_getaffinity(0))
     four = args.cpus or ",".join(str(c) for c in mine[-4:])
+    one = str(args.cpu if args.cpu is not None else mine[-1])
     builds = [("old", args.old), ("new", args.new)]
     # the GIFs go to a folder of their own: those of the folder a run starts in are its inputs
     folder = tempfile.mkdtemp(prefix="gif_figures_")
@@ -110,8 +112,8 @@ def main():
     os.makedirs(here)
     os.makedirs(out)
     try:
-        memory(builds, slides, [taskset, "-c", str(mine[-1])], here, out)
-        ratios(builds, slides, [taskset, "-c", str(mine[-1])], "one CPU", here, out, args.runs)
+        memory(builds, slides, [taskset, "-c", one], here, out)
+        ratios(builds, slides, [taskset, "-c", one], "one CPU (%s)" % one, here, out, args.runs)
         ratios(builds, slides, [taskset, "-c", four], "4 CPUs (%s)" % four, here, out, args.runs)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
