@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -291,7 +292,7 @@ void RecordInChild(const std::string& path, uint64_t room, const std::string& on
   }
   const rlimit limit{rlim_t(AddressSpaceInUse() + room), rlim_t(AddressSpaceInUse() + room)};
   setrlimit(RLIMIT_AS, &limit);
-  GifFramePoolStart(file, 8);
+  GifFramePoolStart(file);   // a worker for each CPU but one, as far as the limit leaves room
   const int threads = ThreadsOfThisProcess();
   for (std::unique_ptr<GifFrameJob>& job : jobs) GifFramePoolSubmit(std::move(job));
   GifFramePoolDrain();
@@ -306,7 +307,7 @@ void RecordInChild(const std::string& path, uint64_t room, const std::string& on
 }
 
 // In a child process: the frames of PoolFile made, then the address space limited to what is in
-// use and room more, then a pool of eight threads started over them. Exits with 100 + the threads
+// use and room more, then a pool started over them as the recorder starts it. Exits with 100 + the threads
 // the process then had when the file has one's bytes, 1 when it differs, 2 when the pool said
 // ENOMEM (or, without threads, let it out to its caller, as it does to the recorder).
 [[noreturn]] void RecordWithRoom(const std::string& path, uint64_t room, const std::string& one) {
@@ -323,26 +324,30 @@ TEST(GifFramePool, WithTooLittleMemoryForEveryWorkerFewerWriteTheSameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address space limit";
 #endif
+  const int cpus = GifFramePoolCpus();
+  if (cpus < 3) GTEST_SKIP() << "fewer workers than one need three CPUs";
   TempDir dir;
   const std::string one = PoolFile(dir.Path() + "/one.gif", 1);
   ASSERT_FALSE(one.empty());
-  // room for no worker's table and stack, for a few, for all seven (and the stage)
-  std::vector<int> threads;
-  for (const uint64_t room : {uint64_t(1) << 20, uint64_t(8) << 20, uint64_t(64) << 20}) {
-    SCOPED_TRACE(std::to_string(room >> 20) + " MiB of room");
+  // from room for the frames alone up to room for every worker
+  bool fewer = false;
+  int most = 0;
+  for (const int mib : {16, 64, 128, 160, 200, 256, 400, 2048}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB of room");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) RecordWithRoom(dir.Path() + "/many.gif", room, one);
+    if (child == 0) RecordWithRoom(dir.Path() + "/many.gif", uint64_t(mib) << 20, one);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the process ended by signal " << WTERMSIG(status);
     const int code = WEXITSTATUS(status);
     EXPECT_TRUE(code == 2 || code > 100) << "exit " << code << ": the file differs from the one of one thread";
-    threads.push_back(code > 100 ? code - 100 : 0);
+    const int threads = code > 100 ? code - 100 : 0;
+    fewer = fewer || (threads > 1 && threads < cpus + 1);
+    most = std::max(most, threads);
   }
-  EXPECT_EQ(threads.back(), 1 + 7 + 1) << "with room, every worker and the stage";
-  EXPECT_LT(threads[1], threads.back()) << "with little room, fewer threads";
-  EXPECT_GT(threads[1], 0) << "with little room, still the same bytes";
+  EXPECT_EQ(most, cpus + 1) << "with room, a worker for each CPU but one, the stage and the run's own thread";
+  EXPECT_TRUE(fewer) << "with little room, the same bytes from fewer workers";
 }
 
 }   // namespace
