@@ -227,26 +227,10 @@ static std::shared_ptr<const IndexedScreen> HistoryScreen(const GifHistoryEntry&
   return Shared(std::move(screen));
 }
 
-// Writes every screen of the history again at the new size into a new file beside the old one,
-// which takes the old one's name once every frame is in it: until then the old file stays as it
-// was, a whole GIF. When the new file cannot be written, the old one is what the run leaves.
-static void WriteAgainAtNewSize() {
+// Hands every screen of the history to the frame pool again, at the new size, from the start of
+// its file.
+static void WriteHistoryAgain() {
   GifRecorderRecord& r = GifRecorder;
-  struct stat old;
-  if (fstat(r.File, &old) != 0) {
-    GifOutputFailed(errno);
-    return;
-  }
-  std::string temporary = r.Path + ".XXXXXX";
-  const int file = mkostemp(temporary.data(), O_CLOEXEC);
-  if (file < 0) {
-    GifOutputFailed(errno);
-    return;
-  }
-  fchmod(file, old.st_mode & 07777);
-  const int oldFile = r.File;
-  const uint64_t oldEnd = GifFramePoolSwitch(file);
-  r.File = file;
   r.Started = false;
   // a failed write drops the history: the loop looks at it afresh each time
   for (size_t i = 0; i < r.History.size() && !r.Failed; ++i) {
@@ -258,6 +242,39 @@ static void WriteAgainAtNewSize() {
   }
   GifFramePoolDrain();
   CheckWrites();
+}
+
+// The file written again where it is: when its name is a link (or one of several names of it),
+// which a new file put in its place would not keep, or no new file can be made beside it.
+static void WriteAgainInPlace() {
+  GifRecorderRecord& r = GifRecorder;
+  if (ftruncate(r.File, 0) != 0) {
+    GifOutputFailed(errno);
+    return;
+  }
+  GifFramePoolSwitch(r.File);
+  WriteHistoryAgain();
+}
+
+// Writes every screen of the history again at the new size into a new file beside the old one,
+// which takes the old one's name once every frame is in it: until then the old file stays as it
+// was, a whole GIF. When the new file cannot be written, the old one is what the run leaves.
+static void WriteAgainAtNewSize() {
+  GifRecorderRecord& r = GifRecorder;
+  struct stat old, named;
+  const bool plain = fstat(r.File, &old) == 0 && lstat(r.Path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                     named.st_nlink == 1 && named.st_dev == old.st_dev && named.st_ino == old.st_ino;
+  std::string temporary = r.Path + ".XXXXXX";
+  const int file = plain ? mkostemp(temporary.data(), O_CLOEXEC) : -1;
+  if (file < 0) {
+    WriteAgainInPlace();
+    return;
+  }
+  fchmod(file, old.st_mode & 07777);
+  const int oldFile = r.File;
+  const uint64_t oldEnd = GifFramePoolSwitch(file);
+  r.File = file;
+  WriteHistoryAgain();
   if (!r.Failed && rename(temporary.c_str(), r.Path.c_str()) != 0) GifOutputFailed(errno);
   if (!r.Failed) {
     close(oldFile);

@@ -273,6 +273,32 @@ TEST(GifRecording, AFileThatGrewWithTheModesHasTheBytesOfOneMadeAtItsLastSizeFro
   }
 }
 
+TEST(GifRecording, AFileNamedThroughALinkGrowsInTheFileTheLinkLeadsTo) {
+  PictureFolder pictures;
+  TempDir out;
+  const std::vector<std::string> args = {"--headless", "--keys=@wait:500 Space @wait:500 Space", "a.gif", "b.gif",
+                                         "c.gif"};
+  auto record = [&](const std::string& gif) {
+    std::vector<std::string> all = args;
+    all.insert(all.begin() + 1, "--gif=" + gif);
+    std::string errors;
+    EXPECT_EQ(RunHostIn(pictures.Dir.Path(), all, errors), 0);
+    EXPECT_EQ(errors, "");
+  };
+  record(out.Path() + "/plain.gif");
+  const std::string plain = out.Read("plain.gif");
+  ASSERT_EQ(ReadGif(out.Path() + "/plain.gif").Width, 800) << "the file grew";
+  std::filesystem::create_symlink(out.Path() + "/target.gif", out.Path() + "/link.gif");
+  record(out.Path() + "/link.gif");
+  EXPECT_TRUE(std::filesystem::is_symlink(out.Path() + "/link.gif")) << "the link stays a link";
+  EXPECT_TRUE(out.Read("target.gif") == plain);
+  std::filesystem::create_hard_link(out.Path() + "/plain.gif", out.Path() + "/second name.gif");
+  record(out.Path() + "/plain.gif");
+  EXPECT_TRUE(out.Read("second name.gif") == plain) << "both names still name the file written";
+  EXPECT_EQ(std::filesystem::hard_link_count(out.Path() + "/plain.gif"), 2u);
+  for (const auto& [name, sum] : out.Listing()) EXPECT_EQ(name.find(".gif."), std::string::npos) << name;
+}
+
 // The screen of one picture: the snapshot of a run that shows it alone and waits for a key.
 ScreenImage PictureScreen(const std::string& folder, const std::string& picture, int width, int height) {
   TempDir out;
