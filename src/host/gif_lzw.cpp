@@ -189,6 +189,10 @@ void AppendBits(BitWriter& w, const uint8_t* from, uint64_t count) {
 
 }   // namespace
 
+void LzwTablePrepare(LzwTable& table) {
+  if (!table.Child) table.Child = std::make_unique<uint16_t[]>(TableEntries);
+}
+
 void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, std::vector<uint8_t>& out) {
   LzwTable table;
   LzwBits bits;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct LzwOptions {
@@ -29,13 +31,39 @@ struct LzwTable {
   int MadeCount = 0;
 };
 
+// Bytes whose storage a resize leaves as it was: a buffer that is written before it is read is not
+// cleared first (a segment's buffer, sized for the worst case, is mostly never written at all).
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using UninitializedBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // A code stream that need not end on a byte: BitCount bits in Bytes (the bits above them in the
-// last byte are 0), and the width a decoder reads the code after them at.
+// last byte are 0), and the width a decoder reads the code after them at. Bytes keeps its storage
+// from one encode to the next.
 struct LzwBits {
-  std::vector<uint8_t> Bytes;
+  UninitializedBytes Bytes;
   uint64_t BitCount = 0;
   int NextWidth = 0;
 };
+
+// Allocates the table's storage now (a thread that may not allocate later gets it beforehand).
+void LzwTablePrepare(LzwTable& table);
 
 // The pixels per segment of an image encoded in segments: enough work to hand to a thread, and
 // few enough clear codes that the data grow little (0.1 % on a 1024 x 768 photograph, 2.5 % on a

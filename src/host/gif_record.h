@@ -9,16 +9,21 @@
 
 #include "pc/screen.h"
 
-// A screen shorter than this is merged into the next one; while the card keeps changing, its
+// A screen shorter than this is merged into the next one, unless the program waited for a key on
+// it (then its frame lasts this long, taken from the next); while the card keeps changing, its
 // screen is rendered at most this often.
 constexpr uint64_t GifMinFrameMs = 20;
-// While the file's size may still grow with a larger mode, the frames written so far are kept
-// to be written again at the new size; past this many bytes of them the size stays as it is.
+// While the file's size may still grow with a larger mode, the screens written so far are kept
+// to be written again at the new size: at the mode's own size, in a temporary file beside the
+// GIF (nameless, gone with the run), so that memory does not grow with the run. Past this many
+// bytes of them, or when no such file can be kept, the size stays as it is.
 constexpr size_t GifHistoryLimitBytes = size_t(128) << 20;
 constexpr int GifLargestSide = 4096;
 
+// A screen in the history file: its palette, then its pixels, at Offset.
 struct GifHistoryEntry {
-  std::shared_ptr<const IndexedScreen> Screen;   // at the mode's own size
+  uint64_t Offset = 0;
+  int Width = 0, Height = 0, Colours = 0;
   uint32_t DelayCs = 0;
 };
 
@@ -41,13 +46,18 @@ struct GifRecorderRecord {
   // a change seen while the clock stood still, rendered once the card is quiet (or time moved)
   bool Deferred = false;
   uint64_t DeferredMs = 0;
-  // the screen on show since PendingMs, not yet written (how long it lasts is not known yet)
+  // the screen on show since PendingMs, not yet written (how long it lasts is not known yet), and
+  // whether the program waited for a key while it was on show (then it is a frame, however short).
+  // PendingMs runs ahead of the clock after a waited screen that was shorter than a frame: its
+  // frame took time from the next.
   bool HasPending = false;
+  bool PendingWaited = false;
   IndexedScreen Pending, Fresh;
   uint64_t PendingMs = 0;
-  // the frames written while the size may still grow
+  // the screens written while the size may still grow, and the file that holds them
   std::vector<GifHistoryEntry> History;
   size_t HistoryBytes = 0;
+  int HistoryFile = -1;
 };
 extern GifRecorderRecord GifRecorder;
 

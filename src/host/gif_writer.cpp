@@ -98,6 +98,8 @@ void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table) {
 void GifFrameJoin(GifFrameJob& job) {
   job.Data.clear();
   LzwJoinSegments(job.MinCodeSize, job.Segments.data(), job.Segments.size(), job.Data);
+  // room for the trailer the frame pool puts after the frame, so that nothing grows on its way out
+  job.Bytes.reserve(job.Head.size() + job.Data.size() + job.Data.size() / 255 + 2 + job.Tail.size() + 1);
   job.Bytes.assign(job.Head.begin(), job.Head.end());
   PutSubBlocks(job.Bytes, job.Data);
   job.Bytes.insert(job.Bytes.end(), job.Tail.begin(), job.Tail.end());

@@ -22,7 +22,9 @@ struct GifFrameJob {
   std::vector<uint8_t> Tail;       // what follows the image data (frames that carry a long delay on)
   std::vector<uint8_t> Data;       // the segments joined
   std::vector<uint8_t> Bytes;      // the whole frame, once joined
-  // the frame pool's, under its lock: segments not encoded yet, and whether Bytes are whole
+  // the frame pool's, under its lock: the next segment to hand to an encoder, the segments not
+  // encoded yet, and whether Bytes are whole
+  size_t NextSegment = 0;
   size_t SegmentsLeft = 0;
   bool Joined = false;
 };

@@ -7,9 +7,17 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -252,6 +260,94 @@ TEST(GifFramePool, TheFileHasTheSameBytesWithOneThreadAsWithMany) {
   EXPECT_EQ(gif->ImageCount, 7) << "every frame, in the order handed over";
   EXPECT_EQ(gif->SavedImages[4].ImageDesc.Width, 1021);
   DGifCloseFile(gif, nullptr);
+}
+
+// The address space this process uses now.
+uint64_t AddressSpaceInUse() {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+int ThreadsOfThisProcess() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.is_directory();
+  return count;
+}
+
+// The body of RecordWithRoom.
+void RecordInChild(const std::string& path, uint64_t room, const std::string& one) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int sizes[][2] = {{1024, 768}, {1, 1}, {700, 500}, {640, 480}, {1021, 397}, {3, 2}, {1024, 768}};
+  std::vector<std::unique_ptr<GifFrameJob>> jobs;
+  int n = 0;
+  for (const auto& size : sizes) {
+    jobs.push_back(std::make_unique<GifFrameJob>());
+    const IndexedScreen canvas = Canvas(size[0], size[1], n++ % 2 ? 16 : 256);
+    if (n == 1) GifHeaderBytes(1024, 768, jobs.back()->Head);
+    GifFramePrepare(canvas, GifRect{0, 0, size[0], size[1]}, uint16_t(n), *jobs.back());
+  }
+  const rlimit limit{rlim_t(AddressSpaceInUse() + room), rlim_t(AddressSpaceInUse() + room)};
+  setrlimit(RLIMIT_AS, &limit);
+  GifFramePoolStart(file);   // a worker for each CPU but one, as far as the limit leaves room
+  const int threads = ThreadsOfThisProcess();
+  for (std::unique_ptr<GifFrameJob>& job : jobs) GifFramePoolSubmit(std::move(job));
+  GifFramePoolDrain();
+  const int error = GifFramePoolError();
+  GifFramePoolReset();
+  close(file);
+  if (error == ENOMEM) _exit(2);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string bytes;
+  for (int c; f && (c = std::fgetc(f)) != EOF;) bytes.push_back(char(c));
+  _exit(error == 0 && bytes == one ? 100 + threads : 1);
+}
+
+// In a child process: the frames of PoolFile made, then the address space limited to what is in
+// use and room more, then a pool started over them as the recorder starts it. Exits with 100 + the threads
+// the process then had when the file has one's bytes, 1 when it differs, 2 when the pool said
+// ENOMEM (or, without threads, let it out to its caller, as it does to the recorder).
+[[noreturn]] void RecordWithRoom(const std::string& path, uint64_t room, const std::string& one) {
+  try {
+    RecordInChild(path, room, one);
+  } catch (const std::bad_alloc&) {
+    _exit(2);
+  } catch (...) {
+  }
+  _exit(1);
+}
+
+TEST(GifFramePool, WithTooLittleMemoryForEveryWorkerFewerWriteTheSameBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address space limit";
+#endif
+  const int cpus = GifFramePoolCpus();
+  if (cpus < 3) GTEST_SKIP() << "fewer workers than one need three CPUs";
+  TempDir dir;
+  const std::string one = PoolFile(dir.Path() + "/one.gif", 1);
+  ASSERT_FALSE(one.empty());
+  // from room for the frames alone up to room for every worker
+  bool fewer = false;
+  int most = 0;
+  for (const int mib : {16, 64, 128, 160, 200, 256, 400, 2048}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB of room");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RecordWithRoom(dir.Path() + "/many.gif", uint64_t(mib) << 20, one);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the process ended by signal " << WTERMSIG(status);
+    const int code = WEXITSTATUS(status);
+    EXPECT_TRUE(code == 2 || code > 100) << "exit " << code << ": the file differs from the one of one thread";
+    const int threads = code > 100 ? code - 100 : 0;
+    fewer = fewer || (threads > 1 && threads < cpus + 1);
+    most = std::max(most, threads);
+  }
+  EXPECT_EQ(most, cpus + 1) << "with room, a worker for each CPU but one, the stage and the run's own thread";
+  EXPECT_TRUE(fewer) << "with little room, the same bytes from fewer workers";
 }
 
 }   // namespace

@@ -189,7 +189,7 @@ TEST(GifRecording, KeyScriptRunsGiveOneFramePerScreenTimedByTheVirtualClock) {
        "@wait:2000 Space @wait:1300 Space @wait:100 Break",
        320,
        240},
-      {"a screen that lasts less than two hundredths is merged into the next",
+      {"a screen the program waited at for 15 ms is a frame of its own",
        {},
        {"a.gif", "b.gif"},
        "@wait:2000 Space @wait:15 Space @wait:900 Break",
@@ -206,12 +206,7 @@ TEST(GifRecording, KeyScriptRunsGiveOneFramePerScreenTimedByTheVirtualClock) {
     EXPECT_EQ(gif.Width, c.Width);
     EXPECT_EQ(gif.Height, c.Height);
     EXPECT_TRUE(gif.LoopsForever);
-    std::vector<ScreenImage> screens = SnapshotScreens(run.Snapshots, gif.Width, gif.Height);
-    if (std::string(c.Keys).find("@wait:15 ") != std::string::npos) {
-      // the second picture was shown for 15 ms only: no frame of its own
-      ASSERT_GE(screens.size(), 3u);
-      screens.erase(screens.begin() + 1);
-    }
+    const std::vector<ScreenImage> screens = SnapshotScreens(run.Snapshots, gif.Width, gif.Height);
     ExpectFramesAreTheScreens(gif, screens);
     ExpectDelaysAddUpTo(gif, run.VirtualMs);
   }
@@ -248,6 +243,61 @@ TEST(GifRecording, TheSameRunGivesTheSameBytesOnAnyNumberOfCpusAndTouchesNothing
   std::map<std::string, std::string> after = FolderListing(out.Path());
   EXPECT_EQ(after.erase("run.gif"), 1u);
   EXPECT_EQ(after, before);
+}
+
+TEST(GifRecording, AFileThatGrewWithTheModesHasTheBytesOfOneMadeAtItsLastSizeFromTheStart) {
+  PictureFolder pictures;
+  struct Case {
+    const char* What;
+    std::vector<std::string> Args;
+    const char* Keys;
+  };
+  const Case cases[] = {
+      {"the picker's text screens, then the pictures picked",
+       {},
+       "@wait:800 Down @wait:600 Space @wait:900 Space @wait:700 Up @wait:500 Enter @wait:1200 Space @wait:1500 Space "
+       "Break"},
+      {"pictures named, the largest in the middle",
+       {"a.gif", "c.gif", "b.gif"},
+       "@wait:900 Space @wait:20 Space Space"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir out;
+    RecordRun(pictures.Dir.Path(), out.Path(), {}, c.Args, c.Keys);
+    const std::string grown = out.Read("run.gif");
+    std::filesystem::remove_all(out.Path() + "/shots");
+    ASSERT_EQ(ReadGif(out.Path() + "/run.gif").Width, 800) << "the file grew to the largest picture's mode";
+    RecordRun(pictures.Dir.Path(), out.Path(), {"--gif-size=800x600"}, c.Args, c.Keys);
+    EXPECT_TRUE(out.Read("run.gif") == grown);
+  }
+}
+
+TEST(GifRecording, AFileNamedThroughALinkGrowsInTheFileTheLinkLeadsTo) {
+  PictureFolder pictures;
+  TempDir out;
+  const std::vector<std::string> args = {"--headless", "--keys=@wait:500 Space @wait:500 Space", "a.gif", "b.gif",
+                                         "c.gif"};
+  auto record = [&](const std::string& gif, int status = 0) {
+    std::vector<std::string> all = args;
+    all.insert(all.begin() + 1, "--gif=" + gif);
+    std::string errors;
+    EXPECT_EQ(RunHostIn(pictures.Dir.Path(), all, errors), status);
+    if (status == 0) EXPECT_EQ(errors, "");
+  };
+  record(out.Path() + "/plain.gif");
+  const std::string plain = out.Read("plain.gif");
+  ASSERT_EQ(ReadGif(out.Path() + "/plain.gif").Width, 800) << "the file grew";
+  std::filesystem::create_symlink(out.Path() + "/target.gif", out.Path() + "/link.gif");
+  record(out.Path() + "/link.gif");
+  EXPECT_TRUE(std::filesystem::is_symlink(out.Path() + "/link.gif")) << "the link stays a link";
+  EXPECT_TRUE(out.Read("target.gif") == plain);
+  std::filesystem::create_hard_link(out.Path() + "/plain.gif", out.Path() + "/second name.gif");
+  std::filesystem::create_symlink(out.Path() + "/plain.gif", out.Path() + "/to plain.gif");
+  record(out.Path() + "/to plain.gif", 64);   // a GIF already, through a link: never replaced
+  EXPECT_TRUE(out.Read("second name.gif") == plain) << "both names still name the file written";
+  EXPECT_EQ(std::filesystem::hard_link_count(out.Path() + "/plain.gif"), 2u);
+  for (const auto& [name, sum] : out.Listing()) EXPECT_EQ(name.find(".gif."), std::string::npos) << name;
 }
 
 // The screen of one picture: the snapshot of a run that shows it alone and waits for a key.
@@ -291,6 +341,32 @@ TEST(GifRecording, ASlideShowGivesAFrameForEachPictureForItsDelay) {
     // the virtual clock
     EXPECT_GE(gif.DelaysCs[0], 300);
     EXPECT_LE(gif.DelaysCs[0], 310);
+  }
+}
+
+TEST(GifRecording, EveryScreenTheProgramWaitedAtIsAFrameOfAtLeastTwoHundredths) {
+  PictureFolder pictures;
+  const std::string& folder = pictures.Dir.Path();
+  const std::vector<ScreenImage> expected = {PictureScreen(folder, "a.gif", 800, 600),
+                                             PictureScreen(folder, "b.gif", 800, 600),
+                                             PictureScreen(folder, "c.gif", 800, 600)};
+  for (const char* keys : {"Space Space Space", "@wait:5 Space @wait:5 Space Space"}) {
+    SCOPED_TRACE(keys);
+    TempDir out;
+    const GifRun run = RecordRun(folder, out.Path(), {}, {"a.gif", "b.gif", "c.gif"}, keys);
+    EXPECT_EQ(run.Errors, "");
+    const DecodedGif gif = ReadGif(run.Gif);
+    ASSERT_EQ(gif.Error, D_GIF_SUCCEEDED) << GifErrorString(gif.Error);
+    ASSERT_EQ(gif.Width, 800);
+    // each picture, in order, among the frames (a cleared screen may come between them)
+    size_t next = 0;
+    for (size_t i = 0; i < gif.Frames.size() && next < expected.size(); ++i) {
+      if (!SameScreen(gif.Frames[i], expected[next])) continue;
+      EXPECT_GE(gif.DelaysCs[i], 2) << "picture " << next;
+      ++next;
+    }
+    EXPECT_EQ(next, expected.size()) << "pictures seen in the frames, of " << gif.Frames.size() << " frames";
+    for (int d : gif.DelaysCs) EXPECT_GE(d, 2);
   }
 }
 
