@@ -155,9 +155,20 @@ void DosSetVector(uint8_t number, FarAddress address) {
   RealInt21(&r);
 }
 
-void DosSetBreakHook(int16_t (*hook)()) { InstallBreakStub(hook); }
+namespace {
+struct BreakRecord {
+  int16_t (*Hook)() = nullptr;
+};
+BreakRecord Break;
+}   // namespace
+
+void DosSetBreakHook(int16_t (*hook)()) {
+  Break.Hook = hook;
+  InstallBreakStub(hook);
+}
 
 void DosTerminate(uint8_t code) {
+  RestoreBreakKey();
   RealRegs r;
   r.AX = uint16_t(0x4C00 | code);
   Dos(r);
@@ -165,9 +176,22 @@ void DosTerminate(uint8_t code) {
   }
 }
 
-// 0Bh checks for Ctrl-Break (and runs INT 23h); 07h itself does not, so the wait for a key is
-// made of status checks and the key is read once one is there.
+// A Ctrl-Break noted by the INT 1Bh stub: the keys typed before it and the empty key the BIOS
+// puts in the buffer for it are dropped (0C00h), and the hook runs as DOS runs INT 23h; when it
+// returns 0 the program ends with code 0.
+static void NoticeBreak() {
+  if (!TakeBreakFlag() || !Break.Hook) return;
+  RealRegs flush;
+  flush.AX = 0x0C00;
+  Dos(flush);
+  if (Break.Hook() == 0) DosTerminate(0);
+}
+
+// 0Bh checks for Ctrl-C (and runs INT 23h) on DOS; 07h itself does not, so the wait for a key is
+// made of status checks and the key is read once one is there. A Ctrl-Break is looked for at
+// both.
 bool DosKeyWaiting() {
+  NoticeBreak();
   RealRegs r;
   r.AX = 0x0B00;
   Dos(r);

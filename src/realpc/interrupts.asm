@@ -7,6 +7,9 @@ bits 16
 section .text
 
 global RealInt10, RealInt21, RealInt2F, RealInt67, RealFarCall, InstallBreakStub
+global RestoreBreakKey, TakeBreakFlag
+; The C++ name of [[noreturn]] void DosTerminate(uint8_t) (pc/dos.h).
+extern _Z12DosTerminateh
 global DataSegment
 
 ; Loads the registers from the record at ESI; DS last.
@@ -95,24 +98,59 @@ RealFarCall:
   STORE_REGS
   LEAVE_STUB
 
+; Also points INT 1Bh (the BIOS's Ctrl-Break) at a stub that only notes the key, for the DOS
+; calls to look at: not every DOS checks for the break at the calls the program makes.
 InstallBreakStub:
   push ebp
   mov ebp, esp
   push ebx
+  push es
   mov eax, [ebp+8]
   mov [cs:BreakHook], eax
   mov ax, [DataSegment]
   mov [cs:StubData], ax
+  mov ax, 0x351B
+  int 0x21
+  mov [cs:OldBreakKey], bx
+  mov [cs:OldBreakKey+2], es
   push ds
   mov ax, cs
   mov ds, ax
   mov dx, BreakStub
   mov ax, 0x2523
   int 0x21
+  mov dx, BreakKeyStub
+  mov ax, 0x251B
+  int 0x21
+  mov byte [cs:BreakKeyHooked], 1
   pop ds
+  pop es
   pop ebx
   pop ebp
   o32 ret
+
+; INT 1Bh back as it was; DOS restores INT 23h itself when the program ends.
+RestoreBreakKey:
+  cmp byte [cs:BreakKeyHooked], 0
+  je .done
+  push ds
+  lds dx, [cs:OldBreakKey]
+  mov ax, 0x251B
+  int 0x21
+  pop ds
+  mov byte [cs:BreakKeyHooked], 0
+.done:
+  o32 ret
+
+; 1 when Ctrl-Break was pressed since the last call, else 0.
+TakeBreakFlag:
+  xor eax, eax
+  xchg al, [cs:BreakKeyFlag]
+  o32 ret
+
+BreakKeyStub:
+  mov byte [cs:BreakKeyFlag], 1
+  iret
 
 ; INT 23h: DOS calls it on Ctrl-Break with the registers and the stack of the interrupted
 ; INT 21h call, which are the program's. The hook runs with the program's segments; when it
@@ -134,9 +172,12 @@ BreakStub:
   popad
   iret
 .end:
-  mov ax, 0x4C00
-  int 0x21
+  push dword 0
+  call dword _Z12DosTerminateh
 
+OldBreakKey: dd 0
+BreakKeyHooked: db 0
+BreakKeyFlag: db 0
 FarTarget: dd 0
 BreakHook: dd 0
 StubData: dw 0

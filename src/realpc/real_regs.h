@@ -20,8 +20,11 @@ void RealInt2F(RealRegs* regs);
 void RealInt67(RealRegs* regs);
 // A far call of segment:offset (the XMS driver's entry) with the registers of regs.
 void RealFarCall(uint32_t segmentOffset, RealRegs* regs);
-// Makes the INT 23h stub call hook, and points INT 23h at the stub.
+// Makes the INT 23h stub call hook, points INT 23h at it and INT 1Bh at a stub that notes a
+// Ctrl-Break; RestoreBreakKey puts INT 1Bh back, TakeBreakFlag gives 1 once after a Ctrl-Break.
 void InstallBreakStub(int16_t (*hook)());
+void RestoreBreakKey();
+uint32_t TakeBreakFlag();
 // The segment of the program's data, stack and heap (DS = ES = SS).
 extern uint16_t DataSegment;
 }
