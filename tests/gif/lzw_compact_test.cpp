@@ -27,7 +27,7 @@ int32_t ReadSource(uint8_t* buffer, uint16_t count) {
   const size_t end = std::min(Bytes.Data.size(), Bytes.FailAt);
   if (Bytes.At >= end && Bytes.At >= Bytes.FailAt) return -1;
   const size_t n = std::min<size_t>(count, end - Bytes.At);
-  std::memcpy(buffer, Bytes.Data.data() + Bytes.At, n);
+  if (n > 0) std::memcpy(buffer, Bytes.Data.data() + Bytes.At, n);
   Bytes.At += n;
   return static_cast<int32_t>(n);
 }
