@@ -2,12 +2,23 @@
 // prefix chain into a stack and popped into the row.
 #include "gif/lzw_compact.h"
 
+#include <cstring>
+
 #include "base/results.h"
 #include "gif/reader.h"
 
 CompactLzwRecord CompactLzw;
 
-void ResetCompactLzw() { CompactLzw = CompactLzwRecord{}; }
+// Cleared field by field: an assignment from a fresh record would put its 16 KB on the stack
+// first, more than the DOS build's stack holds.
+void ResetCompactLzw() {
+  CompactLzwRecord& s = CompactLzw;
+  std::memset(s.Prefix, 0, sizeof s.Prefix);
+  std::memset(s.Suffix, 0, sizeof s.Suffix);
+  std::memset(s.Stack, 0, sizeof s.Stack);
+  std::memset(s.Block, 0, sizeof s.Block);
+  s.BlockAt = s.BlockLeft = s.Ended = s.Bits = s.Current = 0;
+}
 
 namespace {
 
