@@ -283,7 +283,9 @@ TEST(GifRecording, AFileNamedThroughALinkGrowsInTheFileTheLinkLeadsTo) {
     all.insert(all.begin() + 1, "--gif=" + gif);
     std::string errors;
     EXPECT_EQ(RunHostIn(pictures.Dir.Path(), all, errors), status);
-    if (status == 0) EXPECT_EQ(errors, "");
+    if (status == 0) {
+      EXPECT_EQ(errors, "");
+    }
   };
   record(out.Path() + "/plain.gif");
   const std::string plain = out.Read("plain.gif");
