@@ -110,17 +110,6 @@ TEST(FileIdentity, CollectedNamesKeepTheirDirectoryWhenAnEarlierOneVanishes) {
   EXPECT_EQ(Without(before, {"start/B/0.gif"}), disk.Listing());
 }
 
-// Waits until a file written now gets other times than the files written before the call.
-void PassFileSystemTick(const TempDir& disk) {
-  struct stat first, later;
-  ASSERT_EQ(0, stat(disk.Write(".tick", "0").c_str(), &first));
-  do {
-    usleep(1000);
-    ASSERT_EQ(0, stat(disk.Write(".tick", "1").c_str(), &later));
-  } while (later.st_mtim.tv_sec == first.st_mtim.tv_sec && later.st_mtim.tv_nsec == first.st_mtim.tv_nsec);
-  std::remove((disk.Path() + "/.tick").c_str());
-}
-
 uint64_t InodeOf(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? uint64_t(info.st_ino) : 0;
@@ -148,7 +137,7 @@ TEST(FileIdentity, APictureChangedUnderItsNameAfterItWasSeenIsNotDeleted) {
       disk.Write("a.gif", Picture(1));
       const std::string path = disk.Path() + "/a.gif";
       const uint64_t inode = InodeOf(path);
-      PassFileSystemTick(disk);
+      disk.PassFileSystemTick();
       HarnessOptions options = RunIn(disk, "", "Ctrl-D y Esc Esc");
       if (!c.Picker) options.Args = {"a.gif"};
       const std::vector<uint8_t> saved = Picture(2);

@@ -511,18 +511,6 @@ TEST_F(DosFiles, DeleteOfAKnownFileRemovesThatFileOnly) {
   EXPECT_EQ(Trace[Trace.size() - 2], "delete A.GIF fail");
 }
 
-// Waits until the file system's clock has moved past the times a file made now would get, so a
-// file made after the wait cannot share its times with one made before it.
-void NextFileSystemTick(const TempDir& dir) {
-  struct stat first, later;
-  ASSERT_EQ(0, stat(dir.Write(".tick", "0").c_str(), &first));
-  do {
-    usleep(1000);
-    ASSERT_EQ(0, stat(dir.Write(".tick", "1").c_str(), &later));
-  } while (later.st_mtim.tv_sec == first.st_mtim.tv_sec && later.st_mtim.tv_nsec == first.st_mtim.tv_nsec);
-  unlink((dir.Path() + "/.tick").c_str());
-}
-
 void MakeAgain(TempDir& dir) { dir.SaveAgainUnderTheSameInode("a.gif", "new"); }
 
 // A file seen (opened, or looked at by its path) is that file only as it was seen: one made again
@@ -553,7 +541,7 @@ TEST_F(DosFiles, AFileSeenIsNotOneMadeAgainOrChangedUnderItsName) {
       // take a freed number first.
       for (int tries = 0; tries < 100; ++tries) {
         dir.Write("a.gif", "old");
-        NextFileSystemTick(dir);
+        dir.PassFileSystemTick();
         Start(dir.Path());
         if (opened) {
           uint16_t handle = 0;

@@ -60,6 +60,18 @@ bool TempDir::SaveAgainUnderTheSameInode(const std::string& relative, const std:
   return InodeOf(path) == old;
 }
 
+void TempDir::PassFileSystemTick() const {
+  const std::string tick = Write(".tick", "0");
+  struct stat first, later;
+  if (stat(tick.c_str(), &first) != 0) return;
+  do {
+    usleep(1000);
+    Write(".tick", "1");
+  } while (stat(tick.c_str(), &later) == 0 && later.st_mtim.tv_sec == first.st_mtim.tv_sec &&
+           later.st_mtim.tv_nsec == first.st_mtim.tv_nsec);
+  unlink(tick.c_str());
+}
+
 bool TempDir::Exists(const std::string& relative) const { return fs::exists(fs::path(path_) / relative); }
 
 std::string TempDir::Read(const std::string& relative) const {

@@ -26,6 +26,9 @@ class TempDir {
   // for a moment first. True when the new file got the old number (another process may take it
   // in between).
   bool SaveAgainUnderTheSameInode(const std::string& relative, const std::string& bytes) const;
+  // Waits until the file system's clock has moved past the times a file written now would get, so
+  // a file written after the call cannot share its times with one written before it.
+  void PassFileSystemTick() const;
 
  private:
   std::string path_;
