@@ -1,0 +1,166 @@
+"""Screens compared the way two PCs' screens can be equal.
+
+A graphics screen: every pixel's colour, where a colour's 8-bit components must be conversions
+of the same 6-bit DAC value (4d, 4d + d/16 or d * 255/63 rounded: PCs and their capture tools
+differ in which they use, and in nothing else).
+
+A text screen of 80 x 25 cells of 8 x 16 pixels: cell by cell, the character and its two
+colours. The two PCs draw characters with fonts of their own, so a cell is compared by drawing
+the expected character and colours in the font of the PC whose screen was taken (its glyphs as
+learned from a screen of every character) and comparing that with the cell's pixels."""
+
+import re
+
+from PIL import Image
+
+COLUMNS, ROWS, CELL_WIDTH, CELL_HEIGHT = 80, 25, 8, 16
+TEXT_SIZE = (COLUMNS * CELL_WIDTH, ROWS * CELL_HEIGHT)
+
+
+def six_bit(value):
+    """The 6-bit DAC value an 8-bit component converts, or None when no conversion gives it."""
+    d = value >> 2
+    if value in (d << 2, (d << 2) | (d >> 4), (d * 255 + 31) // 63):
+        return d
+    return None
+
+
+def eight_bit(d):
+    """A 6-bit value as the scaled conversion gives it."""
+    return (d * 255 + 31) // 63
+
+
+def palette6(image):
+    """The image's palette as 6-bit triples (a list of 256); None for a component that is no
+    conversion of a 6-bit value, so that no other colour equals it."""
+    flat = image.getpalette() or []
+    flat = flat + [0] * (768 - len(flat))
+    return [tuple(six_bit(v) for v in flat[i * 3:i * 3 + 3]) for i in range(256)]
+
+
+def colours6(image):
+    """The image as one 6-bit triple a pixel, row by row; an RGB image's components are looked
+    at directly."""
+    if image.mode == "P":
+        table = palette6(image)
+        return [table[i] for i in image.getdata()]
+    return [tuple(six_bit(v) for v in p[:3]) for p in image.convert("RGB").getdata()]
+
+
+def compare_graphics(expected, actual, limit=5):
+    """Differences between two screens, as lines; empty when every pixel's colour is equal."""
+    if expected.size != actual.size:
+        return ["size %dx%d, expected %dx%d" % (actual.size + expected.size)]
+    width = expected.size[0]
+    want, got = colours6(expected), colours6(actual)
+    wrong = [i for i in range(len(want)) if want[i] != got[i] or None in want[i]]
+    lines = ["pixel (%d, %d): %s, expected %s" % (i % width, i // width, got[i], want[i])
+             for i in wrong[:limit]]
+    if len(wrong) > limit:
+        lines.append("%d pixels differ in all" % len(wrong))
+    return lines
+
+
+class Cell:
+    """A text cell as it should look: the character and its foreground and background as 6-bit
+    triples (None where the character's glyph leaves that colour unseen)."""
+
+    def __init__(self, char, fg, bg):
+        self.char, self.fg, self.bg = char, fg, bg
+
+    def __repr__(self):
+        return "%02Xh %s on %s" % (self.char, self.fg, self.bg)
+
+
+def cell_pixels(colours, row, column):
+    """The 8 x 16 colours of one cell of a text screen given as colours6 gives them."""
+    top = row * CELL_HEIGHT * TEXT_SIZE[0] + column * CELL_WIDTH
+    return [colours[top + y * TEXT_SIZE[0]:top + y * TEXT_SIZE[0] + CELL_WIDTH]
+            for y in range(CELL_HEIGHT)]
+
+
+def glyph_mask(pixels, fg):
+    """A cell's glyph as 16 row bytes, bit 7 the leftmost pixel: where its colour is fg."""
+    return tuple(sum(0x80 >> x for x in range(CELL_WIDTH) if line[x] == fg) for line in pixels)
+
+
+def read_font(path):
+    """The 8 x 16 font of a C++ source that defines Font8x16 as 256 x 16 row bytes."""
+    text = open(path).read()
+    body = text[text.index("Font8x16[256 * 16] ="):]
+    body = body[:body.index("};")]
+    values = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]{2})", body)]
+    if len(values) != 256 * 16:
+        raise ValueError("%s: Font8x16 has %d bytes" % (path, len(values)))
+    return [tuple(values[i * 16:i * 16 + 16]) for i in range(256)]
+
+
+def learn_glyphs(screen, fg):
+    """The glyphs of a text screen whose first 256 cells hold characters 0 to 255 in colour fg
+    on another colour."""
+    colours = colours6(screen)
+    return [glyph_mask(cell_pixels(colours, code // COLUMNS, code % COLUMNS), fg)
+            for code in range(256)]
+
+
+def expected_cells(screen, rows, font):
+    """The cells of one of our own text snapshots: the characters of its text rows, the colours
+    of its picture drawn in the font it was drawn with."""
+    colours = colours6(screen)
+    cells = []
+    for row in range(ROWS):
+        line = rows[row] if row < len(rows) else b""
+        for column in range(COLUMNS):
+            char = line[column] if column < len(line) else 0x20
+            pixels = cell_pixels(colours, row, column)
+            glyph = font[char]
+            fg = bg = None
+            for y in range(CELL_HEIGHT):
+                for x in range(CELL_WIDTH):
+                    if glyph[y] & (0x80 >> x):
+                        fg = pixels[y][x]
+                    else:
+                        bg = pixels[y][x]
+            cells.append(Cell(char, fg, bg))
+    return cells
+
+
+def read_cell(pixels, glyphs):
+    """What a taken cell shows: the characters whose glyph it is (foreground either of its
+    colours) and the colours; for a cell of one colour, every blank and full glyph."""
+    found = sorted(set(c for line in pixels for c in line))
+    if len(found) > 2:
+        return "%d colours" % len(found)
+    names = []
+    for fg in found:
+        mask = glyph_mask(pixels, fg)
+        bg = next((c for c in found if c != fg), None)
+        names += ["%02Xh %s on %s" % (code, fg, bg) for code, g in enumerate(glyphs) if g == mask]
+    return " or ".join(names[:3]) or "no character of the font (%s)" % found
+
+
+def compare_text(cells, actual, glyphs, limit=5):
+    """Differences between expected cells and a taken text screen, as lines: each cell drawn in
+    the taken screen's glyphs must equal the taken cell pixel for pixel."""
+    if actual.size != TEXT_SIZE:
+        return ["size %dx%d, expected a text screen of %dx%d" % (actual.size + TEXT_SIZE)]
+    colours = colours6(actual)
+    lines, wrong = [], 0
+    for index, cell in enumerate(cells):
+        row, column = divmod(index, COLUMNS)
+        pixels = cell_pixels(colours, row, column)
+        glyph = glyphs[cell.char]
+        same = True
+        for y in range(CELL_HEIGHT):
+            for x in range(CELL_WIDTH):
+                want = cell.fg if glyph[y] & (0x80 >> x) else cell.bg
+                if want is None or None in want or pixels[y][x] != want:
+                    same = False
+        if not same:
+            wrong += 1
+            if len(lines) < limit:
+                lines.append("cell row %d column %d: %s, expected %r" %
+                             (row, column, read_cell(pixels, glyphs), cell))
+    if wrong > limit:
+        lines.append("%d cells differ in all" % wrong)
+    return lines
