@@ -4,7 +4,7 @@ A graphics screen: every pixel's colour, where a colour's 8-bit components must 
 of the same 6-bit DAC value (4d, 4d + d/16 or d * 255/63 rounded: PCs and their capture tools
 differ in which they use, and in nothing else).
 
-A text screen of 80 x 25 cells of 8 x 16 pixels: cell by cell, the character and its two
+A text screen of 80 x 25 cells of 8 (or 9) x 16 pixels: cell by cell, the character and its two
 colours. The two PCs draw characters with fonts of their own, so a cell is compared by drawing
 the expected character and colours in the font of the PC whose screen was taken (its glyphs as
 learned from a screen of every character) and comparing that with the cell's pixels."""
@@ -72,11 +72,12 @@ class Cell:
         return "%02Xh %s on %s" % (self.char, self.fg, self.bg)
 
 
-def cell_pixels(colours, row, column):
-    """The 8 x 16 colours of one cell of a text screen given as colours6 gives them."""
-    top = row * CELL_HEIGHT * TEXT_SIZE[0] + column * CELL_WIDTH
-    return [colours[top + y * TEXT_SIZE[0]:top + y * TEXT_SIZE[0] + CELL_WIDTH]
-            for y in range(CELL_HEIGHT)]
+def cell_pixels(colours, row, column, width=CELL_WIDTH):
+    """The colours of one cell, 16 rows of width, of a text screen given as colours6 gives them
+    (80 cells of width a row)."""
+    line = COLUMNS * width
+    top = row * CELL_HEIGHT * line + column * width
+    return [colours[top + y * line:top + y * line + width] for y in range(CELL_HEIGHT)]
 
 
 def glyph_mask(pixels, fg):
@@ -125,6 +126,18 @@ def expected_cells(screen, rows, font):
     return cells
 
 
+def drawn(glyph, char, width):
+    """Which pixels of a cell a glyph sets, row by row: 8 columns, and on a card that draws
+    cells 9 wide a ninth, which repeats the eighth for the line-drawing characters C0h-DFh."""
+    rows = []
+    for bits in glyph:
+        row = [bool(bits & (0x80 >> x)) for x in range(CELL_WIDTH)]
+        if width == 9:
+            row.append(row[7] if 0xC0 <= char <= 0xDF else False)
+        rows.append(row)
+    return rows
+
+
 def read_cell(pixels, glyphs):
     """What a taken cell shows: the characters whose glyph it is (foreground either of its
     colours) and the colours; for a cell of one colour, every blank and full glyph."""
@@ -141,26 +154,28 @@ def read_cell(pixels, glyphs):
 
 def compare_text(cells, actual, glyphs, limit=5):
     """Differences between expected cells and a taken text screen, as lines: each cell drawn in
-    the taken screen's glyphs must equal the taken cell pixel for pixel."""
-    if actual.size != TEXT_SIZE:
+    the taken screen's glyphs must equal the taken cell pixel for pixel. Cells 8 or 9 pixels
+    wide (a VGA's 720 x 400) are both read."""
+    width = actual.size[0] // COLUMNS
+    if actual.size[1] != TEXT_SIZE[1] or actual.size[0] != width * COLUMNS or width not in (8, 9):
         return ["size %dx%d, expected a text screen of %dx%d" % (actual.size + TEXT_SIZE)]
     colours = colours6(actual)
     lines, wrong = [], 0
     for index, cell in enumerate(cells):
         row, column = divmod(index, COLUMNS)
-        pixels = cell_pixels(colours, row, column)
-        glyph = glyphs[cell.char]
+        pixels = cell_pixels(colours, row, column, width)
         same = True
-        for y in range(CELL_HEIGHT):
-            for x in range(CELL_WIDTH):
-                want = cell.fg if glyph[y] & (0x80 >> x) else cell.bg
+        for y, line in enumerate(drawn(glyphs[cell.char], cell.char, width)):
+            for x, set_ in enumerate(line):
+                want = cell.fg if set_ else cell.bg
                 if want is None or None in want or pixels[y][x] != want:
                     same = False
         if not same:
             wrong += 1
             if len(lines) < limit:
                 lines.append("cell row %d column %d: %s, expected %r" %
-                             (row, column, read_cell(pixels, glyphs), cell))
+                             (row, column, read_cell([p[:CELL_WIDTH] for p in pixels], glyphs),
+                              cell))
     if wrong > limit:
         lines.append("%d cells differ in all" % wrong)
     return lines
