@@ -60,22 +60,36 @@ def exit_code_ladder(result):
 
 
 class Display:
-    """An Xvfb server of its own; its number is the first free one Xvfb finds."""
+    """An Xvfb server of its own, on the first free display number from one this process picks
+    (other programs on the machine may hold the low numbers)."""
 
     def __init__(self):
+        start = 200 + (os.getpid() * 7 + Display.made * 13) % 600
+        Display.made += 1
+        for number in range(start, start + 200):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                continue
+            if self._start(number):
+                self.name = ":%d" % number
+                return
+        raise RuntimeError("no free X display for Xvfb")
+
+    made = 0
+
+    def _start(self, number):
+        """True once Xvfb serves the number; False when it ends first (the number is taken)."""
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", ":%d" % number, "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
-        number = b""
         with os.fdopen(read, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
+            ready = pipe.readline()
+        if ready.strip() == str(number).encode():
+            return True
+        self.process.wait()
+        return False
 
     def close(self):
         self.process.terminate()

@@ -38,12 +38,35 @@ def palette6(image):
     return [tuple(six_bit(v) for v in flat[i * 3:i * 3 + 3]) for i in range(256)]
 
 
-def colours6(image):
-    """The image as one 6-bit triple a pixel, row by row; an RGB image's components are looked
-    at directly."""
+def five_bit(value):
+    """The 5-bit value an 8-bit component of a 16-bit (5-6-5) screen converts, or None."""
+    d = value >> 3
+    if value in ((d << 3) | (d >> 2), (d * 255 + 15) // 31):
+        return d
+    return None
+
+
+def is_565(image):
+    """True for an RGB screen whose red and blue went through 5 bits: dosbox's capture of a
+    screen it draws on a 16-bit surface (a VGA's 9-dot text). Such a screen holds only 5 bits of
+    the DAC's 6 in red and blue, so it is compared at that precision."""
+    if image.mode != "RGB":
+        return False
+    found = image.getcolors(1 << 16) or []
+    return all(five_bit(c[0]) is not None and five_bit(c[2]) is not None for _, c in found)
+
+
+def colours6(image, five=False):
+    """The image as one 6-bit triple a pixel, row by row; with five, red and blue as 5 bits."""
     if image.mode == "P":
         table = palette6(image)
+        if five:
+            table = [(r if r is None else r >> 1, g, b if b is None else b >> 1)
+                     for r, g, b in table]
         return [table[i] for i in image.getdata()]
+    if five:
+        return [(five_bit(p[0]), six_bit(p[1]), five_bit(p[2]))
+                for p in image.convert("RGB").getdata()]
     return [tuple(six_bit(v) for v in p[:3]) for p in image.convert("RGB").getdata()]
 
 
@@ -52,7 +75,8 @@ def compare_graphics(expected, actual, limit=5):
     if expected.size != actual.size:
         return ["size %dx%d, expected %dx%d" % (actual.size + expected.size)]
     width = expected.size[0]
-    want, got = colours6(expected), colours6(actual)
+    five = is_565(actual)
+    want, got = colours6(expected, five), colours6(actual, five)
     wrong = [i for i in range(len(want)) if want[i] != got[i] or None in want[i]]
     lines = ["pixel (%d, %d): %s, expected %s" % (i % width, i // width, got[i], want[i])
              for i in wrong[:limit]]
@@ -105,8 +129,9 @@ def learn_glyphs(screen, fg):
 
 
 def expected_cells(screen, rows, font):
-    """The cells of one of our own text snapshots: the characters of its text rows, the colours
-    of its picture drawn in the font it was drawn with."""
+    """The cells of one of our own text snapshots: the characters of its text rows, and for
+    each cell the colour most of its glyph's pixels have and the one most of the others have
+    (a cursor drawn over a cell's bottom lines does not change them)."""
     colours = colours6(screen)
     cells = []
     for row in range(ROWS):
@@ -114,14 +139,13 @@ def expected_cells(screen, rows, font):
         for column in range(COLUMNS):
             char = line[column] if column < len(line) else 0x20
             pixels = cell_pixels(colours, row, column)
-            glyph = font[char]
-            fg = bg = None
-            for y in range(CELL_HEIGHT):
+            on, off = {}, {}
+            for y, line_bits in enumerate(font[char]):
                 for x in range(CELL_WIDTH):
-                    if glyph[y] & (0x80 >> x):
-                        fg = pixels[y][x]
-                    else:
-                        bg = pixels[y][x]
+                    count = on if line_bits & (0x80 >> x) else off
+                    count[pixels[y][x]] = count.get(pixels[y][x], 0) + 1
+            fg = max(on, key=on.get) if on else None
+            bg = max(off, key=off.get) if off else None
             cells.append(Cell(char, fg, bg))
     return cells
 
@@ -141,7 +165,7 @@ def drawn(glyph, char, width):
 def read_cell(pixels, glyphs):
     """What a taken cell shows: the characters whose glyph it is (foreground either of its
     colours) and the colours; for a cell of one colour, every blank and full glyph."""
-    found = sorted(set(c for line in pixels for c in line))
+    found = sorted(set(c for line in pixels for c in line), key=str)
     if len(found) > 2:
         return "%d colours" % len(found)
     names = []
@@ -152,25 +176,37 @@ def read_cell(pixels, glyphs):
     return " or ".join(names[:3]) or "no character of the font (%s)" % found
 
 
+# The scan lines of a 16-line cell a cursor may cover: the underline cursor is lines 13 and 14
+# (or 14 and 15), a block cursor would be more, but the program only sets the underline.
+CURSOR_LINES = range(13, 16)
+
+
 def compare_text(cells, actual, glyphs, limit=5):
     """Differences between expected cells and a taken text screen, as lines: each cell drawn in
     the taken screen's glyphs must equal the taken cell pixel for pixel. Cells 8 or 9 pixels
-    wide (a VGA's 720 x 400) are both read."""
+    wide (a VGA's 720 x 400) are both read. The blinking cursor is seen in one capture and not
+    in the next, so one cell may differ in its cursor lines alone, in one colour."""
     width = actual.size[0] // COLUMNS
     if actual.size[1] != TEXT_SIZE[1] or actual.size[0] != width * COLUMNS or width not in (8, 9):
         return ["size %dx%d, expected a text screen of %dx%d" % (actual.size + TEXT_SIZE)]
-    colours = colours6(actual)
-    lines, wrong = [], 0
+    five = is_565(actual)
+    colours = colours6(actual, five)
+    lines, wrong, cursor = [], 0, None
     for index, cell in enumerate(cells):
         row, column = divmod(index, COLUMNS)
         pixels = cell_pixels(colours, row, column, width)
-        same = True
+        fg, bg = (reduced(cell.fg, five), reduced(cell.bg, five))
+        off = set()
         for y, line in enumerate(drawn(glyphs[cell.char], cell.char, width)):
             for x, set_ in enumerate(line):
-                want = cell.fg if set_ else cell.bg
+                want = fg if set_ else bg
                 if want is None or None in want or pixels[y][x] != want:
-                    same = False
-        if not same:
+                    off.add((y, pixels[y][x]))
+        if off and cursor is None and all(y in CURSOR_LINES for y, _ in off) and \
+                len(set(c for _, c in off)) == 1:
+            cursor = index
+            continue
+        if off:
             wrong += 1
             if len(lines) < limit:
                 lines.append("cell row %d column %d: %s, expected %r" %
@@ -179,3 +215,11 @@ def compare_text(cells, actual, glyphs, limit=5):
     if wrong > limit:
         lines.append("%d cells differ in all" % wrong)
     return lines
+
+
+def reduced(colour, five):
+    """A 6-bit colour at the precision of a 5-6-5 screen when five is true."""
+    if colour is None or not five:
+        return colour
+    return (colour[0] if colour[0] is None else colour[0] >> 1, colour[1],
+            colour[2] if colour[2] is None else colour[2] >> 1)

@@ -150,6 +150,38 @@ class TextTest(unittest.TestCase):
         differences = screens.compare_text(self.expected(cells), taken, THEIRS)
         self.assertEqual(len(differences), 1)
 
+    def test_one_cursor_is_allowed_where_the_other_screen_has_none(self):
+        cells = screen_cells()
+        expected = self.expected(cells)
+        # (cells given a cursor, cells the comparison reports)
+        for cursors, reported in (([400], 0), ([400, 1000], 1), ([1000], 0)):
+            with self.subTest(cursors=cursors):
+                taken = render(cells, THEIRS)
+                for index in cursors:
+                    row, column = divmod(index, screens.COLUMNS)
+                    for x in range(8):
+                        for y in (13, 14):
+                            taken.putpixel((column * 8 + x, row * 16 + y), 4)
+                self.assertEqual(len(screens.compare_text(expected, taken, THEIRS)), reported)
+        # A difference above the cursor's lines is no cursor.
+        taken = render(cells, THEIRS)
+        taken.putpixel((0, 16 * 12 + 5), 4)
+        self.assertEqual(len(screens.compare_text(expected, taken, THEIRS)), 1)
+
+    def test_a_16_bit_screen_is_compared_at_its_precision(self):
+        def as_565(image):
+            """The screen as a 16-bit surface keeps it: red and blue in 5 bits."""
+            red, green, blue = image.convert("RGB").split()
+            five = lambda v: ((v >> 3) << 3) | (v >> 5)  # noqa: E731
+            return Image.merge("RGB", [red.point(five), green, blue.point(five)])
+        cells = screen_cells()
+        self.assertEqual(screens.compare_text(self.expected(cells), as_565(render(cells, THEIRS)),
+                                              THEIRS), [])
+        wrong = list(cells)
+        wrong[400] = (ord("A"), 4, 2)
+        self.assertEqual(len(screens.compare_text(self.expected(cells),
+                                                  as_565(render(wrong, THEIRS)), THEIRS)), 1)
+
     def test_glyphs_are_learned_from_a_screen_of_every_character(self):
         taken = render(screen_cells(), THEIRS)
         self.assertEqual(screens.learn_glyphs(taken, COLOURS16[3]), THEIRS)

@@ -11,8 +11,9 @@
 ;      (INT 1Bh) and DOS's (INT 23h), reading keys through DOS (which checks for Ctrl-C and
 ;      Ctrl-Break) until one of them saw it; exits with 40h + 1 for the scan codes, + 2 for the
 ;      BIOS's hook, + 4 for DOS's
-;   L  writes the first line of D:\LINE.TXT into row 0 of the text screen as it is, cursor at the
-;      start of row 1 (the screen a DOS prompt leaves after a command was typed); exits with 0
+;   L  writes the first line of D:\LINE.TXT (up to 160 characters) from the top left of the text
+;      screen as it is, cursor at the start of the row after it (the screen a DOS prompt leaves
+;      after a command was typed); exits with 0
 ;   W  waits for a key without showing anything; exits with 0
 ; A key's code is its ASCII byte, or its scan code when the ASCII byte is 0.
 org 100h
@@ -237,7 +238,7 @@ show_line:
   jc .failed
   mov bx, ax
   mov ah, 0x3F
-  mov cx, 80
+  mov cx, 160
   mov dx, buffer
   int 0x21
   mov cx, ax
@@ -247,6 +248,7 @@ show_line:
   mov es, ax
   xor di, di
   mov si, buffer
+  xor dx, dx                    ; characters written
 .char:
   jcxz .cursor
   lodsb
@@ -256,12 +258,18 @@ show_line:
   je .cursor
   stosb
   inc di
+  inc dx
   dec cx
   jmp .char
 .cursor:
+  mov ax, dx
+  mov bl, 80
+  div bl
+  inc al
+  mov dh, al                    ; the row after the line's last
+  xor dl, dl
   mov ah, 0x02
   xor bh, bh
-  mov dx, 0x0100
   int 0x10
   xor al, al
   jmp quit
