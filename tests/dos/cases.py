@@ -25,11 +25,13 @@ class Case:
     memsize: int = 16              # dosbox's MB of memory: 15168 KB of it free for EMS and XMS
     ems_kb: int = 15168
     xms_kb: int = 15168
+    message_row: int = 1           # where standard error's text appears on the final screen
 
 
 # dosbox gives free expanded and extended memory from one pool of memsize - 1 MB, less what
-# DOS keeps; 2 MB leaves 832 KB.
-SMALL_MEMORY = dict(memsize=2, ems_kb=832, xms_kb=832)
+# DOS keeps: 1 MB leaves none. The emulated PC takes 0 as no driver at all, so it gets 16 KB,
+# as far below what a picture needs.
+NO_FREE_MEMORY = dict(memsize=1, ems_kb=16, xms_kb=16)
 
 CASES = [
     # Start-up exits the card and memory give.
@@ -37,10 +39,11 @@ CASES = [
     Case("exit-no-modes", "draw640.gif", ["draw640.gif"], machine="svga_et3000", card="et3000"),
     Case("exit-no-ems", "/m e draw640.gif", ["draw640.gif"], ems=False),
     Case("exit-no-xms", "draw640.gif", ["draw640.gif"], xms=False),
-    Case("exit-ems-too-small", "/m e draw1k.gif photo1k.gif", ["draw1k.gif", "photo1k.gif"],
-         keys="Esc", **SMALL_MEMORY),
-    Case("exit-xms-too-small", "draw1k.gif photo1k.gif", ["draw1k.gif", "photo1k.gif"],
-         keys="Esc", **SMALL_MEMORY),
+    # The EMS allocation's failure is an EMS driver error: its message comes after the screen
+    # is back, where the cursor was put, a row above where it was.
+    Case("exit-ems-too-small", "/m e draw1k.gif", ["draw1k.gif"], message_row=0,
+         **NO_FREE_MEMORY),
+    Case("exit-xms-too-small", "draw1k.gif", ["draw1k.gif"], **NO_FREE_MEMORY),
     Case("exit-no-files", "", []),
     # Pictures in each 256-colour SuperVGA size (1024 x 768 over several banks), back to the
     # file list with Esc and out with Esc.

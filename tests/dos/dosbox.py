@@ -1,5 +1,7 @@
 """Runs one DOS program in dosbox under its own Xvfb display: a -conf file whose [autoexec]
-mounts the case's folder as C: and the harness's folder as D:, a batch file that runs the
+mounts the host's root as C: (so that a folder has the same DOS path as on the emulated PC,
+whose C:\\ is the host's root too) and the harness's folder as D:, a batch file that changes to
+the case's folder, runs the
 program and writes its exit code to D:\\EL.TXT, keys typed into the window with xdotool and
 screens taken with dosbox's capture key (Ctrl+F5), which writes a PNG into the capture folder."""
 
@@ -47,6 +49,16 @@ def x_key(token):
     raise ValueError("no X key for key-script token %r" % token)
 
 
+def dos_path(path):
+    """The DOS path of a host folder when C:\\ is the host's root. The harness keeps to names
+    DOS shows as they are."""
+    parts = [p for p in os.path.abspath(path).split("/") if p]
+    for part in parts:
+        if not (0 < len(part) <= 8 and all(c.isalnum() or c in "_-" for c in part)):
+            raise ValueError("%s: %r is no plain DOS name" % (path, part))
+    return "C:\\" + "\\".join(p.upper() for p in parts)
+
+
 def exit_code_ladder(result):
     """Batch lines that write the program's exit code into the file named: DOS's command
     interpreter has no %ERRORLEVEL%, only IF ERRORLEVEL N (true for N or more)."""
@@ -81,7 +93,7 @@ class Display:
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", ":%d" % number, "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read, "rb") as pipe:
@@ -97,12 +109,13 @@ class Display:
 
 
 class DosRun:
-    """One dosbox process running `command` (a program on D: with its arguments) from C:.
+    """One dosbox process running `command` (a program on D: with its arguments) in the host
+    folder `folder` (its DOS path given as `dos_folder`).
 
-    drive_c: the folder mounted as C: (the case's pictures); work: a folder of the harness's own
-    for D: (the program, the batch, the exit code), the configuration and the captures."""
+    work: a folder of the harness's own for D: (the programs, the batch, the exit code), the
+    configuration and the captures."""
 
-    def __init__(self, display, work, drive_c, programs, command, machine=DEFAULT_MACHINE,
+    def __init__(self, display, work, dos_folder, programs, command, machine=DEFAULT_MACHINE,
                  ems=True, xms=True, memsize=16, cycles="max", line=None):
         self.display = display
         self.drive_d = os.path.join(work, "d")
@@ -119,7 +132,8 @@ class DosRun:
             with open(os.path.join(self.drive_d, "LINE.TXT"), "w") as out:
                 out.write(line + "\r\n")
             batch.append("D:\\DOSTEST.COM L")
-        batch += ["C:", command] + exit_code_ladder("D:\\EL.TXT") + ["D:\\DOSTEST.COM W", "exit"]
+        batch += ["C:", "cd " + dos_folder[2:], command]
+        batch += exit_code_ladder("D:\\EL.TXT") + ["D:\\DOSTEST.COM W", "exit"]
         with open(os.path.join(self.drive_d, "RUN.BAT"), "w") as out:
             out.write("\r\n".join(batch) + "\r\n")
         conf = os.path.join(work, "dosbox.conf")
@@ -134,7 +148,7 @@ class DosRun:
                 "[midi]", "mpu401=none", "mididevice=none",
                 "[dos]", "xms=%s" % ("true" if xms else "false"),
                 "ems=%s" % ("true" if ems else "false"), "umb=false",
-                "[autoexec]", "mount c \"%s\"" % drive_c, "mount d \"%s\"" % self.drive_d,
+                "[autoexec]", "mount c /", "mount d \"%s\"" % self.drive_d,
                 "D:\\RUN.BAT", ""]))
         env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER="dummy")
         self.log = open(os.path.join(work, "dosbox.log"), "w")

@@ -11,7 +11,8 @@ import dosbox
 import screens
 
 SCREEN_TIMEOUT = 30   # seconds for dosbox to show a screen the emulated PC showed
-EXIT_TIMEOUT = 60     # seconds for the program to end after its last key
+SETTLED = 5           # seconds a different screen stays unchanged before it counts as wrong
+EXIT_TIMEOUT = 30     # seconds for the program to end after its last key
 
 
 def make_pictures(folder, samples):
@@ -28,16 +29,6 @@ def make_pictures(folder, samples):
             palette += [(i * 4) & 255, (255 - i * 4) & 255, (i * 16) & 255]
         image.putpalette(palette)
         image.save(os.path.join(folder, name))
-
-
-def dos_path(path):
-    """The DOS path of a host folder on the emulated PC, whose C:\\ is the host's root. The
-    harness keeps to names DOS shows as they are."""
-    parts = [p for p in path.split("/") if p]
-    for part in parts:
-        if not (0 < len(part) <= 8 and all(c.isalnum() or c in "_-" for c in part)):
-            raise ValueError("%s: %r is no plain DOS name" % (path, part))
-    return "C:\\" + "\\".join(p.upper() for p in parts)
 
 
 def listing(folder):
@@ -73,7 +64,7 @@ class Reference:
         self.errors = done.stderr.decode("latin-1")
         self.snapshots = snapshots
         self.listing = listing(folder)
-        self.line = dos_path(folder) + ">viewer" + "".join(" " + a for a in case.args.split())
+        self.line = dosbox.dos_path(folder) + ">viewer" + "".join(" " + a for a in case.args.split())
 
     def screen(self, name):
         png = os.path.join(self.snapshots, name + ".png")
@@ -97,18 +88,19 @@ class Comparison:
     def __init__(self, font, glyphs, program):
         self.font, self.glyphs, self.program = font, glyphs, program
 
-    def differences(self, expected, rows, taken, message=""):
+    def differences(self, expected, rows, taken, message="", message_row=1):
         if rows is None:
             return screens.compare_graphics(expected, taken)
         cells = screens.expected_cells(expected, rows, self.font)
         if message:
-            type_message(cells, message)
+            type_message(cells, message, message_row)
         return screens.compare_text(cells, taken, self.glyphs)
 
 
 def type_message(cells, message, row=1):
     """Standard error's text as DOS writes it on the text screen: from the start of the row
-    after the command line, in the cells' attribute."""
+    given (the one after the command line, or the row the program put the cursor on when it
+    wrote the message after restoring the screen), in the cells' attribute."""
     column = 0
     for char in message.encode("latin-1"):
         if char == 10:
@@ -124,19 +116,23 @@ def type_message(cells, message, row=1):
 
 
 def wait_for_screen(run, compare, expected, rows, what):
-    """Takes dosbox's screen until it equals the expected one; fails with the last difference
-    after SCREEN_TIMEOUT."""
+    """Takes dosbox's screen until it equals the expected one; fails with the difference once
+    the screen stayed the same for SETTLED seconds, or after SCREEN_TIMEOUT."""
     deadline = time.monotonic() + SCREEN_TIMEOUT
+    last, since = None, time.monotonic()
     while True:
         taken = run.capture()
         differences = compare.differences(expected, rows, taken)
         if not differences:
             return None
-        if time.monotonic() > deadline:
-            path = os.path.join(run.captures, "..", what + ".png")
+        now = time.monotonic()
+        data = (taken.size, taken.tobytes(), bytes(taken.getpalette() or []))
+        if data != last:
+            last, since = data, now
+        if now > deadline or now - since > SETTLED:
+            path = os.path.join(os.path.dirname(run.captures), what + ".png")
             taken.save(path)
-            return "%s: %s (dosbox's screen in %s)" % (what, "; ".join(differences),
-                                                        os.path.normpath(path))
+            return "%s: %s (dosbox's screen in %s)" % (what, "; ".join(differences), path)
         time.sleep(0.1)
 
 
@@ -150,17 +146,23 @@ def wait_for_graphics(run):
     return False
 
 
+def copy_pictures(case, pictures, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name in case.pictures:
+        shutil.copy(os.path.join(pictures, name), folder)
+
+
 def run_case(case, exe, viewer, work, pictures, compare, display):
-    """Runs one case on both PCs; returns the list of what differs (empty: the case passes)."""
-    ours_folder = os.path.join(work, "ours")
-    dos_folder = os.path.join(work, "dos")
-    for folder in (ours_folder, dos_folder):
-        os.makedirs(folder)
-        for name in case.pictures:
-            shutil.copy(os.path.join(pictures, name), folder)
-    reference = Reference(case, viewer, ours_folder, os.path.join(work, "snapshots"))
+    """Runs one case on both PCs, one after the other in the same folder (so that its DOS path,
+    which the program shows, is the same); returns the list of what differs (empty: the case
+    passes)."""
+    folder = os.path.join(work, "pics")
+    copy_pictures(case, pictures, folder)
+    reference = Reference(case, viewer, folder, os.path.join(work, "snapshots"))
+    copy_pictures(case, pictures, folder)
     failures = []
-    run = dosbox.DosRun(display, os.path.join(work, "dosbox"), dos_folder,
+    run = dosbox.DosRun(display, os.path.join(work, "dosbox"), dosbox.dos_path(folder),
                         [exe, compare.program], "D:\\%s %s" % (os.path.basename(exe), case.args),
                         machine=case.machine, ems=case.ems, xms=case.xms,
                         memsize=case.memsize, line=reference.line)
@@ -194,14 +196,15 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
             expected, rows = reference.screen("final")
             if code is not None and expected is not None:
                 taken = run.capture()
-                differences = compare.differences(expected, rows, taken, reference.errors)
+                differences = compare.differences(expected, rows, taken, reference.errors,
+                                                  case.message_row)
                 if differences:
                     taken.save(os.path.join(work, "final-dosbox.png"))
                     failures.append("final screen: " + "; ".join(differences))
     finally:
         run.finish()
-    if listing(dos_folder) != reference.listing:
-        failures.append("folder %s, the emulated PC's %s" % (listing(dos_folder),
+    if listing(folder) != reference.listing:
+        failures.append("folder %s, the emulated PC's %s" % (listing(folder),
                                                              reference.listing))
     return failures
 

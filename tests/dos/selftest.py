@@ -65,7 +65,8 @@ def check(condition, what):
 def run_program(display, work, program, letter):
     drive_c = os.path.join(work, "c")
     os.makedirs(drive_c, exist_ok=True)
-    return dosbox.DosRun(display, work, drive_c, [program], "D:\\DOSTEST.COM " + letter)
+    return dosbox.DosRun(display, work, dosbox.dos_path(drive_c), [program],
+                         "D:\\DOSTEST.COM " + letter)
 
 
 def check_text(display, work, program):
