@@ -13,6 +13,7 @@ import screens
 SCREEN_TIMEOUT = 30   # seconds for dosbox to show a screen the emulated PC showed
 SETTLED = 5           # seconds a different screen stays unchanged before it counts as wrong
 EXIT_TIMEOUT = 30     # seconds for the program to end after its last key
+KEY_PAUSE = 0.3       # seconds between a screen found equal and the key typed
 
 
 def make_pictures(folder, samples):
@@ -82,19 +83,19 @@ class Reference:
 
 
 class Comparison:
-    """How the screens of a run are compared: our font, dosbox's glyphs, and the harness's
+    """How the screens of a run are compared: the fonts of each PC by height, and the harness's
     DOS helper program (selftest.asm) the batch file uses."""
 
-    def __init__(self, font, glyphs, program):
-        self.font, self.glyphs, self.program = font, glyphs, program
+    def __init__(self, ours, theirs, program):
+        self.ours, self.theirs, self.program = ours, theirs, program
 
     def differences(self, expected, rows, taken, message="", message_row=1):
         if rows is None:
-            return screens.compare_graphics(expected, taken)
-        cells = screens.expected_cells(expected, rows, self.font)
+            return screens.compare_graphics(expected, taken, fonts=(self.ours, self.theirs))
+        cells = screens.expected_cells(expected, rows, self.ours[16])
         if message:
             type_message(cells, message, message_row)
-        return screens.compare_text(cells, taken, self.glyphs)
+        return screens.compare_text(cells, taken, self.theirs[16])
 
 
 def type_message(cells, message, row=1):
@@ -181,6 +182,8 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
                 if problem:
                     failures.append(problem)
                     break
+                # The screen can be whole a moment before the program waits for the key.
+                time.sleep(KEY_PAUSE)
             elif kind == "poll" and not wait_for_graphics(run):
                 failures.append("dosbox never set a picture's mode for the key %s" % key)
                 break

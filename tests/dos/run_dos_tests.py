@@ -60,10 +60,10 @@ def run_self_test(work):
                    check=True)
     display = dosbox.Display()
     try:
-        glyphs = selftest.run_self_test(display, os.path.join(work, "self"), program)
+        fonts = selftest.run_self_test(display, os.path.join(work, "self"), program)
     finally:
         display.close()
-    return program, glyphs
+    return program, fonts
 
 
 def main():
@@ -78,13 +78,13 @@ def main():
     status = 0
     try:
         try:
-            program, glyphs = run_self_test(work)
+            program, theirs = run_self_test(work)
         except selftest.Failure as failure:
             print("dos tests: self-test FAILED: %s" % failure)
             return 1
-        print("dos tests: self-test passed (keys, captures, exit codes, Ctrl-Break, screens)")
+        print("dos tests: self-test passed (keys, captures, exit codes, Ctrl-Break, screens, fonts)")
         if options.dos:
-            status = run_all(options, work, program, glyphs)
+            status = run_all(options, work, program, theirs)
     finally:
         if options.keep or status:
             print("dos tests: work folder %s" % work)
@@ -94,9 +94,10 @@ def main():
     return status
 
 
-def run_all(options, work, program, glyphs):
-    font = screens.read_font(os.path.join(options.build, "generated", "console_fonts.cpp"))
-    compare = run_cases.Comparison(font, glyphs, program)
+def run_all(options, work, program, theirs):
+    source = os.path.join(options.build, "generated", "console_fonts.cpp")
+    fonts = {height: screens.read_font(source, height) for height in (8, 14, 16)}
+    compare = run_cases.Comparison(fonts, theirs, program)
     pictures = os.path.join(work, "pics")
     run_cases.make_pictures(pictures, os.path.join(options.build, "samples"))
     chosen = [c for c in cases.CASES if not options.case or c.name in options.case]

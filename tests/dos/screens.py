@@ -70,19 +70,74 @@ def colours6(image, five=False):
     return [tuple(six_bit(v) for v in p[:3]) for p in image.convert("RGB").getdata()]
 
 
-def compare_graphics(expected, actual, limit=5):
-    """Differences between two screens, as lines; empty when every pixel's colour is equal."""
+def compare_graphics(expected, actual, limit=5, fonts=None):
+    """Differences between two screens, as lines; empty when every pixel's colour is equal.
+
+    fonts: (ours, theirs), each a dict of glyph tables by cell height, the fonts each PC's video
+    BIOS gives for characters drawn in a graphics mode. A character cell (on a grid from the top
+    left, 8 pixels wide, as tall as one of the fonts) where the screens differ is then still
+    equal when both show the same character in the same two colours, each in its own PC's
+    font."""
     if expected.size != actual.size:
         return ["size %dx%d, expected %dx%d" % (actual.size + expected.size)]
     width = expected.size[0]
     five = is_565(actual)
     want, got = colours6(expected, five), colours6(actual, five)
     wrong = [i for i in range(len(want)) if want[i] != got[i] or None in want[i]]
+    if wrong and fonts:
+        wrong = font_cells_excused(wrong, want, got, expected.size, fonts)
     lines = ["pixel (%d, %d): %s, expected %s" % (i % width, i // width, got[i], want[i])
              for i in wrong[:limit]]
     if len(wrong) > limit:
         lines.append("%d pixels differ in all" % len(wrong))
     return lines
+
+
+def font_cells_excused(wrong, want, got, size, fonts):
+    """The differing pixels left once the cells that show one character in two fonts are
+    taken out, on the grid of the font height (of those both PCs have) that leaves fewest."""
+    best = wrong
+    for height in sorted(set(fonts[0]) & set(fonts[1])):
+        left = excused_at(wrong, want, got, size, height, fonts[0][height], fonts[1][height])
+        if len(left) < len(best):
+            best = left
+    return best
+
+
+def excused_at(wrong, want, got, size, height, ours, theirs):
+    width = size[0]
+    cells = {}
+    for i in wrong:
+        cells.setdefault(((i // width) // height, (i % width) // CELL_WIDTH), []).append(i)
+    left = []
+    for (row, column), pixels in sorted(cells.items()):
+        if (column + 1) * CELL_WIDTH > width or (row + 1) * height > size[1] or \
+                not same_character(want, got, width, row * height, column * CELL_WIDTH,
+                                   height, ours, theirs):
+            left += pixels
+    return sorted(left)
+
+
+def same_character(want, got, width, top, left, height, ours, theirs):
+    """True when the cell at (left, top) shows in want a character of font ours in two colours
+    and in got the same character in font theirs in the same colours."""
+    def cell(colours):
+        return [colours[(top + y) * width + left:(top + y) * width + left + CELL_WIDTH]
+                for y in range(height)]
+
+    mine, other = cell(want), cell(got)
+    found = set(c for line in mine for c in line)
+    if len(found) != 2 or None in [v for c in found for v in c]:
+        return False
+    for fg in found:
+        bg = next(c for c in found if c != fg)
+        mask = glyph_mask(mine, fg)
+        for code in [c for c in range(256) if ours[c] == mask]:
+            drawn_other = [[fg if theirs[code][y] & (0x80 >> x) else bg for x in range(CELL_WIDTH)]
+                           for y in range(height)]
+            if drawn_other == other:
+                return True
+    return False
 
 
 class Cell:
@@ -109,15 +164,16 @@ def glyph_mask(pixels, fg):
     return tuple(sum(0x80 >> x for x in range(CELL_WIDTH) if line[x] == fg) for line in pixels)
 
 
-def read_font(path):
-    """The 8 x 16 font of a C++ source that defines Font8x16 as 256 x 16 row bytes."""
+def read_font(path, height=16):
+    """The 8 x height font of a C++ source that defines Font8xHEIGHT as 256 x height row
+    bytes."""
     text = open(path).read()
-    body = text[text.index("Font8x16[256 * 16] ="):]
+    body = text[text.index("Font8x%d[256 * %d] =" % (height, height)):]
     body = body[:body.index("};")]
     values = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]{2})", body)]
-    if len(values) != 256 * 16:
-        raise ValueError("%s: Font8x16 has %d bytes" % (path, len(values)))
-    return [tuple(values[i * 16:i * 16 + 16]) for i in range(256)]
+    if len(values) != 256 * height:
+        raise ValueError("%s: Font8x%d has %d bytes" % (path, height, len(values)))
+    return [tuple(values[i * height:i * height + height]) for i in range(256)]
 
 
 def learn_glyphs(screen, fg):

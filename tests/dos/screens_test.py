@@ -115,6 +115,37 @@ class GraphicsTest(unittest.TestCase):
         self.assertEqual(differences, ["size 64x5, expected 64x4"])
 
 
+def with_character(char, font, fg, bg, at=(16, 32)):
+    """A ramp screen of 400 rows, where a video BIOS draws 8 x 16 characters, with one character
+    drawn at a cell."""
+    image = ramp(screens.eight_bit, 64, 400)
+    for y in range(16):
+        for x in range(8):
+            image.putpixel((at[0] + x, at[1] + y), fg if font[char][y] & (0x80 >> x) else bg)
+    return image
+
+
+class GraphicsTextTest(unittest.TestCase):
+    """Characters a video BIOS draws in a graphics mode, each PC in its own font."""
+
+    FONTS = ({16: OURS}, {16: THEIRS})
+
+    def test_the_same_character_in_each_font_is_equal(self):
+        expected = with_character(ord("A"), OURS, 3, 9)
+        taken = with_character(ord("A"), THEIRS, 3, 9)
+        self.assertTrue(screens.compare_graphics(expected, taken))
+        self.assertEqual(screens.compare_graphics(expected, taken, fonts=self.FONTS), [])
+
+    def test_another_character_colour_or_place_differs(self):
+        expected = with_character(ord("A"), OURS, 3, 9)
+        for taken in (with_character(ord("B"), THEIRS, 3, 9),
+                      with_character(ord("A"), THEIRS, 4, 9),
+                      with_character(ord("A"), THEIRS, 3, 10),
+                      with_character(ord("A"), THEIRS, 3, 9, at=(17, 32))):
+            with self.subTest():
+                self.assertTrue(screens.compare_graphics(expected, taken, fonts=self.FONTS))
+
+
 class TextTest(unittest.TestCase):
     def expected(self, cells):
         return screens.expected_cells(render(cells, OURS), text_rows(cells), OURS)

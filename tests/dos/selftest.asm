@@ -15,6 +15,8 @@
 ;      screen as it is, cursor at the start of the row after it (the screen a DOS prompt leaves
 ;      after a command was typed); exits with 0
 ;   W  waits for a key without showing anything; exits with 0
+;   F  writes the video BIOS's fonts into FONTS.BIN in the current directory: 8 x 16, 8 x 14,
+;      then 8 x 8 (its lower and upper halves), one byte a scan line; exits with 0
 ; A key's code is its ASCII byte, or its scan code when the ASCII byte is 0.
 org 100h
 
@@ -33,6 +35,8 @@ start:
   je show_line
   cmp al, 'W'
   je wait_key
+  cmp al, 'F'
+  je fonts
   mov al, 0xFF
   jmp quit
 
@@ -277,6 +281,49 @@ show_line:
   mov al, 0xFD
   jmp quit
 
+fonts:
+  mov ah, 0x3C
+  xor cx, cx
+  mov dx, fonts_name
+  int 0x21
+  jc .failed
+  mov [handle], ax
+  mov bx, 0x0600                ; 8 x 16
+  mov cx, 4096
+  call .write
+  mov bx, 0x0200                ; 8 x 14
+  mov cx, 3584
+  call .write
+  mov bx, 0x0300                ; 8 x 8, characters 0 to 127
+  mov cx, 1024
+  call .write
+  mov bx, 0x0400                ; 8 x 8, characters 128 to 255
+  mov cx, 1024
+  call .write
+  mov ah, 0x3E
+  mov bx, [handle]
+  int 0x21
+  xor al, al
+  jmp quit
+.failed:
+  mov al, 0xFC
+  jmp quit
+; Writes CX bytes of the font INT 10h AX=1130h gives for BH.
+.write:
+  push cx
+  mov ax, 0x1130
+  int 0x10
+  pop cx
+  push ds
+  push es
+  pop ds
+  mov dx, bp
+  mov ah, 0x40
+  mov bx, [cs:handle]
+  int 0x21
+  pop ds
+  ret
+
 wait_key:
   xor ah, ah
   int 0x16
@@ -315,6 +362,7 @@ quit:
   int 0x21
 
 keys_name db "KEYS.TXT", 0
+fonts_name db "FONTS.BIN", 0
 line_name db "D:\LINE.TXT", 0
 handle dw 0
 break_seen db 0

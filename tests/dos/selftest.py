@@ -1,7 +1,7 @@
 """The harness checked against its own DOS program (selftest.asm), whose screens, keys and exit
 codes are known: keys reach DOS, Ctrl+F5 takes the screen, the exit code comes back, the
 DAC-tolerant comparison finds the screen equal, and the text screen reads back cell by cell.
-Also learns dosbox's glyphs, which the text comparisons of the real cases need."""
+Also learns dosbox's fonts, which the comparisons of the real cases need."""
 
 import os
 
@@ -129,10 +129,31 @@ def check_break(display, work, program):
         run.finish()
 
 
+def read_fonts(display, work, program, glyphs):
+    """dosbox's video BIOS fonts by height, as the program reads them to draw characters in a
+    graphics mode; its 8 x 16 font must be the one its text mode shows."""
+    run = run_program(display, work, program, "F")
+    try:
+        run.capture()
+        check(run.exit_code(10) == 0, "fonts: the program did not write them")
+    finally:
+        run.finish()
+    data = open(os.path.join(work, "c", "FONTS.BIN"), "rb").read()
+    check(len(data) == 4096 + 3584 + 2048, "fonts: FONTS.BIN holds %d bytes" % len(data))
+    fonts = {}
+    for height, start in ((16, 0), (14, 4096), (8, 4096 + 3584)):
+        fonts[height] = [tuple(data[start + c * height:start + (c + 1) * height])
+                         for c in range(256)]
+    check(fonts[16] == glyphs, "fonts: the BIOS's 8 x 16 font is not the text screen's")
+    return fonts
+
+
 def run_self_test(display, work, program):
-    """Runs every check; raises Failure on the first that fails. Returns dosbox's glyphs."""
+    """Runs every check; raises Failure on the first that fails. Returns dosbox's fonts by
+    height."""
     glyphs = check_text(display, os.path.join(work, "text"), program)
+    fonts = read_fonts(display, os.path.join(work, "fonts"), program, glyphs)
     check_graphics(display, os.path.join(work, "graphics"), program)
     check_keys(display, os.path.join(work, "keys"), program)
     check_break(display, os.path.join(work, "break"), program)
-    return glyphs
+    return fonts
