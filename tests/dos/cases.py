@@ -36,7 +36,14 @@ NO_FREE_MEMORY = dict(memsize=1, ems_kb=16, xms_kb=16)
 CASES = [
     # Start-up exits the card and memory give.
     Case("exit-vga-only", "draw640.gif", ["draw640.gif"], machine="vgaonly", card="vga"),
+    # SuperVGA cards without the program's 640 x 480 x 256 mode: two families it knows, and
+    # one it does not know at all, which it must take for a plain VGA (the emulated PC has no
+    # such card; its plain VGA stands for it). No card of dosbox has that mode but lacks one
+    # the v option names, so that exit is not among the cases.
     Case("exit-no-modes", "draw640.gif", ["draw640.gif"], machine="svga_et3000", card="et3000"),
+    Case("exit-no-modes-paradise", "draw640.gif", ["draw640.gif"], machine="svga_paradise",
+         card="paradise"),
+    Case("exit-unknown-svga", "draw640.gif", ["draw640.gif"], machine="svga_s3", card="vga"),
     Case("exit-no-ems", "/m e draw640.gif", ["draw640.gif"], ems=False),
     Case("exit-no-xms", "draw640.gif", ["draw640.gif"], xms=False),
     # The EMS allocation's failure is an EMS driver error: its message comes after the screen
