@@ -1,4 +1,4 @@
-# Installing and the Debian package: both executables, the manual pages (compressed, viewer186's
+# Installing and the Debian package: both executables, the two DOS executables, the manual pages (compressed, viewer186's
 # a link to viewer's), the desktop entry and its icons, the copyright file and the changelog.
 # `cpack -G DEB` in the build folder makes the package; its Depends come from dpkg-shlibdeps.
 # scripts/package builds it with the distribution's hardening flags and checks it with lintian.
@@ -40,6 +40,21 @@ foreach(size 32 64)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME viewer.png)
 endforeach()
 install(FILES data/copyright ${PACKAGE_FILES}/changelog.gz DESTINATION ${DOC_DIR})
+
+# The DOS executables, made by scripts/build-dos with clang -m16 and nasm, for copying to a DOS PC
+# or a DOSBox drive.
+file(GLOB_RECURSE VIEWER_DOS_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/base/* ${CMAKE_SOURCE_DIR}/src/shell/* ${CMAKE_SOURCE_DIR}/src/control/*
+  ${CMAKE_SOURCE_DIR}/src/files/* ${CMAKE_SOURCE_DIR}/src/gif/* ${CMAKE_SOURCE_DIR}/src/store/*
+  ${CMAKE_SOURCE_DIR}/src/display/* ${CMAKE_SOURCE_DIR}/src/text/* ${CMAKE_SOURCE_DIR}/src/realpc/*
+  ${CMAKE_SOURCE_DIR}/src/clib/* ${CMAKE_SOURCE_DIR}/src/pc/*.h)
+set(VIEWER_DOS_FILES ${CMAKE_BINARY_DIR}/dos/VIEWER.EXE ${CMAKE_BINARY_DIR}/dos/VIEW186.EXE)
+add_custom_command(OUTPUT ${VIEWER_DOS_FILES}
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-dos ${CMAKE_BINARY_DIR}/dos >/dev/null
+  DEPENDS ${VIEWER_DOS_SOURCES} ${CMAKE_SOURCE_DIR}/scripts/build-dos ${CMAKE_SOURCE_DIR}/tools/dos/make_exe.py
+  COMMENT "Building the DOS executables")
+add_custom_target(viewer_dos ALL DEPENDS ${VIEWER_DOS_FILES})
+install(FILES ${VIEWER_DOS_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/viewer/dos)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/lzw.h"
+#include "gif/lzw_compact.h"
 #include "gif/plain_lzw.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
@@ -167,6 +168,34 @@ std::string CompareWithGiflib(const Bytes& b, size_t at, const Bytes& stream, in
   return clean ? difference : "";
 }
 
+// The compact form of the decoder on the same image data, from memory.
+struct MemoryData {
+  const Bytes* Data = nullptr;
+  size_t At = 0;
+};
+MemoryData Compact;
+
+int32_t ReadCompactData(uint8_t* buffer, uint16_t count) {
+  const size_t n = std::min<size_t>(count, Compact.Data->size() - Compact.At);
+  std::copy_n(Compact.Data->begin() + long(Compact.At), n, buffer);
+  Compact.At += n;
+  return int32_t(n);
+}
+
+std::string CompareCompact(const Bytes& data, size_t rowLength, int16_t result) {
+  const std::vector<Bytes> rows = std::move(Rows);
+  Rows.clear();
+  ResetCompactLzw();
+  Compact = MemoryData{&data, 0};
+  std::vector<uint8_t> row(RowBufferSize + RowBufferSlack);
+  const int16_t compact = CompactLzwDecode(ReadCompactData, RecordRow, int16_t(rowLength), row.data());
+  std::string difference;
+  if (compact != result) difference = "the compact decoder's result " + std::to_string(compact);
+  else if (Rows != rows) difference = "the compact decoder's rows differ";
+  Rows = rows;
+  return difference;
+}
+
 std::string Describe(const char* what, size_t ours, size_t theirs) {
   return std::string(what) + ": " + std::to_string(ours) + " rows handed over, " + std::to_string(theirs) +
          " by the plain decoder";
@@ -195,12 +224,15 @@ std::string CheckDecoderInput(const uint8_t* data, size_t size) {
   const size_t rowLength = size_t(bytes[6] | bytes[7] << 8);
   if (at == 0) return result == 0 && Rows.empty() ? "" : "rows or a result without image data";
 
-  const PlainRun plain = PlainLzwDecode(Bytes(bytes.begin() + long(at), bytes.end()), int(rowLength));
+  const Bytes imageData(bytes.begin() + long(at), bytes.end());
+  const PlainRun plain = PlainLzwDecode(imageData, int(rowLength));
   if (plain.Result != result)
     return "result " + std::to_string(result) + ", the plain decoder's " + std::to_string(plain.Result);
   if (plain.Rows.size() != Rows.size()) return Describe("row count", Rows.size(), plain.Rows.size());
   for (size_t y = 0; y < Rows.size(); ++y)
     if (plain.Rows[y] != Rows[y]) return "row " + std::to_string(y) + " differs from the plain decoder's";
+  const std::string compact = CompareCompact(imageData, rowLength, result);
+  if (!compact.empty()) return compact;
 
   if (at >= bytes.size()) return "";
   Bytes stream;

@@ -4,12 +4,14 @@
 
 #include "base/results.h"
 #include "base/settings.h"
+#include "base/undo_list.h"
 #include "control/key_codes.h"
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "control/picker.h"
 #include "files/file_list.h"
 #include "pc/clock.h"
+#include "pc/context.h"
 #include "pc/dos.h"
 #include "store/row_sink.h"
 
@@ -30,7 +32,12 @@ int32_t SliceFor(uint32_t startMs, uint32_t nowMs, int32_t delayMs) {
   return slice < 0 ? 0 : slice;
 }
 
-void ReturnToRestartPoint() { throw RestartLoop{}; }
+// The calls between here and the restart point are left without ending them: the restart runs
+// what their scopes would have put back (the screen's mode of a pre-load, an open file) first.
+void ReturnToRestartPoint() {
+  RunUndoSteps();
+  ResumeRestart();
+}
 
 // The millisecond wait takes 16 bits; a longer slice is waited in parts.
 static void WaitSlice(int32_t ms) {
@@ -148,11 +155,5 @@ static void ReadWhilePaused() {
 }
 
 void RunCommandLoop() {
-  for (;;) {
-    try {
-      RunFromRestart();
-    } catch (const RestartLoop&) {
-      // the unwinding has closed the file of an abandoned decode
-    }
-  }
+  for (;;) RunResumable(RunFromRestart);
 }

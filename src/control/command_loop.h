@@ -13,12 +13,10 @@ struct LoopStateRecord {
 };
 extern LoopStateRecord LoopState;
 
-// Unwinds to the restart point of the command loop.
-struct RestartLoop {};
-
 void ResetLoopState();
 // One of the ten waiting slices: what is left of the delay after the pre-load, a tenth of it.
 int32_t SliceFor(uint32_t startMs, uint32_t nowMs, int32_t delayMs);
 [[noreturn]] void RunCommandLoop();
 void Advance();
+// Back to the restart point of the command loop, with what the calls left behind put back.
 [[noreturn]] void ReturnToRestartPoint();

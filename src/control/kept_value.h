@@ -1,17 +1,26 @@
 // A value of a program-wide record that a command changes for the length of one call only.
 #pragma once
+#include "base/undo_list.h"
 
-// Puts the value back as it was when the scope is left, however it is left: by returning, or by
-// a restart of the command loop or the end of the program unwinding through it.
+// Puts the value back as it was when the scope began, however it is left: by returning, by the
+// end of the program unwinding through it, or by a restart of the command loop, which runs the
+// step this scope listed.
 template <typename T>
 class KeptValue {
  public:
-  explicit KeptValue(T& place) : place_(place), kept_(place) {}
-  ~KeptValue() { place_ = kept_; }
+  explicit KeptValue(T& place) : place_(place), kept_(place) { PushUndo(Restore, this); }
+  ~KeptValue() {
+    PopUndo();
+    Restore(this);
+  }
   KeptValue(const KeptValue&) = delete;
   KeptValue& operator=(const KeptValue&) = delete;
 
  private:
+  static void Restore(void* self) {
+    auto* kept = static_cast<KeptValue*>(self);
+    kept->place_ = kept->kept_;
+  }
   T& place_;
   T kept_;
 };

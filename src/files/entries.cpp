@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/results.h"
+#include "base/undo_list.h"
 #include "files/file_list.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
@@ -57,13 +58,13 @@ const char* EntryDirectory(const char* entry) {
 
 namespace {
 // How the reader names the files this entry opens, for as long as the open lasts, however it
-// ends (a restart by Esc leaves by an exception).
-struct NamingFor {
+// ends (a restart by Esc runs the step that puts the naming back).
+void ForgetNaming(void*) { GifReader.NameDirectory = GifReader.NameBase = nullptr; }
+struct NamingFor : UndoScope<ForgetNaming> {
   explicit NamingFor(const char* directory) {
     GifReader.NameDirectory = directory;
     GifReader.NameBase = FileList.StartDir;
   }
-  ~NamingFor() { GifReader.NameDirectory = GifReader.NameBase = nullptr; }
 };
 }   // namespace
 

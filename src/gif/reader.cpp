@@ -8,6 +8,7 @@
 
 #include "base/letter_case.h"
 #include "base/results.h"
+#include "base/undo_list.h"
 #include "display/image_info.h"
 #include "display/palette.h"
 #include "gif/lzw.h"
@@ -217,15 +218,11 @@ static int16_t ReadOpenFile(const char* name, const PictureTarget* target) {
 
 // Closes the file however ReadGif is left, also when a key check inside the decode ends the
 // program or restarts the command loop.
-namespace {
-struct FileCloser {
-  ~FileCloser() { CloseGifFile(); }
-};
-}   // namespace
+static void CloseFile(void*) { CloseGifFile(); }
 
 static int16_t ReadFile(const char* name, const PictureTarget* target) {
   if (OpenGifFile(name) != ResultOk) return ResultNotGif;
-  FileCloser closer;
+  UndoScope<CloseFile> closer;
   return ReadOpenFile(name, target);
 }
 

@@ -7,8 +7,14 @@
 #include "pc/dos.h"
 
 constexpr int RowBufferSize = 2048;
-constexpr int RowBufferSlack = 16;       // room for the decoder's chunked stores past the row
-constexpr int ReadChunkSize = 32768;     // the file is read from DOS in chunks of this size
+constexpr int RowBufferSlack = 16;   // room for the decoder's chunked stores past the row
+// The file is read from DOS in chunks of this size; the build whose data fit one 64 KB segment
+// reads smaller ones.
+#ifdef VIEWER_SMALL_DATA
+constexpr int ReadChunkSize = 4096;
+#else
+constexpr int ReadChunkSize = 32768;
+#endif
 constexpr int ReadStraightSize = 4096;   // a read of this many bytes or more skips an empty chunk
 constexpr int NameSize = 128;            // ImageInfo.Name, terminating zero included
 

@@ -6,6 +6,7 @@
 
 #include "base/results.h"
 #include "base/settings.h"
+#include "base/undo_list.h"
 #include "control/command_loop.h"
 #include "control/commands.h"
 #include "control/keys.h"
@@ -47,6 +48,7 @@ void ResetProgram() {
   ResetPreviewState();
   ResetDecodeOutcome();
   ResetPreloadState();
+  ResetUndoList();
   ResetDroppedState();
   InstallKeyChecks();
 }
