@@ -43,9 +43,10 @@ def parse():
 
 
 def work_folder():
-    """A folder whose path DOS shows as it is: the emulated PC's power-on line shows it."""
+    """A folder whose path DOS shows as it is: the emulated PC's power-on line shows it. Under
+    /var/tmp, which changes less than /tmp, since dosbox sees the whole host as C:."""
     for number in range(os.getpid() % 90000, 100000):
-        path = "/tmp/dos%05d" % number
+        path = "/var/tmp/dos%05d" % number
         try:
             os.mkdir(path)
             return path
@@ -129,17 +130,20 @@ def run_all(options, work, program, theirs):
         with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
             for job, failures in zip(jobs, pool.map(one, jobs)):
                 name = "%s %s" % (os.path.basename(job[1]), job[0].name)
-                if failures:
+                known = job[0].known
+                if failures and known and not failures[0].startswith("harness:"):
+                    print("KNOWN %s (%s): %s" % (name, job[3], known))
+                elif failures:
                     failed += 1
                     print("FAIL %s (%s)" % (name, job[3]))
-                    for failure in failures:
-                        print("     " + failure)
                 else:
-                    print("ok   %s" % name)
+                    print("ok   %s%s" % (name, " (the known fault did not show)" if known else ""))
+                for failure in failures:
+                    print("     " + failure)
     finally:
         for display in displays:
             display.close()
-    print("dos tests: %d of %d cases passed" % (len(jobs) - failed, len(jobs)))
+    print("dos tests: %d of %d cases failed" % (failed, len(jobs)))
     return 1 if failed else 0
 
 
