@@ -12,7 +12,7 @@ import screens
 
 SCREEN_TIMEOUT = 30   # seconds for dosbox to show a screen the emulated PC showed
 SETTLED = 5           # seconds a different screen stays unchanged before it counts as wrong
-EXIT_TIMEOUT = 30     # seconds for the program to end after its last key
+EXIT_TIMEOUT = 20     # seconds for the program to end after its last key
 KEY_PAUSE = 0.3       # seconds between a screen found equal and the key typed
 
 
