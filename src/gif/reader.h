@@ -11,7 +11,7 @@ constexpr int RowBufferSlack = 16;   // room for the decoder's chunked stores pa
 // The file is read from DOS in chunks of this size; the build whose data fit one 64 KB segment
 // reads smaller ones.
 #ifdef VIEWER_SMALL_DATA
-constexpr int ReadChunkSize = 4096;
+constexpr int ReadChunkSize = 1024;
 #else
 constexpr int ReadChunkSize = 32768;
 #endif

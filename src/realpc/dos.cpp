@@ -6,20 +6,17 @@
 
 #include "realpc/real_regs.h"
 
-// INT 21h with DS and ES at the program's data; the DOS error code when the carry comes back set.
-static int16_t Dos(RealRegs& r) {
+int16_t DosCall(RealRegs& r) {
   r.DS = r.ES = DataSegment;
   RealInt21(&r);
   return (r.Flags & CarryFlag) ? int16_t(r.AX) : DosOk;
 }
 
-static uint16_t Near(const void* pointer) { return uint16_t(reinterpret_cast<uintptr_t>(pointer)); }
-
 int16_t DosOpen(const char* path, uint16_t& handle) {
   RealRegs r;
   r.AX = 0x3D00;
-  r.DX = Near(path);
-  int16_t result = Dos(r);
+  r.DX = NearOffset(path);
+  int16_t result = DosCall(r);
   if (result == DosOk) handle = r.AX;
   return result;
 }
@@ -29,8 +26,8 @@ int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   r.AX = 0x3F00;
   r.BX = handle;
   r.CX = count;
-  r.DX = Near(buffer);
-  int16_t result = Dos(r);
+  r.DX = NearOffset(buffer);
+  int16_t result = DosCall(r);
   done = result == DosOk ? r.AX : 0;
   return result;
 }
@@ -40,15 +37,15 @@ int16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
   r.AX = 0x4000;
   r.BX = handle;
   r.CX = count;
-  r.DX = Near(buffer);
-  return Dos(r);
+  r.DX = NearOffset(buffer);
+  return DosCall(r);
 }
 
 int16_t DosClose(uint16_t handle) {
   RealRegs r;
   r.AX = 0x3E00;
   r.BX = handle;
-  return Dos(r);
+  return DosCall(r);
 }
 
 int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
@@ -57,7 +54,7 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   r.BX = handle;
   r.CX = uint16_t(uint32_t(offset) >> 16);
   r.DX = uint16_t(offset);
-  int16_t result = Dos(r);
+  int16_t result = DosCall(r);
   if (result == DosOk) position = uint32_t(r.DX) << 16 | r.AX;
   return result;
 }
@@ -65,8 +62,8 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
 int16_t DosDelete(const char* path) {
   RealRegs r;
   r.AX = 0x4100;
-  r.DX = Near(path);
-  return Dos(r);
+  r.DX = NearOffset(path);
+  return DosCall(r);
 }
 
 int16_t DosChangeDir(const char* path) {
@@ -75,24 +72,24 @@ int16_t DosChangeDir(const char* path) {
     RealRegs drive;
     drive.AX = 0x0E00;
     drive.DX = uint16_t((path[0] | 0x20) - 'a');
-    Dos(drive);
+    DosCall(drive);
   }
   RealRegs r;
   r.AX = 0x3B00;
-  r.DX = Near(path);
-  return Dos(r);
+  r.DX = NearOffset(path);
+  return DosCall(r);
 }
 
 int16_t DosCurrentDir(char* buffer, uint16_t size) {
   char directory[68] = {};
   RealRegs drive;
   drive.AX = 0x1900;
-  Dos(drive);
+  DosCall(drive);
   RealRegs r;
   r.AX = 0x4700;
   r.DX = 0;   // the current drive
-  r.SI = Near(directory);
-  int16_t result = Dos(r);
+  r.SI = NearOffset(directory);
+  int16_t result = DosCall(r);
   if (result != DosOk) return result;
   size_t length = std::strlen(directory);
   if (size_t(size) < length + 4) return DosBufferTooSmall;
@@ -106,7 +103,7 @@ int16_t DosCurrentDir(char* buffer, uint16_t size) {
 uint8_t DosSwitchChar() {
   RealRegs r;
   r.AX = 0x3700;
-  Dos(r);
+  DosCall(r);
   return uint8_t(r.DX);
 }
 
@@ -126,11 +123,11 @@ uint32_t DosCalendarSeconds() {
   for (;;) {
     RealRegs date, time, after;
     date.AX = 0x2A00;
-    Dos(date);
+    DosCall(date);
     time.AX = 0x2C00;
-    Dos(time);
+    DosCall(time);
     after.AX = 0x2A00;
-    Dos(after);
+    DosCall(after);
     if (after.DX != date.DX || after.CX != date.CX) continue;
     uint32_t days = DaysBefore(date.CX, uint8_t(date.DX >> 8)) + (date.DX & 0xFF) - 1;
     return ((days * 24 + (time.CX >> 8)) * 60 + (time.CX & 0xFF)) * 60 + (time.DX >> 8);
@@ -171,7 +168,7 @@ void DosTerminate(uint8_t code) {
   RestoreBreakKey();
   RealRegs r;
   r.AX = uint16_t(0x4C00 | code);
-  Dos(r);
+  DosCall(r);
   for (;;) {
   }
 }
@@ -183,7 +180,7 @@ static void NoticeBreak() {
   if (!TakeBreakFlag() || !Break.Hook) return;
   RealRegs flush;
   flush.AX = 0x0C00;
-  Dos(flush);
+  DosCall(flush);
   if (Break.Hook() == 0) DosTerminate(0);
 }
 
@@ -194,7 +191,7 @@ bool DosKeyWaiting() {
   NoticeBreak();
   RealRegs r;
   r.AX = 0x0B00;
-  Dos(r);
+  DosCall(r);
   return (r.AX & 0xFF) != 0;
 }
 
@@ -203,6 +200,6 @@ uint8_t DosReadKey() {
   }
   RealRegs r;
   r.AX = 0x0700;
-  Dos(r);
+  DosCall(r);
   return uint8_t(r.AX);
 }

@@ -39,17 +39,11 @@ static DosFileId IdFrom(uint32_t size, uint16_t date, uint16_t time) {
   return id;
 }
 
-static int16_t Call(RealRegs& r) {
-  r.DS = r.ES = DataSegment;
-  RealInt21(&r);
-  return (r.Flags & CarryFlag) ? int16_t(r.AX) : DosOk;
-}
-
 static void SetTransferArea(TransferArea& area) {
   RealRegs r;
   r.AX = 0x1A00;
-  r.DX = uint16_t(reinterpret_cast<uintptr_t>(&area));
-  Call(r);
+  r.DX = NearOffset(&area);
+  DosCall(r);
 }
 
 static void Describe(const TransferArea& area, DosFindData& found) {
@@ -67,8 +61,8 @@ int16_t DosFindFirst(const char* pattern, uint16_t attributes, DosFindData& foun
   RealRegs r;
   r.AX = 0x4E00;
   r.CX = attributes;
-  r.DX = uint16_t(reinterpret_cast<uintptr_t>(pattern));
-  int16_t result = Call(r);
+  r.DX = NearOffset(pattern);
+  int16_t result = DosCall(r);
   found.Search = -1;
   if (result != DosOk) return result;
   Searches.Serials[slot] = serial;
@@ -85,7 +79,7 @@ int16_t DosFindNext(DosFindData& found) {
   SetTransferArea(area);
   RealRegs r;
   r.AX = 0x4F00;
-  int16_t result = Call(r);
+  int16_t result = DosCall(r);
   if (result != DosOk) {
     Searches.Serials[found.Search] = 0;
     found.Search = -1;
@@ -100,7 +94,7 @@ int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
   RealRegs stamp;
   stamp.AX = 0x5700;
   stamp.BX = handle;
-  int16_t result = Call(stamp);
+  int16_t result = DosCall(stamp);
   if (result != DosOk) return result;
   uint32_t position = 0, size = 0, back = 0;
   if ((result = DosSeek(handle, 1, 0, position)) != DosOk) return result;

@@ -11,7 +11,9 @@ struct RealRegs {
 };
 
 constexpr uint16_t CarryFlag = 0x0001;
-constexpr uint16_t InterruptFlag = 0x0200;
+
+// The offset of program data in the data segment, as DOS and the drivers take it in DX or SI.
+inline uint16_t NearOffset(const void* pointer) { return uint16_t(reinterpret_cast<uintptr_t>(pointer)); }
 
 extern "C" {
 void RealInt10(RealRegs* regs);
@@ -28,3 +30,6 @@ uint32_t TakeBreakFlag();
 // The segment of the program's data, stack and heap (DS = ES = SS).
 extern uint16_t DataSegment;
 }
+
+// INT 21h with DS and ES at the program's data; the DOS error code when the carry comes back set.
+int16_t DosCall(RealRegs& regs);

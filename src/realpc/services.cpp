@@ -32,8 +32,6 @@ static void ToProgram(const RealRegs& r, Regs& regs) {
   regs.DirectionFlag = false;
 }
 
-static uint16_t Near(const void* pointer) { return uint16_t(reinterpret_cast<uintptr_t>(pointer)); }
-
 void Int10(Regs& regs) {
   RealRegs r = FromProgram(regs);
   RealInt10(&r);
@@ -44,7 +42,7 @@ void Int10(Regs& regs) {
 void Int10Block(Regs& regs, const uint8_t* block) {
   RealRegs r = FromProgram(regs);
   r.ES = DataSegment;
-  r.DX = Near(block);
+  r.DX = NearOffset(block);
   RealInt10(&r);
   ToProgram(r, regs);
 }
@@ -73,7 +71,7 @@ struct XmsMove {
 }   // namespace
 
 static uint32_t SideOffset(uint16_t handle, uint32_t offset, const uint8_t* buffer) {
-  return handle != 0 ? offset : uint32_t(DataSegment) << 16 | Near(buffer);
+  return handle != 0 ? offset : uint32_t(DataSegment) << 16 | NearOffset(buffer);
 }
 
 void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move) {
@@ -85,7 +83,7 @@ void XmsCall(FarAddress entry, Regs& regs, const XmsMoveRecord* move) {
     real.SourceOffset = SideOffset(move->SourceHandle, move->SourceOffset, move->Buffer);
     real.DestinationHandle = move->DestinationHandle;
     real.DestinationOffset = SideOffset(move->DestinationHandle, move->DestinationOffset, move->Buffer);
-    r.SI = Near(&real);
+    r.SI = NearOffset(&real);
   }
   RealFarCall(uint32_t(entry.Segment) << 16 | entry.Offset, &r);
   ToProgram(r, regs);

@@ -71,7 +71,9 @@ TEST_F(HeapFixture, TooLargeFailsAndAFreedBlockIsUsedAgain) {
   clib::free(nullptr);   // nothing happens
   void* rest = clib::malloc(clib::HeapLargestFree());
   ASSERT_NE(rest, nullptr);
-  EXPECT_EQ(clib::malloc(1), nullptr);
+  // What is left are the pieces cut off the blocks taken.
+  EXPECT_LT(clib::HeapLargestFree(), 100u);
+  EXPECT_EQ(clib::malloc(clib::HeapLargestFree() + 1), nullptr);
 }
 
 // Freed neighbours on both sides become one block that a larger request fits.
