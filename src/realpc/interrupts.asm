@@ -99,7 +99,9 @@ RealFarCall:
   LEAVE_STUB
 
 ; Also points INT 1Bh (the BIOS's Ctrl-Break) at a stub that only notes the key, for the DOS
-; calls to look at: not every DOS checks for the break at the calls the program makes.
+; calls to look at: not every DOS checks for the break at the calls the program makes. And it
+; watches the keyboard's scan codes (INT 9) for Ctrl-Break itself, since not every BIOS calls
+; INT 1Bh for it: some machines send the Pause sequence E1 1D 45 with Ctrl held.
 InstallBreakStub:
   push ebp
   mov ebp, esp
@@ -109,33 +111,46 @@ InstallBreakStub:
   mov [cs:BreakHook], eax
   mov ax, [DataSegment]
   mov [cs:StubData], ax
-  mov ax, 0x351B
-  int 0x21
-  mov [cs:OldBreakKey], bx
-  mov [cs:OldBreakKey+2], es
   push ds
   mov ax, cs
   mov ds, ax
   mov dx, BreakStub
   mov ax, 0x2523
   int 0x21
+  cmp byte [cs:BreakKeyHooked], 0   ; hooked already: the vectors kept then are the old ones
+  jne .hooked
+  mov ax, 0x351B
+  int 0x21
+  mov [cs:OldBreakKey], bx
+  mov [cs:OldBreakKey+2], es
+  mov ax, 0x3509
+  int 0x21
+  mov [cs:OldKeyboard], bx
+  mov [cs:OldKeyboard+2], es
   mov dx, BreakKeyStub
   mov ax, 0x251B
   int 0x21
+  mov dx, KeyboardStub
+  mov ax, 0x2509
+  int 0x21
   mov byte [cs:BreakKeyHooked], 1
+.hooked:
   pop ds
   pop es
   pop ebx
   pop ebp
   o32 ret
 
-; INT 1Bh back as it was; DOS restores INT 23h itself when the program ends.
+; INT 1Bh and INT 9 back as they were; DOS restores INT 23h itself when the program ends.
 RestoreBreakKey:
   cmp byte [cs:BreakKeyHooked], 0
   je .done
   push ds
   lds dx, [cs:OldBreakKey]
   mov ax, 0x251B
+  int 0x21
+  lds dx, [cs:OldKeyboard]
+  mov ax, 0x2509
   int 0x21
   pop ds
   mov byte [cs:BreakKeyHooked], 0
@@ -151,6 +166,54 @@ TakeBreakFlag:
 BreakKeyStub:
   mov byte [cs:BreakKeyFlag], 1
   iret
+
+; INT 9: notes Ctrl-Break from the scan codes, E0 46 (Break) or E1 1D 45 (Pause) with Ctrl held,
+; and hands every code on to the keyboard handler before it.
+KeyboardStub:
+  push ax
+  in al, 0x60
+  cmp al, 0xE1
+  je .pause
+  cmp al, 0xE0
+  je .extended
+  cmp byte [cs:ScanStage], 1
+  je .after_pause
+  cmp byte [cs:ScanStage], 2
+  je .after_pause_ctrl
+  cmp byte [cs:ScanStage], 3
+  je .after_extended
+  jmp .reset
+.after_pause:
+  cmp al, 0x1D
+  jne .reset
+  mov byte [cs:ScanStage], 2
+  jmp .chain
+.after_pause_ctrl:
+  cmp al, 0x45
+  jne .reset
+  jmp .if_ctrl
+.after_extended:
+  cmp al, 0x46
+  jne .reset
+.if_ctrl:
+  push ds
+  mov ax, 0x40
+  mov ds, ax
+  test byte [0x17], 4           ; the BIOS's keyboard flags: Ctrl held
+  pop ds
+  jz .reset
+  mov byte [cs:BreakKeyFlag], 1
+.reset:
+  mov byte [cs:ScanStage], 0
+  jmp .chain
+.pause:
+  mov byte [cs:ScanStage], 1
+  jmp .chain
+.extended:
+  mov byte [cs:ScanStage], 3
+.chain:
+  pop ax
+  jmp far [cs:OldKeyboard]
 
 ; INT 23h: DOS calls it on Ctrl-Break with the registers and the stack of the interrupted
 ; INT 21h call, which are the program's. The hook runs with the program's segments; when it
@@ -176,6 +239,8 @@ BreakStub:
   call dword _Z12DosTerminateh
 
 OldBreakKey: dd 0
+OldKeyboard: dd 0
+ScanStage: db 0                 ; 1 after E1, 2 after E1 1D, 3 after E0
 BreakKeyHooked: db 0
 BreakKeyFlag: db 0
 FarTarget: dd 0

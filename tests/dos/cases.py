@@ -36,7 +36,8 @@ class Case:
 # as far below what a picture needs.
 NO_FREE_MEMORY = dict(memsize=1, ems_kb=16, xms_kb=16)
 
-BREAK_UNSEEN = "Ctrl-Break does not end the program in dosbox"
+BREAK_UNSEEN = ("now and then, after Ctrl-Break ended the program, dosbox's batch ends before "
+                "the last screen is taken, or (during a decode) the text screen is not back")
 PREVIEW_LOST = "now and then P in the file list shows no picture: the screen stays the list"
 
 CASES = [
