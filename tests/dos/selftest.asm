@@ -14,7 +14,7 @@
 ;   L  writes the first line of D:\LINE.TXT (up to 160 characters) from the top left of the text
 ;      screen as it is, cursor at the start of the row after it (the screen a DOS prompt leaves
 ;      after a command was typed); exits with 0
-;   W  waits for a key without showing anything; exits with 0
+;   W  waits for Space without showing anything; exits with 0
 ;   F  writes the video BIOS's fonts into FONTS.BIN in the current directory: 8 x 16, 8 x 14,
 ;      then 8 x 8 (its lower and upper halves), one byte a scan line; exits with 0
 ; A key's code is its ASCII byte, or its scan code when the ASCII byte is 0.
@@ -327,6 +327,8 @@ fonts:
 wait_key:
   xor ah, ah
   int 0x16
+  cmp al, ' '                   ; only Space: a key the run left behind (a Ctrl-Break's) ends nothing
+  jne wait_key
   xor al, al
   jmp quit
 
