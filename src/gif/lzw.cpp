@@ -55,12 +55,12 @@ struct DecodeCall {
   int32_t Old;
 };
 
-// How a step of the careful path leaves the code loop. A sink's stop travels beside these as its
-// own negative value.
+// How a step of the careful path leaves the code loop.
 enum CodeStep : int16_t {
-  CodesGoOn = ResultOk,   // the next code follows (also what a sink that goes on returns)
-  CodesEnded = 1,         // the end code came
-  CodesRanOut = 2,        // a read failed or a prefix chain was too long: the decode gives ResultOk
+  CodesStopped = -1,   // the sink stopped the decode
+  CodesGoOn = 0,       // the next code follows
+  CodesEnded = 1,      // the end code came
+  CodesRanOut = 2,     // a read failed or a prefix chain was too long: the decode gives GifResult::Ok
 };
 
 }   // namespace
@@ -181,13 +181,13 @@ static int16_t NextCode(LzwStateRecord& s, ByteSource source) {
   return static_cast<int16_t>(word & ((1u << s.CodeSize) - 1));
 }
 
-// Hands the full row to the sink and starts the next; the sink's negative value, else ResultOk.
+// Hands the full row to the sink and starts the next; CodesStopped when the sink stops, else
+// CodesGoOn.
 static inline int16_t RowFull(DecodeCall& d) {
-  const int16_t r = d.Sink(d.Row, d.Length);
-  if (r < 0) return r;
+  if (d.Sink(d.Row, d.Length) != RowResult::Taken) return CodesStopped;
   d.At = d.Row;
   d.Missing = d.Length;
-  return ResultOk;
+  return CodesGoOn;
 }
 
 // Writes the string of code (length bytes) back to front so that it starts at start; the stores
@@ -207,7 +207,7 @@ static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t 
   if (rest) Store64(at - 8, s.LastPixels[s.ChunkPrefix[code] & LzwChunkCode]);
 }
 
-// Copies pixels into the row, handing over each row that fills; the sink's stop, else ResultOk.
+// Copies pixels into the row, handing over each row that fills; CodesStopped, else CodesGoOn.
 static int16_t PutPixels(DecodeCall& d, const uint8_t* pixels, uint32_t count) {
   while (count > 0) {
     const uint32_t n = count < static_cast<uint32_t>(d.Missing) ? count : static_cast<uint32_t>(d.Missing);
@@ -221,7 +221,7 @@ static int16_t PutPixels(DecodeCall& d, const uint8_t* pixels, uint32_t count) {
       if (r < 0) return r;
     }
   }
-  return ResultOk;
+  return CodesGoOn;
 }
 
 static inline void GrowWidth(LzwStateRecord& s) {
@@ -233,7 +233,7 @@ static inline void GrowWidth(LzwStateRecord& s) {
 
 // One code of a damaged table, the plain way: walk the prefix chain into PixelStack (at most
 // 4096 pixels: a chain through stale entries may be longer or never reach a root), add the
-// entry, then pop the pixels out. CodesRanOut when the chain is too long, the sink's stop, else
+// entry, then pop the pixels out. CodesRanOut when the chain is too long, CodesStopped, else
 // CodesGoOn.
 static int16_t PlainCode(LzwStateRecord& s, DecodeCall& d, int32_t c, int32_t& first) {
   int32_t code = c;
@@ -262,7 +262,7 @@ static int16_t PlainCode(LzwStateRecord& s, DecodeCall& d, int32_t c, int32_t& f
 
 // A clear code (or the start of the data) and the codes after it: the table and width start
 // again, clear codes in a row act as one, and the first other code is one pixel (0 when it is
-// not below NextFree). A CodeStep, or the sink's stop.
+// not below NextFree). A CodeStep.
 static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
   s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
   s.NextFree = s.FirstFree;
@@ -309,11 +309,11 @@ static int16_t CodeBeyondRow(LzwStateRecord& s, DecodeCall& d, uint32_t c, uint3
 
 // The decode's result once a step ends the code loop: at the end code a partly filled row goes
 // to the sink with the pixels it holds, and the sink's value is the result; data that ran out
-// give ResultOk and drop such a row; a sink's stop comes back unchanged.
-static int16_t DecodeResult(DecodeCall& d, int16_t step) {
-  if (step < 0) return step;
-  if (step != CodesEnded || d.Missing == d.Length) return ResultOk;
-  return d.Sink(d.Row, static_cast<int16_t>(d.Length - d.Missing));
+// give GifResult::Ok and drop such a row; a sink's stop comes back as GifResult::Stop.
+static GifResult DecodeResult(DecodeCall& d, int16_t step) {
+  if (step == CodesStopped) return GifResult::Stop;
+  if (step != CodesEnded || d.Missing == d.Length) return GifResult::Ok;
+  return DecodeAnswer(d.Sink(d.Row, int16_t(d.Length - d.Missing)));
 }
 
 // The code loop's state while it runs on locals.
@@ -480,7 +480,7 @@ static inline void TakeCode(LzwStateRecord& s, LoopLocals& v, Index c, uint32_t 
 // results. Runs of codes go through RunCodes; the code that ends a run is taken here, on the
 // locals while it is in the table with a string that ends inside the row, else on the record.
 template <uint32_t Min>
-static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
+static GifResult DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
   constexpr uint32_t clear = 1u << Min;
   constexpr uint32_t end = clear + 1;
   // The data begin as after a clear code, whether or not they start with one: the first code is
@@ -493,7 +493,7 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
     if (run != 0) RunAtWidth<Min + 1>(s, v, run);
     if (static_cast<int32_t>(v.BitPosition) > v.FastLimit) [[unlikely]] {
       SaveLocals(v, s, d);
-      if (!BitsAvailable(s, d.Source, v.CodeSize)) return ResultOk;
+      if (!BitsAvailable(s, d.Source, v.CodeSize)) return GifResult::Ok;
       v = LoadLocals(s, d);
     }
     const Index c = Index(Load64(s.Gathered + (v.BitPosition >> 3)) >> (v.BitPosition & 7)) & v.Mask;
@@ -521,17 +521,17 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
   }
 }
 
-using CodeLoop = int16_t (*)(LzwStateRecord&, DecodeCall&);
+using CodeLoop = GifResult (*)(LzwStateRecord&, DecodeCall&);
 static constexpr CodeLoop CodeLoops[10] = {nullptr,        nullptr,        DecodeCodes<2>, DecodeCodes<3>,
                                            DecodeCodes<4>, DecodeCodes<5>, DecodeCodes<6>, DecodeCodes<7>,
                                            DecodeCodes<8>, DecodeCodes<9>};
 
-int16_t LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
+GifResult LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
   uint8_t size = 0;
-  if (source(&size, 1) < 1) return ResultStop;
-  if (size < 2 || size > 9) return ResultBadCodeSize;
+  if (source(&size, 1) < 1) return GifResult::Stop;
+  if (size < 2 || size > 9) return GifResult::BadCodeSize;
   // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
-  if (rowLength < 1 || rowLength > RowBufferSize) return ResultOk;
+  if (rowLength < 1 || rowLength > RowBufferSize) return GifResult::Ok;
   StartLzwPicture(size);
   DecodeCall d{source, row, row, rowLength, rowLength, sink, 0};
   return CodeLoops[size](LzwState, d);
