@@ -29,7 +29,7 @@ static bool ReadFromDos(uint8_t* buffer, uint16_t count, uint16_t& done) {
   GifReaderRecord& r = GifReader;
   done = 0;
   if (r.Handle < 0 || r.ReadError || r.AtEnd) return false;
-  if (DosRead(static_cast<uint16_t>(r.Handle), buffer, count, done) != DosOk) {
+  if (DosRead(uint16_t(r.Handle), buffer, count, done) != DosOk) {
     r.ReadError = 1;
     return false;
   }
@@ -67,13 +67,13 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
   int32_t done = 0;
   while (done < count) {
     if (r.ChunkAt == r.ChunkEnd && count - done >= ReadStraightSize) {
-      if (!ReadStraight(buffer + done, static_cast<uint16_t>(count - done), done)) break;
+      if (!ReadStraight(buffer + done, uint16_t(count - done), done)) break;
       continue;
     }
     if (r.ChunkAt == r.ChunkEnd && !FillChunk()) break;
     const int32_t n = count - done < r.ChunkEnd - r.ChunkAt ? count - done : r.ChunkEnd - r.ChunkAt;
-    std::memcpy(buffer + done, r.Chunk + r.ChunkAt, static_cast<size_t>(n));
-    r.ChunkAt = static_cast<uint16_t>(r.ChunkAt + n);
+    std::memcpy(buffer + done, r.Chunk + r.ChunkAt, size_t(n));
+    r.ChunkAt = uint16_t(r.ChunkAt + n);
     done += n;
   }
   return done == 0 && r.ReadError ? -1 : done;
@@ -87,7 +87,7 @@ static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buff
 static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   const int16_t colours = count < 256 ? count : 256;
   uint8_t rgb[3 * 256];
-  const int32_t got = ReadBytes(rgb, static_cast<uint16_t>(3 * colours));
+  const int32_t got = ReadBytes(rgb, uint16_t(3 * colours));
   const int32_t whole = got < 0 ? 0 : got / 3;
   for (int32_t i = 0; i < whole; ++i) {
     planes[0][i] = rgb[3 * i];
@@ -111,7 +111,7 @@ static GifResult SkipSubBlocks() {
     const int16_t length = ReadByte();
     if (length < 0) return GifResult::NotGif;
     if (length == 0) return GifResult::Ok;
-    if (!ReadExactly(skipped, static_cast<uint16_t>(length))) return GifResult::NotGif;
+    if (!ReadExactly(skipped, uint16_t(length))) return GifResult::NotGif;
   }
 }
 
@@ -138,7 +138,7 @@ static void NoteOpened(const char* name, uint16_t handle) {
     const size_t directory = CopyText(file.Path, FilePathSize - 1, GifReader.NameDirectory);
     file.Path[directory] = '\\';
     CopyText(file.Path + directory + 1, FilePathSize - directory - 1, name);
-    for (char* p = file.Path + directory; *p; ++p) *p = static_cast<char>(UpperCase(static_cast<uint8_t>(*p)));
+    for (char* p = file.Path + directory; *p; ++p) *p = char(UpperCase(uint8_t(*p)));
     CopyText(file.Base, FileBaseSize, GifReader.NameBase);
   } else {
     CopyText(file.Path, FilePathSize, name);
@@ -169,7 +169,7 @@ static GifResult OpenGifFile(const char* name) {
 // Closes the reader's file, if one is open.
 static void CloseGifFile() {
   GifReaderRecord& r = GifReader;
-  if (r.Handle >= 0) DosClose(static_cast<uint16_t>(r.Handle));
+  if (r.Handle >= 0) DosClose(uint16_t(r.Handle));
   r.Handle = -1;
   r.ChunkAt = r.ChunkEnd = 0;
 }
@@ -181,10 +181,10 @@ static int32_t FileLength() {
   GifReaderRecord& r = GifReader;
   FillChunk();
   if (r.AtEnd || r.ReadError) return r.ChunkEnd;
-  const uint16_t handle = static_cast<uint16_t>(r.Handle);
+  const uint16_t handle = uint16_t(r.Handle);
   uint32_t end = 0, back = 0;
   if (DosSeek(handle, 2, 0, end) != DosOk || DosSeek(handle, 0, r.ChunkEnd, back) != DosOk) return -1;
-  return static_cast<int32_t>(end);
+  return int32_t(end);
 }
 
 // Header and logical screen descriptor into CurrentInfo (the old one kept in SavedInfo) and the
@@ -197,14 +197,14 @@ static GifResult ReadScreen(const char* name, int32_t size) {
   uint8_t screen[7];
   if (!ReadExactly(screen, 7)) return GifResult::NotGif;
   // A row must fit RowBuffer, and a row of no pixels is no picture.
-  const uint16_t width = static_cast<uint16_t>(screen[0] | screen[1] << 8);
+  const uint16_t width = uint16_t(screen[0] | screen[1] << 8);
   if (width == 0 || width > RowBufferSize) return GifResult::NotGif;
   SavedInfo = CurrentInfo;
   std::strcpy(CurrentInfo.Name, name);
   CurrentInfo.FileSize = size;
   CurrentInfo.ScreenWidth = width;
-  CurrentInfo.ScreenHeight = static_cast<uint16_t>(screen[2] | screen[3] << 8);
-  CurrentInfo.ColourCount = static_cast<int16_t>(2 << (screen[4] & 7));
+  CurrentInfo.ScreenHeight = uint16_t(screen[2] | screen[3] << 8);
+  CurrentInfo.ColourCount = int16_t(2 << (screen[4] & 7));
   CurrentInfo.Background = screen[5];
   if (!(screen[4] & 0x80)) return GifResult::Ok;   // the planes, and their sum, stay the file's before
   if (ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette) != GifResult::Ok) return GifResult::NotGif;
@@ -250,7 +250,7 @@ static GifResult ReadOpenFile(const char* name, const PictureTarget* target) {
   PreparePalette(PaletteStart::File);
   if (target == nullptr) return GifResult::Ok;
   target->Begin();
-  return LzwDecode(ReadBytes, target->Rows, static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
+  return LzwDecode(ReadBytes, target->Rows, int16_t(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
 }
 
 // Closes the file however ReadGif is left, also when a key check inside the decode ends the
