@@ -22,7 +22,7 @@ void ResetPreloadState() { PreloadState = PreloadStateRecord{}; }
 int16_t StepIndex(int16_t direction) {
   if (FileList.Reverse) direction = int16_t(-direction);
   int16_t& current = FileList.Current;
-  if (direction > 0) current = FileList.PlayCount > 0 ? int16_t((current + 1) % FileList.PlayCount) : 0;
+  if (direction > 0) current = FileList.PlayCount > 0 ? int16_t((current + 1) % FileList.PlayCount) : int16_t(0);
   else if (direction < 0) current = current == 0 ? int16_t(FileList.PlayCount - 1) : int16_t(current - 1);
   return current;
 }
