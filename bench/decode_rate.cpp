@@ -18,7 +18,7 @@
 constexpr int Rounds = 5;
 constexpr double RoundSeconds = 0.4;   // each round decodes the picture for at least this long
 
-static int16_t DropRow(uint8_t*, int16_t) { return 0; }
+static RowResult DropRow(uint8_t*, int16_t) { return RowResult::Taken; }
 
 static double Seconds() {
   using namespace std::chrono;
@@ -31,7 +31,7 @@ static double Round(const char* name, double pixels) {
   int decodes = 0;
   double now = start;
   do {
-    if (ShowGif(name, DropRow) != 0) return 0;
+    if (ShowGif(name, DropRow) != GifResult::Ok) return 0;
     ++decodes;
     now = Seconds();
   } while (now - start < RoundSeconds);

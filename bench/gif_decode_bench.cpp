@@ -34,12 +34,12 @@ const Sample Samples[] = {
     {"bframe.gif", "small frame 48x32, 16 colours", 48 * 32}, {"b1x1.gif", "1x1, 2 colours", 1},
 };
 
-int16_t DropRow(uint8_t*, int16_t) { return 0; }
+RowResult DropRow(uint8_t*, int16_t) { return RowResult::Taken; }
 
 std::vector<uint8_t> OurRows;
-int16_t KeepRow(uint8_t* row, int16_t count) {
+RowResult KeepRow(uint8_t* row, int16_t count) {
   OurRows.insert(OurRows.end(), row, row + count);
-  return 0;
+  return RowResult::Taken;
 }
 
 std::vector<uint8_t> FileBytes(const Sample& s) {
@@ -51,7 +51,7 @@ std::vector<uint8_t> FileBytes(const Sample& s) {
 // order from both); checked once before each run of ours is timed.
 bool SameRowsAsGiflib(const Sample& s) {
   OurRows.clear();
-  const bool decoded = ShowGif(s.File, KeepRow) == 0;
+  const bool decoded = ShowGif(s.File, KeepRow) == GifResult::Ok;
   const std::vector<uint8_t> bytes = FileBytes(s);
   GiflibMemory memory{&bytes};
   int error = 0;
@@ -67,7 +67,7 @@ void OursRun(benchmark::State& state, const Sample& s) {
   LineStore.StoreActive = 1;
   if (!SameRowsAsGiflib(s)) state.SkipWithError("the rows differ from giflib's");
   for (auto _ : state) {
-    if (ShowGif(s.File, DropRow) != 0) state.SkipWithError("decode failed");
+    if (ShowGif(s.File, DropRow) != GifResult::Ok) state.SkipWithError("decode failed");
   }
   state.counters["MP/s"] =
       benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);

@@ -25,12 +25,12 @@ constexpr const char* PictureFile = "bplasma.gif";
 constexpr uint16_t PictureHeight = 768;
 constexpr double Megapixels = 1024.0 * 768.0 / 1e6;
 
-int16_t DropRow(uint8_t*, int16_t) { return 0; }
+RowResult DropRow(uint8_t*, int16_t) { return RowResult::Taken; }
 
 // The store of the chosen kind, sized for the largest mode as the start-up sizes it.
 bool SetUpStore(uint16_t kind) {
   ModeEntry largest;
-  if (FindMode(ModeTable.LargestMode, largest) != 0) return false;
+  if (FindMode(ModeTable.LargestMode, largest) != LookupResult::Found) return false;
   Settings.StoreKind = kind;
   if (kind == StoreEms) {
     if (!EmsPresent()) return false;
@@ -60,7 +60,7 @@ bool SetUpRun(benchmark::State& state, uint16_t kind) {
     ChipsetState.Code = ComputeChipsetCode();
     FillModeTable(ChipsetState.Code);
     if (!SetUpStore(kind)) return state.SkipWithError("store not set up"), false;
-    if (ShowGif(PictureFile, StoreRow) != 0) return state.SkipWithError("first show failed"), false;
+    if (ShowGif(PictureFile, StoreRow) != GifResult::Ok) return state.SkipWithError("first show failed"), false;
   } catch (const PcExit&) {
     return state.SkipWithError("the program ended"), false;
   }
@@ -70,7 +70,8 @@ bool SetUpRun(benchmark::State& state, uint16_t kind) {
 
 // One decode of the picture with the sink in place; false after naming a failed or short one.
 bool Decode(benchmark::State& state, bool intoStore) {
-  if (ShowGif(PictureFile, intoStore ? StoreRow : DropRow) != 0) return state.SkipWithError("decode failed"), false;
+  if (ShowGif(PictureFile, intoStore ? StoreRow : DropRow) != GifResult::Ok)
+    return state.SkipWithError("decode failed"), false;
   if (intoStore && LineStore.NextRow != PictureHeight) return state.SkipWithError("rows not stored"), false;
   return true;
 }

@@ -26,9 +26,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 std::vector<Bytes> Rows;
 
-int16_t RecordRow(uint8_t* row, int16_t count) {
+RowResult RecordRow(uint8_t* row, int16_t count) {
   Rows.emplace_back(row, row + count);
-  return 0;
+  return RowResult::Taken;
 }
 
 // Where the first image's data begin (its code-size byte), found by walking the blocks as the
@@ -188,7 +188,7 @@ std::string CompareCompact(const Bytes& data, size_t rowLength, int16_t result) 
   ResetCompactLzw();
   Compact = MemoryData{&data, 0};
   std::vector<uint8_t> row(RowBufferSize + RowBufferSlack);
-  const int16_t compact = CompactLzwDecode(ReadCompactData, RecordRow, int16_t(rowLength), row.data());
+  const int16_t compact = int16_t(CompactLzwDecode(ReadCompactData, RecordRow, int16_t(rowLength), row.data()));
   std::string difference;
   if (compact != result) difference = "the compact decoder's result " + std::to_string(compact);
   else if (Rows != rows) difference = "the compact decoder's rows differ";
@@ -217,7 +217,7 @@ std::string CheckDecoderInput(const uint8_t* data, size_t size) {
   ResetProgram();
   LineStore.StoreActive = 1;   // no mode is set, the rows go to the sink
   Rows.clear();
-  const int16_t result = ShowGif("PIC.GIF", RecordRow);
+  const int16_t result = int16_t(ShowGif("PIC.GIF", RecordRow));
   if (DosQuery().OpenFiles != 0) return "the reader left its file open";
   if (result == 1) return "";
   const size_t at = DataOffset(bytes);

@@ -1,24 +1,33 @@
-// The program's signed result codes: one set for each kind of result, so that a value means one
-// thing wherever it is tested.
+// The program's signed result codes: one type for each kind of result, so that a value of one
+// kind cannot be returned, passed or compared where another is expected, and a result nobody
+// looks at does not compile.
 #pragma once
 #include <cstdint>
 
-// Reading and decoding a GIF file (ReadGif, OpenEntry, LzwDecode).
-constexpr int16_t ResultOk = 0;
-constexpr int16_t ResultNotGif = 1;          // a file that is not a readable GIF
-constexpr int16_t ResultStop = -1;           // the decode: the row sink stopped it, or no code-size byte
-constexpr int16_t ResultBadCodeSize = -20;   // LZW minimum code size outside 2 to 9
+// Reading and decoding a GIF file (ReadGif, DecodeGif, ShowGif, OpenEntry, LzwDecode).
+enum class [[nodiscard]] GifResult : int16_t{
+    Ok = 0,
+    NotGif = 1,          // a file that is not a readable GIF
+    Stop = -1,           // the row sink stopped the decode (a key check said stop), or no code-size byte
+    BadCodeSize = -20,   // LZW minimum code size outside 2 to 9
+};
 
 // A key check during a decode (KeyCheckToScreen, KeyCheckToStore) and a command run from one
 // (Delete): the decode goes on, or stops.
-constexpr int16_t KeyGoOn = 0;
-constexpr int16_t KeyStop = -1;
+enum class [[nodiscard]] KeyResult : int16_t{GoOn = 0, Stop = -1};
 
 // A row sink's answer to the decoder (StoreRow): the row is taken, or the decode stops; the
-// decoder hands a stop back as its own ResultStop.
-constexpr int16_t RowTaken = 0;
-constexpr int16_t RowStop = -1;
+// decoder hands a stop back as its own GifResult::Stop.
+enum class [[nodiscard]] RowResult : int16_t{Taken = 0, Stop = -1};
 
-// A look-up by number or index (FindMode, StepMode, RemoveEntry).
-constexpr int16_t LookupFound = 0;
-constexpr int16_t LookupNoEntry = -1;
+// A look-up by number or index (FindMode, RemoveEntry).
+enum class [[nodiscard]] LookupResult : int16_t{Found = 0, NoEntry = -1};
+
+// A key check's answer as the row sink gives it to the decoder.
+constexpr RowResult RowAnswer(KeyResult key) { return key == KeyResult::GoOn ? RowResult::Taken : RowResult::Stop; }
+// A row sink's answer as the decoder gives it back: a stop stays a stop.
+constexpr GifResult DecodeAnswer(RowResult row) { return row == RowResult::Taken ? GifResult::Ok : GifResult::Stop; }
+
+// Drops a result the caller has no use for, where a reader sees that it is dropped.
+template <typename Result>
+constexpr void Unused(Result) {}

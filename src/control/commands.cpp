@@ -74,10 +74,10 @@ static bool ShownPictureDropped() {
 // Delete acts on the picture on the screen, whichever entry of the play list it came from. The
 // play list is not touched; a list of one stops a decode in progress, except when the picture
 // on the screen is one Drop took out of the list (a decode in progress is then another file's).
-int16_t Delete() {
-  if (FileList.PlayCount == 0) return KeyStop;
+KeyResult Delete() {
+  if (FileList.PlayCount == 0) return KeyResult::Stop;
   AskAndDeleteShown();
-  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? KeyStop : KeyGoOn;
+  return FileList.PlayCount <= 1 && !ShownPictureDropped() ? KeyResult::Stop : KeyResult::GoOn;
 }
 
 bool DeleteWithPrompt(const char* path, const DosFileId& id) {
@@ -94,7 +94,7 @@ void Drop() {
   int16_t shown = StepIndex(-1);
   int16_t preloaded = StepIndex(1);
   DroppedState.Picture = LineStore.ScreenPicture;
-  RemoveEntry(FileList.PlayNames, shown, &FileList.PlayCount);
+  Unused(RemoveEntry(FileList.PlayNames, shown, &FileList.PlayCount));   // shown is in the list
   if (preloaded > shown) --preloaded;
   if (preloaded >= FileList.PlayCount) preloaded = 0;
   FileList.Current = preloaded;
@@ -140,9 +140,8 @@ static void DecodeScreenFile() {
   PreloadState.ScreenVideo = VideoState;
   KeptValue<VideoStateRecord> screen(VideoState);
   CurrentInfo = LineStore.ScreenInfo;
-  DecodeOutcome.Stopped = 0;
   DosChangeDir(file.Base);
-  DecodeOutcome.StoreComplete = file.Known && ShowGif(file.Path, StoreRow) == ResultOk;
+  DecodeOutcome.StoreComplete = file.Known && ShowGif(file.Path, StoreRow) == GifResult::Ok;
 }
 
 // Puts the picture on the screen into the store: captured when it is all on the screen,

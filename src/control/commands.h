@@ -1,6 +1,7 @@
 // The key commands that act on the play list and on the picture on the screen.
 #pragma once
 #include <cstdint>
+#include "base/results.h"
 #include "pc/dos.h"
 
 // The picture last dropped from the play list, while the screen may still show it: the number of
@@ -13,7 +14,7 @@ void ResetDroppedState();
 
 // Ctrl-D: asks about the file of the picture on the screen and deletes it on y; -1 when a decode
 // in progress must stop (a play list of one, or none), else 0.
-int16_t Delete();
+[[nodiscard]] KeyResult Delete();
 // Asks " Delete PATH? " (the path cut to the prompt's length in the question only) and on y
 // deletes the file, if path still leads to the file id names; true when it was deleted.
 bool DeleteWithPrompt(const char* path, const DosFileId& id);

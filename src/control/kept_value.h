@@ -6,9 +6,8 @@
 // end of the program unwinding through it, or by a restart of the command loop, which runs the
 // step this scope listed.
 template <typename T>
-class KeptValue {
- public:
-  explicit KeptValue(T& place) : place_(place), kept_(place) { PushUndo(Restore, this); }
+struct KeptValue {
+  explicit KeptValue(T& place) : Place(place), Kept(place) { PushUndo(Restore, this); }
   ~KeptValue() {
     PopUndo();
     Restore(this);
@@ -16,11 +15,10 @@ class KeptValue {
   KeptValue(const KeptValue&) = delete;
   KeptValue& operator=(const KeptValue&) = delete;
 
- private:
   static void Restore(void* self) {
     auto* kept = static_cast<KeptValue*>(self);
-    kept->place_ = kept->kept_;
+    kept->Place = kept->Kept;
   }
-  T& place_;
-  T kept_;
+  T& Place;   // the record's field
+  T Kept;     // its value when the scope began
 };

@@ -52,20 +52,15 @@ static auto OnScreenGeometry(Command command) {
   return command();
 }
 
-static int16_t Stop() {
-  DecodeOutcome.Stopped = 1;
-  return KeyStop;
-}
-
-int16_t KeyCheckToScreen() {
+KeyResult KeyCheckToScreen() {
   int16_t key = ReadKey();
-  int16_t result = KeyGoOn;
+  KeyResult result = KeyResult::GoOn;
   if (key == KeyCtrlD) {
     StepIndex(1);
     result = Delete();
     StepIndex(-1);
   } else if (key == KeyEsc) {
-    return Stop();   // only while the picker previews: ReadKey has left ESC in the slot
+    return KeyResult::Stop;   // only while the picker previews: ReadKey has left ESC in the slot
   } else if (LowerCase(key) == 'i') {
     ShowScreenInfo();
   } else if (LowerCase(key) == 'u') {
@@ -74,10 +69,10 @@ int16_t KeyCheckToScreen() {
     StepIndex(-1);
   } else {
     KeySlot.Key = key;
-    return KeyGoOn;
+    return KeyResult::GoOn;
   }
   KeySlot.Key = NoPendingKey;
-  return result == KeyGoOn ? KeyGoOn : Stop();
+  return result;
 }
 
 // Keys whose command decodes again or replaces the store's picture stop the pre-load; the key
@@ -95,9 +90,9 @@ static bool StopsPreload(int16_t key) {
 
 void InstallKeyChecks() { RowKeyChecks = {KeyCheckToScreen, KeyCheckToStore}; }
 
-int16_t KeyCheckToStore() {
+KeyResult KeyCheckToStore() {
   int16_t key = ReadKey();
-  int16_t result = KeyGoOn;
+  KeyResult result = KeyResult::GoOn;
   if (key == KeyCtrlD) {
     result = OnScreenGeometry(Delete);
   } else if (LowerCase(key) == 'i') {
@@ -106,16 +101,16 @@ int16_t KeyCheckToStore() {
     Drop();
   } else {
     KeySlot.Key = key;
-    return StopsPreload(key) ? Stop() : KeyGoOn;
+    return StopsPreload(key) ? KeyResult::Stop : KeyResult::GoOn;
   }
   KeySlot.Key = NoPendingKey;
-  return result == KeyGoOn ? KeyGoOn : Stop();
+  return result;
 }
 
 void DispatchKey(int16_t key) {
   // clang-format off
   switch (key) {
-    case KeyCtrlD: Delete(); return;
+    case KeyCtrlD: Unused(Delete()); return;   // between decodes there is nothing to stop
     case KeyBackspace: Back(); return;
     case KeyEnter: case KeySpace: Advance(); return;
     case '+': case 'Z': case 'z': ModeStep(1); return;

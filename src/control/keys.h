@@ -2,6 +2,7 @@
 // checks that run while a picture decodes.
 #pragma once
 #include <cstdint>
+#include "base/results.h"
 
 constexpr int16_t NoPendingKey = -1;   // the look-ahead slot is empty
 
@@ -28,8 +29,8 @@ int16_t ReadKey();
 // Runs the command of a key read by the command loop.
 void DispatchKey(int16_t key);
 // The key checks of a decode to the screen and into the store (every 16th row, when a key is
-// waiting): KeyGoOn, or KeyStop to stop the decode.
-int16_t KeyCheckToScreen();
-int16_t KeyCheckToStore();
+// waiting): KeyResult::GoOn, or KeyResult::Stop to stop the decode.
+[[nodiscard]] KeyResult KeyCheckToScreen();
+[[nodiscard]] KeyResult KeyCheckToStore();
 // Gives the row sink these two key checks.
 void InstallKeyChecks();

@@ -22,22 +22,28 @@ void ResetPreloadState() { PreloadState = PreloadStateRecord{}; }
 int16_t StepIndex(int16_t direction) {
   if (FileList.Reverse) direction = int16_t(-direction);
   int16_t& current = FileList.Current;
-  if (direction > 0) current = FileList.PlayCount > 0 ? int16_t((current + 1) % FileList.PlayCount) : 0;
+  if (direction > 0) current = FileList.PlayCount > 0 ? int16_t((current + 1) % FileList.PlayCount) : int16_t(0);
   else if (direction < 0) current = current == 0 ? int16_t(FileList.PlayCount - 1) : int16_t(current - 1);
   return current;
 }
 
-// Tries the entry at Current and those after it until one loads. A decode stopped by a key check
-// ends the search where it is: the key acts on the list as it stood. A file that fails leaves
+// True when a decode's result is a key check's stop for a key it left to the command loop. The
+// image data without a code-size byte stop a decode too, but before any row, so before any key
+// check: the slot is still empty then. (A Delete that stops the decode empties the slot, and
+// leaves at most one entry, whose failure ends the search by the count.)
+static bool StoppedForKey(GifResult result) { return result == GifResult::Stop && KeySlot.Key != NoPendingKey; }
+
+// Tries the entry at Current and those after it until one loads. A decode stopped for a key ends
+// the search where it is: the key acts on the list as it stood. A file that fails leaves
 // CurrentInfo as it was, so the next file's SavedInfo still describes the picture before it.
 // True when one loaded.
 static bool LoadFirstThatOpens() {
   for (int16_t tries = 0; tries < FileList.PlayCount;) {
     ImageInfo before = CurrentInfo;
-    DecodeOutcome.Stopped = 0;
-    if (OpenEntry(FileList.PlayNames[FileList.Current]) == ResultOk) return true;
+    const GifResult result = OpenEntry(FileList.PlayNames[FileList.Current]);
+    if (result == GifResult::Ok) return true;
     CurrentInfo = before;
-    if (DecodeOutcome.Stopped || ++tries >= FileList.PlayCount) break;
+    if (StoppedForKey(result) || ++tries >= FileList.PlayCount) break;
     StepIndex(1);
   }
   return false;

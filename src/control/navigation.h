@@ -5,7 +5,6 @@
 
 // What the last decode came to.
 struct DecodeOutcomeRecord {
-  uint16_t Stopped = 0;         // it was stopped by a key check
   uint16_t StoreComplete = 0;   // the store holds a whole picture (a finished decode or a capture)
 };
 extern DecodeOutcomeRecord DecodeOutcome;
@@ -22,7 +21,8 @@ void ResetPreloadState();
 // wrapping at either end; returns the new index.
 int16_t StepIndex(int16_t direction);
 // Loads the entry at Current, or the first after it that loads; false when none did or a key
-// check stopped the decode. Into the store, DecodeOutcome.StoreComplete keeps the answer.
+// check stopped the decode for a key it left to the command loop. Into the store, DecodeOutcome.StoreComplete keeps the
+// answer.
 bool LoadWithSkip();
 // At the start of the list again under option r or e: the end of the program.
 void EndOfListCheck();

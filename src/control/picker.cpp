@@ -190,7 +190,7 @@ static void ShowInfoUnderCursor() {
 static void Preview() {
   LineStore.StoreActive = 0;
   PreviewState.Active = 1;
-  OpenEntry(FileList.Collection[CursorIndex()]);
+  Unused(OpenEntry(FileList.Collection[CursorIndex()]));   // a file that fails shows what it drew
   ReadKey();
   KeySlot.Key = NoPendingKey;
   PreviewState.Active = 0;

@@ -42,8 +42,8 @@ static int16_t CentreOffset(uint16_t modeSize, uint16_t pictureSize) {
 
 void ComputeCentring() {
   ModeEntry entry;
-  FindMode(VideoState.ModeNumber, entry);
-  FindMode(ChooseMode(), entry);   // a chosen mode the table lacks keeps the first entry
+  Unused(FindMode(VideoState.ModeNumber, entry));   // start-up and the mode keys keep it in the table
+  Unused(FindMode(ChooseMode(), entry));            // a chosen mode the table lacks keeps the first entry
   VideoState.ModeWidth = entry.Width;
   VideoState.ModeHeight = entry.Height;
   VideoState.OffsetX = CentreOffset(entry.Width, CurrentInfo.ScreenWidth);

@@ -42,20 +42,20 @@ void FillModeTable(int16_t code) {
 static int16_t IndexOf(uint16_t mode) {
   for (int16_t i = 0; i < int16_t(ModeTable.Count); ++i)
     if (ModeTable.Entries[i].Mode == mode) return i;
-  return LookupNoEntry;
+  return -1;
 }
 
-int16_t FindMode(uint16_t mode, ModeEntry& destination) {
+LookupResult FindMode(uint16_t mode, ModeEntry& destination) {
   int16_t index = IndexOf(mode);
-  if (index < 0) return LookupNoEntry;   // the destination keeps what it held
+  if (index < 0) return LookupResult::NoEntry;   // the destination keeps what it held
   destination = ModeTable.Entries[index];
-  return LookupFound;
+  return LookupResult::Found;
 }
 
 int16_t StepMode(uint16_t mode, int16_t direction) {
   int16_t index = IndexOf(mode);
-  if (index < 0 || direction == 0) return LookupNoEntry;
+  if (index < 0 || direction == 0) return -1;
   int16_t next = int16_t(direction > 0 ? index + 1 : index - 1);
-  if (next < 0 || next >= int16_t(ModeTable.Count)) return LookupNoEntry;
+  if (next < 0 || next >= int16_t(ModeTable.Count)) return -1;
   return int16_t(ModeTable.Entries[next].Mode);
 }

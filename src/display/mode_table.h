@@ -1,6 +1,7 @@
 // The graphics modes of the card: filled once from the chipset code, looked up and stepped.
 #pragma once
 #include <cstdint>
+#include "base/results.h"
 
 struct ModeEntry {
   uint16_t Mode = 0;
@@ -22,5 +23,5 @@ void ResetModeTable();
 // holds no modes).
 bool SetUpDisplay();
 void FillModeTable(int16_t code);
-int16_t FindMode(uint16_t mode, ModeEntry& destination);
+[[nodiscard]] LookupResult FindMode(uint16_t mode, ModeEntry& destination);
 int16_t StepMode(uint16_t mode, int16_t direction);

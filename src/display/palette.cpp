@@ -160,7 +160,7 @@ static uint16_t PictureMode() {
 
 void PreparePalette(PaletteStart start) {
   ModeEntry entry;
-  if (FindMode(PictureMode(), entry) != LookupFound) return;
+  if (FindMode(PictureMode(), entry) != LookupResult::Found) return;
   PaletteMemo* memo = start == PaletteStart::Kept ? FindMemo() : nullptr;
   if (memo) {
     // the same picture again: start from what its last preparation made of it
@@ -192,7 +192,7 @@ static void FindDarkestAndBrightest() {
 
 void LoadPalette() {
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) return;
+  if (FindMode(VideoState.ModeNumber, entry) != LookupResult::Found) return;
   if (entry.Colours != PaletteState.PreparedColours) {
     PaletteMemo* memo = FindMemo();
     Retarget(entry.Colours, memo);

@@ -31,13 +31,13 @@ void ReleaseEntries(char** entries) {
   std::free(entries);
 }
 
-int16_t RemoveEntry(char** list, int16_t index, int16_t* count) {
-  if (index < 0 || index >= *count) return LookupNoEntry;
+LookupResult RemoveEntry(char** list, int16_t index, int16_t* count) {
+  if (index < 0 || index >= *count) return LookupResult::NoEntry;
   if (FileList.Owned) std::free(list[index]);
   for (int16_t i = index; i + 1 < *count; ++i) list[i] = list[i + 1];
   list[*count - 1] = nullptr;
   --*count;
-  return LookupFound;
+  return LookupResult::Found;
 }
 
 static bool Holds(char** list, int16_t count, const char* entry) {
@@ -90,7 +90,7 @@ char* NewEntry(const char* name, uint8_t dirIndex, const DosFileId& id) {
   return entry;
 }
 
-int16_t OpenEntry(const char* entry) {
+GifResult OpenEntry(const char* entry) {
   const char* directory = EntryDirectory(entry);
   if (directory) {
     // a relative directory counts from the starting directory; failures are not looked at

@@ -55,12 +55,12 @@ struct DecodeCall {
   int32_t Old;
 };
 
-// How a step of the careful path leaves the code loop. A sink's stop travels beside these as its
-// own negative value.
+// How a step of the careful path leaves the code loop.
 enum CodeStep : int16_t {
-  CodesGoOn = ResultOk,   // the next code follows (also what a sink that goes on returns)
-  CodesEnded = 1,         // the end code came
-  CodesRanOut = 2,        // a read failed or a prefix chain was too long: the decode gives ResultOk
+  CodesStopped = -1,   // the sink stopped the decode
+  CodesGoOn = 0,       // the next code follows
+  CodesEnded = 1,      // the end code came
+  CodesRanOut = 2,     // a read failed or a prefix chain was too long: the decode gives GifResult::Ok
 };
 
 }   // namespace
@@ -79,7 +79,7 @@ static void FlushPending(LzwStateRecord& s) {
 static void AddPending(LzwStateRecord& s, uint32_t at, uint32_t from, uint32_t count) {
   if (from == 0 && count == 255) s.PendingCount = 0;
   else if (s.PendingCount == LzwPendingSegments) FlushPending(s);
-  s.Pending[s.PendingCount++] = {static_cast<uint16_t>(at), static_cast<uint8_t>(from), static_cast<uint16_t>(count)};
+  s.Pending[s.PendingCount++] = {uint16_t(at), uint8_t(from), uint16_t(count)};
 }
 
 // Squeezes the length bytes out of the n bytes just read to Gathered[GatheredBytes], leaving the
@@ -97,13 +97,13 @@ static void SqueezeSubBlocks(LzwStateRecord& s, uint32_t n) {
       s.BlockLength = s.BlockLeft = *from++;
       continue;
     }
-    const uint32_t rest = static_cast<uint32_t>(end - from);
+    const uint32_t rest = uint32_t(end - from);
     const uint32_t take = s.BlockLeft < rest ? s.BlockLeft : rest;
     std::memmove(s.Gathered + to, from, take);
-    AddPending(s, to, static_cast<uint32_t>(s.BlockLength - s.BlockLeft), take);
+    AddPending(s, to, uint32_t(s.BlockLength - s.BlockLeft), take);
     to += take;
     from += take;
-    s.BlockLeft = static_cast<uint16_t>(s.BlockLeft - take);
+    s.BlockLeft = uint16_t(s.BlockLeft - take);
   }
   s.GatheredBytes = to;
 }
@@ -113,7 +113,7 @@ static void SqueezeSubBlocks(LzwStateRecord& s, uint32_t n) {
 // that delivered none, or a missing length byte, ends the data before it.
 static void EndOfData(LzwStateRecord& s) {
   s.DataEnded = 1;
-  const uint32_t delivered = static_cast<uint32_t>(s.BlockLength - s.BlockLeft);
+  const uint32_t delivered = uint32_t(s.BlockLength - s.BlockLeft);
   if (s.BlockLeft == 0 || delivered == 0) return;
   FlushPending(s);
   std::memcpy(s.Gathered + s.GatheredBytes, s.BlockBuffer + delivered, s.BlockLeft);
@@ -131,9 +131,9 @@ static void GatherSubBlocks(LzwStateRecord& s, ByteSource source) {
   s.BitPosition -= used * 8;
   while (!s.DataEnded && s.GatheredBytes + LzwGatherRoom <= LzwGatherSize) {
     const uint32_t room = LzwGatherSize - s.GatheredBytes - 255;
-    const int32_t got = source(s.Gathered + s.GatheredBytes, static_cast<uint16_t>(room));
-    if (got > 0) SqueezeSubBlocks(s, static_cast<uint32_t>(got));
-    if (got < static_cast<int32_t>(room) && !s.DataEnded) EndOfData(s);
+    const int32_t got = source(s.Gathered + s.GatheredBytes, uint16_t(room));
+    if (got > 0) SqueezeSubBlocks(s, uint32_t(got));
+    if (got < int32_t(room) && !s.DataEnded) EndOfData(s);
   }
   FlushPending(s);
   std::memset(s.Gathered + s.GatheredBytes, 0, LzwGatherPad);
@@ -151,11 +151,11 @@ static bool BitsAvailable(LzwStateRecord& s, ByteSource source, uint32_t bits) {
 static void StartLzwPicture(int16_t minimumCodeSize) {
   LzwStateRecord& s = LzwState;
   s.MinimumCodeSize = minimumCodeSize;
-  s.CodeSize = static_cast<int16_t>(minimumCodeSize + 1);
-  s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
-  s.ClearCode = static_cast<int16_t>(1 << minimumCodeSize);
-  s.EndCode = static_cast<int16_t>(s.ClearCode + 1);
-  s.FirstFree = static_cast<int16_t>(s.ClearCode + 2);
+  s.CodeSize = int16_t(minimumCodeSize + 1);
+  s.TopSlot = int16_t(1 << s.CodeSize);
+  s.ClearCode = int16_t(1 << minimumCodeSize);
+  s.EndCode = int16_t(s.ClearCode + 1);
+  s.FirstFree = int16_t(s.ClearCode + 2);
   s.NextFree = s.FirstFree;
   s.GatheredBytes = 0;
   s.BitPosition = 0;
@@ -165,9 +165,9 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
   std::memset(s.Gathered, 0, LzwGatherPad);
   // Roots are strings of one pixel: their own low 8 bits.
   for (int code = s.RootsKept; code < s.ClearCode; ++code) {
-    const uint8_t pixel = static_cast<uint8_t>(code);
+    const uint8_t pixel = uint8_t(code);
     s.LastPixels[code] = pixel;
-    s.StringInfo[code] = 1u | static_cast<uint32_t>(pixel) << LzwFirstShift;
+    s.StringInfo[code] = 1u | uint32_t(pixel) << LzwFirstShift;
   }
   s.RootsKept = s.ClearCode;
   s.StringInfo[s.ClearCode] = s.StringInfo[s.EndCode] = LzwLengthBits;
@@ -175,19 +175,19 @@ static void StartLzwPicture(int16_t minimumCodeSize) {
 
 // The next code at CodeSize bits, or -1 when the data run out.
 static int16_t NextCode(LzwStateRecord& s, ByteSource source) {
-  if (!BitsAvailable(s, source, static_cast<uint32_t>(s.CodeSize))) return -1;
+  if (!BitsAvailable(s, source, uint32_t(s.CodeSize))) return -1;
   const uint64_t word = Load64(s.Gathered + (s.BitPosition >> 3)) >> (s.BitPosition & 7);
-  s.BitPosition += static_cast<uint32_t>(s.CodeSize);
-  return static_cast<int16_t>(word & ((1u << s.CodeSize) - 1));
+  s.BitPosition += uint32_t(s.CodeSize);
+  return int16_t(word & ((1u << s.CodeSize) - 1));
 }
 
-// Hands the full row to the sink and starts the next; the sink's negative value, else ResultOk.
+// Hands the full row to the sink and starts the next; CodesStopped when the sink stops, else
+// CodesGoOn.
 static inline int16_t RowFull(DecodeCall& d) {
-  const int16_t r = d.Sink(d.Row, d.Length);
-  if (r < 0) return r;
+  if (d.Sink(d.Row, d.Length) != RowResult::Taken) return CodesStopped;
   d.At = d.Row;
   d.Missing = d.Length;
-  return ResultOk;
+  return CodesGoOn;
 }
 
 // Writes the string of code (length bytes) back to front so that it starts at start; the stores
@@ -207,13 +207,13 @@ static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t 
   if (rest) Store64(at - 8, s.LastPixels[s.ChunkPrefix[code] & LzwChunkCode]);
 }
 
-// Copies pixels into the row, handing over each row that fills; the sink's stop, else ResultOk.
+// Copies pixels into the row, handing over each row that fills; CodesStopped, else CodesGoOn.
 static int16_t PutPixels(DecodeCall& d, const uint8_t* pixels, uint32_t count) {
   while (count > 0) {
-    const uint32_t n = count < static_cast<uint32_t>(d.Missing) ? count : static_cast<uint32_t>(d.Missing);
+    const uint32_t n = count < uint32_t(d.Missing) ? count : uint32_t(d.Missing);
     std::memcpy(d.At, pixels, n);
     d.At += n;
-    d.Missing -= static_cast<int32_t>(n);
+    d.Missing -= int32_t(n);
     pixels += n;
     count -= n;
     if (d.Missing == 0) {
@@ -221,25 +221,25 @@ static int16_t PutPixels(DecodeCall& d, const uint8_t* pixels, uint32_t count) {
       if (r < 0) return r;
     }
   }
-  return ResultOk;
+  return CodesGoOn;
 }
 
 static inline void GrowWidth(LzwStateRecord& s) {
   if (s.NextFree >= s.TopSlot && s.CodeSize < 12) {
-    s.TopSlot = static_cast<int16_t>(s.TopSlot << 1);
+    s.TopSlot = int16_t(s.TopSlot << 1);
     ++s.CodeSize;
   }
 }
 
 // One code of a damaged table, the plain way: walk the prefix chain into PixelStack (at most
 // 4096 pixels: a chain through stale entries may be longer or never reach a root), add the
-// entry, then pop the pixels out. CodesRanOut when the chain is too long, the sink's stop, else
+// entry, then pop the pixels out. CodesRanOut when the chain is too long, CodesStopped, else
 // CodesGoOn.
 static int16_t PlainCode(LzwStateRecord& s, DecodeCall& d, int32_t c, int32_t& first) {
   int32_t code = c;
   int32_t depth = 0;
   if (code >= s.NextFree) {
-    s.PixelStack[LzwTableSize - ++depth] = static_cast<uint8_t>(first);
+    s.PixelStack[LzwTableSize - ++depth] = uint8_t(first);
     code = d.Old;
   }
   while (code >= s.FirstFree) {
@@ -248,25 +248,25 @@ static int16_t PlainCode(LzwStateRecord& s, DecodeCall& d, int32_t c, int32_t& f
     code = s.Prefix[code];
   }
   if (depth == LzwTableSize) return CodesRanOut;
-  s.PixelStack[LzwTableSize - ++depth] = static_cast<uint8_t>(code);
+  s.PixelStack[LzwTableSize - ++depth] = uint8_t(code);
   if (s.NextFree < s.TopSlot) {
     first = code;
-    s.Suffix[s.NextFree] = static_cast<uint8_t>(first);
-    s.Prefix[s.NextFree] = static_cast<uint16_t>(d.Old);
+    s.Suffix[s.NextFree] = uint8_t(first);
+    s.Prefix[s.NextFree] = uint16_t(d.Old);
     ++s.NextFree;
     d.Old = c;
   }
   GrowWidth(s);
-  return PutPixels(d, s.PixelStack + LzwTableSize - depth, static_cast<uint32_t>(depth));
+  return PutPixels(d, s.PixelStack + LzwTableSize - depth, uint32_t(depth));
 }
 
 // A clear code (or the start of the data) and the codes after it: the table and width start
 // again, clear codes in a row act as one, and the first other code is one pixel (0 when it is
-// not below NextFree). A CodeStep, or the sink's stop.
+// not below NextFree). A CodeStep.
 static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
-  s.CodeSize = static_cast<int16_t>(s.MinimumCodeSize + 1);
+  s.CodeSize = int16_t(s.MinimumCodeSize + 1);
   s.NextFree = s.FirstFree;
-  s.TopSlot = static_cast<int16_t>(1 << s.CodeSize);
+  s.TopSlot = int16_t(1 << s.CodeSize);
   int32_t c;
   do {
     c = NextCode(s, d.Source);
@@ -275,14 +275,14 @@ static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
   if (c < 0) return CodesRanOut;
   if (c >= s.NextFree) c = 0;
   d.Old = c;
-  const uint8_t pixel = static_cast<uint8_t>(c);
+  const uint8_t pixel = uint8_t(c);
   return PutPixels(d, &pixel, 1);
 }
 
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are
 // decoded the plain way until a clear code rebuilds the table. Results as ClearTable's.
 static int16_t DamagedCodes(LzwStateRecord& s, DecodeCall& d, int32_t c) {
-  int32_t first = static_cast<int32_t>(FirstPixel(s.StringInfo[d.Old]));
+  int32_t first = int32_t(FirstPixel(s.StringInfo[d.Old]));
   for (;;) {
     const int16_t r = PlainCode(s, d, c, first);
     if (r != CodesGoOn) return r;
@@ -297,9 +297,9 @@ static int16_t DamagedCodes(LzwStateRecord& s, DecodeCall& d, int32_t c) {
 // clear code, or a string already in the table that fills the row or, written to Spill first,
 // runs on into the next. Results as ClearTable's.
 static int16_t CodeBeyondRow(LzwStateRecord& s, DecodeCall& d, uint32_t c, uint32_t length) {
-  if (c == static_cast<uint32_t>(s.EndCode)) return CodesEnded;
-  if (c == static_cast<uint32_t>(s.ClearCode)) return ClearTable(s, d);
-  if (length == static_cast<uint32_t>(d.Missing)) {
+  if (c == uint32_t(s.EndCode)) return CodesEnded;
+  if (c == uint32_t(s.ClearCode)) return ClearTable(s, d);
+  if (length == uint32_t(d.Missing)) {
     WriteString(s, c, length, d.At);
     return RowFull(d);
   }
@@ -309,11 +309,11 @@ static int16_t CodeBeyondRow(LzwStateRecord& s, DecodeCall& d, uint32_t c, uint3
 
 // The decode's result once a step ends the code loop: at the end code a partly filled row goes
 // to the sink with the pixels it holds, and the sink's value is the result; data that ran out
-// give ResultOk and drop such a row; a sink's stop comes back unchanged.
-static int16_t DecodeResult(DecodeCall& d, int16_t step) {
-  if (step < 0) return step;
-  if (step != CodesEnded || d.Missing == d.Length) return ResultOk;
-  return d.Sink(d.Row, static_cast<int16_t>(d.Length - d.Missing));
+// give GifResult::Ok and drop such a row; a sink's stop comes back as GifResult::Stop.
+static GifResult DecodeResult(DecodeCall& d, int16_t step) {
+  if (step == CodesStopped) return GifResult::Stop;
+  if (step != CodesEnded || d.Missing == d.Length) return GifResult::Ok;
+  return DecodeAnswer(d.Sink(d.Row, int16_t(d.Length - d.Missing)));
 }
 
 // The code loop's state while it runs on locals.
@@ -329,24 +329,24 @@ struct LoopLocals {
 };
 
 static inline LoopLocals LoadLocals(const LzwStateRecord& s, const DecodeCall& d) {
-  return {static_cast<Index>(d.Old),
-          static_cast<Index>(s.NextFree),
-          static_cast<Index>(s.TopSlot) - 1,
-          static_cast<uint32_t>(s.CodeSize),
+  return {Index(d.Old),
+          Index(s.NextFree),
+          Index(s.TopSlot) - 1,
+          uint32_t(s.CodeSize),
           s.BitPosition,
-          static_cast<int32_t>(s.GatheredBytes * 8) - 12,
+          int32_t(s.GatheredBytes * 8) - 12,
           d.At,
           d.At + d.Missing};
 }
 
 static inline void SaveLocals(const LoopLocals& v, LzwStateRecord& s, DecodeCall& d) {
-  d.Old = static_cast<int32_t>(v.Old);
-  s.NextFree = static_cast<int16_t>(v.NextFree);
-  s.TopSlot = static_cast<int16_t>(v.Mask + 1);
-  s.CodeSize = static_cast<int16_t>(v.CodeSize);
+  d.Old = int32_t(v.Old);
+  s.NextFree = int16_t(v.NextFree);
+  s.TopSlot = int16_t(v.Mask + 1);
+  s.CodeSize = int16_t(v.CodeSize);
   s.BitPosition = v.BitPosition;
   d.At = v.At;
-  d.Missing = static_cast<int32_t>(v.RowEnd - v.At);
+  d.Missing = int32_t(v.RowEnd - v.At);
 }
 
 // Adding entry e, the string of old and one pixel more, is one step in two halves. BeginEntry
@@ -360,16 +360,16 @@ static inline uint32_t BeginEntry(LzwStateRecord& s, Index e, Index old) {
   const uint32_t filled = oldInfo & 7;
   const uint32_t oldChunks = s.ChunkPrefix[old];
   s.StringInfo[e] = oldInfo + 1;
-  s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
+  s.ChunkPrefix[e] = filled ? oldChunks : uint32_t(old) | oldChunks << 16;
   return filled;
 }
 
 // The second half, once the code is taken: the last chunk with the pixel, and the plain form.
 static inline void FinishEntry(LzwStateRecord& s, Index e, Index old, uint32_t filled, uint32_t pixel) {
   const uint64_t kept = filled ? s.LastPixels[old] : 0;
-  s.LastPixels[e] = kept | static_cast<uint64_t>(pixel) << (8 * filled);
-  s.Prefix[e] = static_cast<uint16_t>(old);
-  s.Suffix[e] = static_cast<uint8_t>(pixel);
+  s.LastPixels[e] = kept | uint64_t(pixel) << (8 * filled);
+  s.Prefix[e] = uint16_t(old);
+  s.Suffix[e] = uint8_t(pixel);
 }
 
 // A run of at most `run` codes at width Width (a constant, so the code mask and the step are
@@ -395,24 +395,24 @@ template <uint32_t Width>
     s.StringInfo[e] = oldInfo + 1;
     if (c > e) return false;
     const uint32_t info = s.StringInfo[c];
-    const Index length = static_cast<uint16_t>(info);
+    const Index length = uint16_t(info);
     if (reinterpret_cast<uintptr_t>(at) + length >= rowEnd) return false;
     // Only a string of more than one chunk reads its ChunkPrefix.
     if (oldInfo & LzwLongBits) [[unlikely]] {
       const uint32_t oldChunks = s.ChunkPrefix[old];
-      s.ChunkPrefix[e] = filled ? oldChunks : static_cast<uint32_t>(old) | oldChunks << 16;
+      s.ChunkPrefix[e] = filled ? oldChunks : uint32_t(old) | oldChunks << 16;
       if (!filled) oldLast = 0;
     }
     const uint32_t pixel = FirstPixel(info);
-    s.LastPixels[e] = oldLast | static_cast<uint64_t>(pixel) << (8 * filled);
-    s.Prefix[e] = static_cast<uint16_t>(old);
-    s.Suffix[e] = static_cast<uint8_t>(pixel);
+    s.LastPixels[e] = oldLast | uint64_t(pixel) << (8 * filled);
+    s.Prefix[e] = uint16_t(old);
+    s.Suffix[e] = uint8_t(pixel);
     ++e;
     const uint64_t last = s.LastPixels[c];
     // Most strings are one chunk long.
     if (length <= 8) [[likely]]
       Store64(at, last);
-    else WriteString(s, static_cast<uint32_t>(c), static_cast<uint32_t>(length), at);
+    else WriteString(s, uint32_t(c), uint32_t(length), at);
     at += length;
     old = c;
     oldInfo = info;
@@ -423,17 +423,17 @@ template <uint32_t Width>
   // bit position follows from the entries added.
   const Index first = e, stop = e + run;
   while (e + 4 <= stop) {
-    const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
+    const uint32_t bits = bitPosition + uint32_t(e - first) * Width;
     const uint64_t word = Load64(s.Gathered + (bits >> 3)) >> (bits & 7);
     if (!step(Index(word & mask)) || !step(Index((word >> Width) & mask)) || !step(Index((word >> 2 * Width) & mask)) ||
         !step(Index((word >> 3 * Width) & mask)))
       break;
   }
   for (;;) {
-    const uint32_t bits = bitPosition + static_cast<uint32_t>(e - first) * Width;
+    const uint32_t bits = bitPosition + uint32_t(e - first) * Width;
     if (e == stop || !step(Index((Load64(s.Gathered + (bits >> 3)) >> (bits & 7)) & mask))) break;
   }
-  bitPosition += static_cast<uint32_t>(e - first) * Width;
+  bitPosition += uint32_t(e - first) * Width;
   v.NextFree = e;
   v.Old = old;
   v.BitPosition = bitPosition;
@@ -455,9 +455,9 @@ static inline void RunAtWidth(LzwStateRecord& s, LoopLocals& v, Index run) {
 // How many codes can run without their own tests: each there in full, and no entry that makes
 // the width grow or fills the table.
 static inline Index RunLength(const LoopLocals& v) {
-  const int32_t bitRoom = (v.FastLimit - static_cast<int32_t>(v.BitPosition)) >> 4;
+  const int32_t bitRoom = (v.FastLimit - int32_t(v.BitPosition)) >> 4;
   Index run = v.NextFree < v.Mask ? v.Mask - v.NextFree : 0;
-  if (bitRoom < static_cast<int64_t>(run)) run = bitRoom > 0 ? static_cast<Index>(bitRoom) : 0;
+  if (bitRoom < int64_t(run)) run = bitRoom > 0 ? Index(bitRoom) : 0;
   return run;
 }
 
@@ -480,7 +480,7 @@ static inline void TakeCode(LzwStateRecord& s, LoopLocals& v, Index c, uint32_t 
 // results. Runs of codes go through RunCodes; the code that ends a run is taken here, on the
 // locals while it is in the table with a string that ends inside the row, else on the record.
 template <uint32_t Min>
-static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
+static GifResult DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
   constexpr uint32_t clear = 1u << Min;
   constexpr uint32_t end = clear + 1;
   // The data begin as after a clear code, whether or not they start with one: the first code is
@@ -491,47 +491,47 @@ static int16_t DecodeCodes(LzwStateRecord& s, DecodeCall& d) {
   for (;;) {
     const Index run = RunLength(v);
     if (run != 0) RunAtWidth<Min + 1>(s, v, run);
-    if (static_cast<int32_t>(v.BitPosition) > v.FastLimit) [[unlikely]] {
+    if (int32_t(v.BitPosition) > v.FastLimit) [[unlikely]] {
       SaveLocals(v, s, d);
-      if (!BitsAvailable(s, d.Source, v.CodeSize)) return ResultOk;
+      if (!BitsAvailable(s, d.Source, v.CodeSize)) return GifResult::Ok;
       v = LoadLocals(s, d);
     }
     const Index c = Index(Load64(s.Gathered + (v.BitPosition >> 3)) >> (v.BitPosition & 7)) & v.Mask;
     v.BitPosition += v.CodeSize;
     if (c > v.NextFree) [[unlikely]] {
       SaveLocals(v, s, d);
-      step = DamagedCodes(s, d, static_cast<int32_t>(c));
+      step = DamagedCodes(s, d, int32_t(c));
     } else {
       const uint32_t filled = v.NextFree < LzwTableSize ? BeginEntry(s, v.NextFree, v.Old) : 0;
       const uint32_t info = s.StringInfo[c];
       const uint32_t length = info & LzwLengthBits;
       if (reinterpret_cast<uintptr_t>(v.At) + length < reinterpret_cast<uintptr_t>(v.RowEnd)) [[likely]] {
         TakeCode(s, v, c, filled, FirstPixel(info));
-        WriteString(s, static_cast<uint32_t>(c), length, v.At);
+        WriteString(s, uint32_t(c), length, v.At);
         v.At += length;
         continue;
       }
       // Clear and end code add no entry; any other string here fills the row or runs on past it.
       if (c != clear && c != end) TakeCode(s, v, c, filled, FirstPixel(info));
       SaveLocals(v, s, d);
-      step = CodeBeyondRow(s, d, static_cast<uint32_t>(c), length);
+      step = CodeBeyondRow(s, d, uint32_t(c), length);
     }
     if (step != CodesGoOn) return DecodeResult(d, step);
     v = LoadLocals(s, d);
   }
 }
 
-using CodeLoop = int16_t (*)(LzwStateRecord&, DecodeCall&);
+using CodeLoop = GifResult (*)(LzwStateRecord&, DecodeCall&);
 static constexpr CodeLoop CodeLoops[10] = {nullptr,        nullptr,        DecodeCodes<2>, DecodeCodes<3>,
                                            DecodeCodes<4>, DecodeCodes<5>, DecodeCodes<6>, DecodeCodes<7>,
                                            DecodeCodes<8>, DecodeCodes<9>};
 
-int16_t LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
+GifResult LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
   uint8_t size = 0;
-  if (source(&size, 1) < 1) return ResultStop;
-  if (size < 2 || size > 9) return ResultBadCodeSize;
+  if (source(&size, 1) < 1) return GifResult::Stop;
+  if (size < 2 || size > 9) return GifResult::BadCodeSize;
   // The reader refuses such widths before it decodes; a row of them would not fit RowBuffer.
-  if (rowLength < 1 || rowLength > RowBufferSize) return ResultOk;
+  if (rowLength < 1 || rowLength > RowBufferSize) return GifResult::Ok;
   StartLzwPicture(size);
   DecodeCall d{source, row, row, rowLength, rowLength, sink, 0};
   return CodeLoops[size](LzwState, d);

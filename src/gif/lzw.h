@@ -2,13 +2,14 @@
 // handed to a row sink. It knows nothing of files or screens: both come in with each call.
 #pragma once
 #include <cstdint>
+#include "base/results.h"
 
 // Reads up to count bytes of the data into buffer; the number delivered (fewer only at the end of
 // the data or at a failed read), or -1 when a read fails before any byte.
 using ByteSource = int32_t (*)(uint8_t* buffer, uint16_t count);
-// Takes one finished row of count palette indices; ResultOk to go on, a negative value stops the
-// decode and comes back from it.
-using RowSink = int16_t (*)(uint8_t* row, int16_t count);
+// Takes one finished row of count palette indices; RowResult::Stop stops the decode, which then
+// gives GifResult::Stop.
+using RowSink = RowResult (*)(uint8_t* row, int16_t count);
 
 constexpr int LzwTableSize = 4096;
 constexpr int LzwGatherSize = 32768;   // sub-block payload gathered ahead of the code reader
@@ -82,7 +83,7 @@ extern LzwStateRecord LzwState;
 void ResetLzwState();
 // Decodes the image data that source delivers (the code-size byte, then the sub-blocks) into rows
 // of rowLength (1 to 2048) pixels, assembled in row, which must have RowBufferSlack bytes of room
-// past rowLength, and hands each to sink once it is full. ResultOk at the end code or when the
-// data run out, ResultStop without a code-size byte, ResultBadCodeSize for a minimum code size
-// outside 2 to 9, or the sink's negative value.
-int16_t LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row);
+// past rowLength, and hands each to sink once it is full. GifResult::Ok at the end code or when the
+// data run out, GifResult::Stop without a code-size byte, GifResult::BadCodeSize for a minimum code size
+// outside 2 to 9, or GifResult::Stop when the sink stopped it.
+[[nodiscard]] GifResult LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row);

@@ -38,8 +38,9 @@ struct CompactCall {
   int16_t NextFree;
 };
 
-// How the code loop ends, besides a sink's stop (its own negative value).
-constexpr int16_t GoOn = ResultOk;
+// How a step of the code loop ends.
+constexpr int16_t Stopped = -1;   // the sink stopped the decode
+constexpr int16_t GoOn = 0;
 constexpr int16_t Ended = 1;    // the end code
 constexpr int16_t RanOut = 2;   // the data ran out, or a chain longer than the stack
 
@@ -86,8 +87,7 @@ int16_t PutPixels(CompactCall& d, int16_t count) {
     d.Row[d.Filled++] = pixel[i];
     if (d.Filled < d.Length) continue;
     d.Filled = 0;
-    const int16_t r = d.Sink(d.Row, d.Length);
-    if (r < 0) return r;
+    if (d.Sink(d.Row, d.Length) != RowResult::Taken) return Stopped;
   }
   return GoOn;
 }
@@ -167,23 +167,23 @@ int16_t RunCodes(CompactCall& d) {
 
 // At the end code a partly filled row goes to the sink with the pixels it holds; data that ran
 // out drop it.
-int16_t CompactLzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
+GifResult CompactLzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
   uint8_t size = 0;
-  if (source(&size, 1) < 1) return ResultStop;
-  if (size < 2 || size > 9) return ResultBadCodeSize;
-  if (rowLength < 1 || rowLength > RowBufferSize) return ResultOk;
+  if (source(&size, 1) < 1) return GifResult::Stop;
+  if (size < 2 || size > 9) return GifResult::BadCodeSize;
+  if (rowLength < 1 || rowLength > RowBufferSize) return GifResult::Ok;
   CompactLzw.BlockLeft = CompactLzw.Ended = CompactLzw.Bits = 0;
   const int16_t clear = int16_t(1 << size);
   CompactCall d{source, sink, row, rowLength, 0, size, 0, 0, clear, int16_t(clear + 2), 0};
   const int16_t step = RunCodes(d);
-  if (step < 0) return step;
-  if (step != Ended || d.Filled == 0) return ResultOk;
-  return sink(row, d.Filled);
+  if (step == Stopped) return GifResult::Stop;
+  if (step != Ended || d.Filled == 0) return GifResult::Ok;
+  return DecodeAnswer(sink(row, d.Filled));
 }
 
 #ifdef VIEWER_SMALL_DATA
 // The small build's decoder.
-int16_t LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
+GifResult LzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row) {
   return CompactLzwDecode(source, sink, rowLength, row);
 }
 void ResetLzwState() { ResetCompactLzw(); }

@@ -23,4 +23,4 @@ extern CompactLzwRecord CompactLzw;
 
 void ResetCompactLzw();
 // As LzwDecode (gif/lzw.h); the row needs no room past rowLength.
-int16_t CompactLzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row);
+[[nodiscard]] GifResult CompactLzwDecode(ByteSource source, RowSink sink, int16_t rowLength, uint8_t* row);

@@ -15,9 +15,9 @@
 #include "pc/dos.h"
 
 static void CloseGifFile();
-static int16_t OpenGifFile(const char* name);
-static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]);
-static int16_t SkipSubBlocks();
+static GifResult OpenGifFile(const char* name);
+static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]);
+static GifResult SkipSubBlocks();
 
 GifReaderRecord GifReader;
 
@@ -29,7 +29,7 @@ static bool ReadFromDos(uint8_t* buffer, uint16_t count, uint16_t& done) {
   GifReaderRecord& r = GifReader;
   done = 0;
   if (r.Handle < 0 || r.ReadError || r.AtEnd) return false;
-  if (DosRead(static_cast<uint16_t>(r.Handle), buffer, count, done) != DosOk) {
+  if (DosRead(uint16_t(r.Handle), buffer, count, done) != DosOk) {
     r.ReadError = 1;
     return false;
   }
@@ -67,13 +67,13 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
   int32_t done = 0;
   while (done < count) {
     if (r.ChunkAt == r.ChunkEnd && count - done >= ReadStraightSize) {
-      if (!ReadStraight(buffer + done, static_cast<uint16_t>(count - done), done)) break;
+      if (!ReadStraight(buffer + done, uint16_t(count - done), done)) break;
       continue;
     }
     if (r.ChunkAt == r.ChunkEnd && !FillChunk()) break;
     const int32_t n = count - done < r.ChunkEnd - r.ChunkAt ? count - done : r.ChunkEnd - r.ChunkAt;
-    std::memcpy(buffer + done, r.Chunk + r.ChunkAt, static_cast<size_t>(n));
-    r.ChunkAt = static_cast<uint16_t>(r.ChunkAt + n);
+    std::memcpy(buffer + done, r.Chunk + r.ChunkAt, size_t(n));
+    r.ChunkAt = uint16_t(r.ChunkAt + n);
     done += n;
   }
   return done == 0 && r.ReadError ? -1 : done;
@@ -84,17 +84,17 @@ static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buff
 
 // Reads count red, green, blue triples into the three planes. A table cut short by the end of the
 // file keeps the colours that came whole.
-static int16_t ReadColourTable(int16_t count, uint8_t planes[3][256]) {
+static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   const int16_t colours = count < 256 ? count : 256;
   uint8_t rgb[3 * 256];
-  const int32_t got = ReadBytes(rgb, static_cast<uint16_t>(3 * colours));
+  const int32_t got = ReadBytes(rgb, uint16_t(3 * colours));
   const int32_t whole = got < 0 ? 0 : got / 3;
   for (int32_t i = 0; i < whole; ++i) {
     planes[0][i] = rgb[3 * i];
     planes[1][i] = rgb[3 * i + 1];
     planes[2][i] = rgb[3 * i + 2];
   }
-  return whole == colours ? ResultOk : ResultNotGif;
+  return whole == colours ? GifResult::Ok : GifResult::NotGif;
 }
 
 // FNV-1a over the first count entries of the planes: two tables that differ differ in it, bar chance.
@@ -105,13 +105,13 @@ static uint32_t TableSum(int16_t count, const uint8_t planes[3][256]) {
   return sum;
 }
 
-static int16_t SkipSubBlocks() {
+static GifResult SkipSubBlocks() {
   uint8_t skipped[255];
   for (;;) {
     const int16_t length = ReadByte();
-    if (length < 0) return ResultNotGif;
-    if (length == 0) return ResultOk;
-    if (!ReadExactly(skipped, static_cast<uint16_t>(length))) return ResultNotGif;
+    if (length < 0) return GifResult::NotGif;
+    if (length == 0) return GifResult::Ok;
+    if (!ReadExactly(skipped, uint16_t(length))) return GifResult::NotGif;
   }
 }
 
@@ -138,7 +138,7 @@ static void NoteOpened(const char* name, uint16_t handle) {
     const size_t directory = CopyText(file.Path, FilePathSize - 1, GifReader.NameDirectory);
     file.Path[directory] = '\\';
     CopyText(file.Path + directory + 1, FilePathSize - directory - 1, name);
-    for (char* p = file.Path + directory; *p; ++p) *p = static_cast<char>(UpperCase(static_cast<uint8_t>(*p)));
+    for (char* p = file.Path + directory; *p; ++p) *p = char(UpperCase(uint8_t(*p)));
     CopyText(file.Base, FileBaseSize, GifReader.NameBase);
   } else {
     CopyText(file.Path, FilePathSize, name);
@@ -147,29 +147,29 @@ static void NoteOpened(const char* name, uint16_t handle) {
   file.Known = 1;
 }
 
-// Opens name (or name followed by ".gif") as the reader's file; ResultOk, or ResultNotGif when
+// Opens name (or name followed by ".gif") as the reader's file; GifResult::Ok, or GifResult::NotGif when
 // neither opens or the name is longer than Name holds. CloseGifFile closes it.
-static int16_t OpenGifFile(const char* name) {
+static GifResult OpenGifFile(const char* name) {
   GifReaderRecord& r = GifReader;
   const size_t length = std::strlen(name);
-  if (length >= NameSize) return ResultNotGif;
+  if (length >= NameSize) return GifResult::NotGif;
   uint16_t handle = 0;
   char withExtension[NameSize + 4];
   std::memcpy(withExtension, name, length);
   std::memcpy(withExtension + length, ".gif", 5);
   if (DosOpen(name, handle) == DosOk) NoteOpened(name, handle);
   else if (DosOpen(withExtension, handle) == DosOk) NoteOpened(withExtension, handle);
-  else return ResultNotGif;
+  else return GifResult::NotGif;
   r.Handle = handle;
   r.ChunkAt = r.ChunkEnd = 0;
   r.ReadError = r.AtEnd = 0;
-  return ResultOk;
+  return GifResult::Ok;
 }
 
 // Closes the reader's file, if one is open.
 static void CloseGifFile() {
   GifReaderRecord& r = GifReader;
-  if (r.Handle >= 0) DosClose(static_cast<uint16_t>(r.Handle));
+  if (r.Handle >= 0) DosClose(uint16_t(r.Handle));
   r.Handle = -1;
   r.ChunkAt = r.ChunkEnd = 0;
 }
@@ -181,88 +181,88 @@ static int32_t FileLength() {
   GifReaderRecord& r = GifReader;
   FillChunk();
   if (r.AtEnd || r.ReadError) return r.ChunkEnd;
-  const uint16_t handle = static_cast<uint16_t>(r.Handle);
+  const uint16_t handle = uint16_t(r.Handle);
   uint32_t end = 0, back = 0;
   if (DosSeek(handle, 2, 0, end) != DosOk || DosSeek(handle, 0, r.ChunkEnd, back) != DosOk) return -1;
-  return static_cast<int32_t>(end);
+  return int32_t(end);
 }
 
 // Header and logical screen descriptor into CurrentInfo (the old one kept in SavedInfo) and the
-// global colour table; ResultOk, or ResultNotGif for a file that is not a readable GIF.
-static int16_t ReadScreen(const char* name, int32_t size) {
+// global colour table; GifResult::Ok, or GifResult::NotGif for a file that is not a readable GIF.
+static GifResult ReadScreen(const char* name, int32_t size) {
   uint8_t signature[6];
-  if (!ReadExactly(signature, 6)) return ResultNotGif;
+  if (!ReadExactly(signature, 6)) return GifResult::NotGif;
   const bool known = std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0;
-  if (!known) return ResultNotGif;
+  if (!known) return GifResult::NotGif;
   uint8_t screen[7];
-  if (!ReadExactly(screen, 7)) return ResultNotGif;
+  if (!ReadExactly(screen, 7)) return GifResult::NotGif;
   // A row must fit RowBuffer, and a row of no pixels is no picture.
-  const uint16_t width = static_cast<uint16_t>(screen[0] | screen[1] << 8);
-  if (width == 0 || width > RowBufferSize) return ResultNotGif;
+  const uint16_t width = uint16_t(screen[0] | screen[1] << 8);
+  if (width == 0 || width > RowBufferSize) return GifResult::NotGif;
   SavedInfo = CurrentInfo;
   std::strcpy(CurrentInfo.Name, name);
   CurrentInfo.FileSize = size;
   CurrentInfo.ScreenWidth = width;
-  CurrentInfo.ScreenHeight = static_cast<uint16_t>(screen[2] | screen[3] << 8);
-  CurrentInfo.ColourCount = static_cast<int16_t>(2 << (screen[4] & 7));
+  CurrentInfo.ScreenHeight = uint16_t(screen[2] | screen[3] << 8);
+  CurrentInfo.ColourCount = int16_t(2 << (screen[4] & 7));
   CurrentInfo.Background = screen[5];
-  if (!(screen[4] & 0x80)) return ResultOk;   // the planes, and their sum, stay the file's before
-  if (ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette) != ResultOk) return ResultNotGif;
+  if (!(screen[4] & 0x80)) return GifResult::Ok;   // the planes, and their sum, stay the file's before
+  if (ReadColourTable(CurrentInfo.ColourCount, CurrentInfo.Palette) != GifResult::Ok) return GifResult::NotGif;
   CurrentInfo.TableSum = TableSum(CurrentInfo.ColourCount, CurrentInfo.Palette);
-  return ResultOk;
+  return GifResult::Ok;
 }
 
-// FindImage's result at a trailer that comes before any image.
-constexpr int16_t TrailerFirst = 2;
+// Where FindImage stops: at the image data, at a trailer that comes before any image, or at
+// what makes the file not a readable GIF.
+enum class ImageSearch : int16_t { AtImage, TrailerFirst, NotGif };
 
 // Walks the blocks to the first image descriptor and reads past it and any local colour table.
-// ResultOk at the image data, TrailerFirst, or ResultNotGif for a file that is not a readable GIF.
-static int16_t FindImage() {
+[[nodiscard]] static ImageSearch FindImage() {
   for (;;) {
     const int16_t block = ReadByte();
-    if (block < 0) return ResultNotGif;
-    if (block == 0x3B) return TrailerFirst;
+    if (block < 0) return ImageSearch::NotGif;
+    if (block == 0x3B) return ImageSearch::TrailerFirst;
     if (block == 0x2C) break;
-    if (block == 0x21 && (ReadByte() < 0 || SkipSubBlocks() != ResultOk)) return ResultNotGif;
+    if (block == 0x21 && (ReadByte() < 0 || SkipSubBlocks() != GifResult::Ok)) return ImageSearch::NotGif;
     // any other byte is passed over
   }
   uint8_t descriptor[9];
-  if (!ReadExactly(descriptor, 9)) return ResultNotGif;
+  if (!ReadExactly(descriptor, 9)) return ImageSearch::NotGif;
   const uint8_t packed = descriptor[8];
   if (packed & 0x80) {
     uint8_t local[3][256];
-    if (ReadColourTable(static_cast<int16_t>(2 << (packed & 7)), local) != ResultOk) return ResultNotGif;
+    if (ReadColourTable(int16_t(2 << (packed & 7)), local) != GifResult::Ok) return ImageSearch::NotGif;
   }
   CurrentInfo.Interlaced = (packed >> 6) & 1;
-  return ResultOk;
+  return ImageSearch::AtImage;
 }
 
 // Everything ReadGif and DecodeGif do between opening and closing the file; without a target the
 // information only.
-static int16_t ReadOpenFile(const char* name, const PictureTarget* target) {
+static GifResult ReadOpenFile(const char* name, const PictureTarget* target) {
   const int32_t size = FileLength();
-  if (size < 0) return ResultNotGif;
-  int16_t result = ReadScreen(name, size);
-  if (result != ResultOk) return result;
-  result = FindImage();
-  if (result == TrailerFirst) return ResultOk;
-  if (result != ResultOk) return ResultNotGif;
+  if (size < 0) return GifResult::NotGif;
+  const GifResult screen = ReadScreen(name, size);
+  if (screen != GifResult::Ok) return screen;
+  const ImageSearch image = FindImage();
+  if (image == ImageSearch::TrailerFirst) return GifResult::Ok;
+  if (image != ImageSearch::AtImage) return GifResult::NotGif;
   PreparePalette(PaletteStart::File);
-  if (target == nullptr) return ResultOk;
+  if (target == nullptr) return GifResult::Ok;
   target->Begin();
-  return LzwDecode(ReadBytes, target->Rows, static_cast<int16_t>(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
+  return LzwDecode(ReadBytes, target->Rows, int16_t(CurrentInfo.ScreenWidth), GifReader.RowBuffer);
 }
 
 // Closes the file however ReadGif is left, also when a key check inside the decode ends the
 // program or restarts the command loop.
 static void CloseFile(void*) { CloseGifFile(); }
 
-static int16_t ReadFile(const char* name, const PictureTarget* target) {
-  if (OpenGifFile(name) != ResultOk) return ResultNotGif;
+static GifResult ReadFile(const char* name, const PictureTarget* target) {
+  if (OpenGifFile(name) != GifResult::Ok) return GifResult::NotGif;
   UndoScope<CloseFile> closer;
   return ReadOpenFile(name, target);
 }
 
-int16_t ReadGif(const char* name) { return ReadFile(name, nullptr); }
+GifResult ReadGif(const char* name) { return ReadFile(name, nullptr); }
 
-int16_t DecodeGif(const char* name, const PictureTarget& target) { return ReadFile(name, &target); }
+GifResult DecodeGif(const char* name, const PictureTarget& target) { return ReadFile(name, &target); }

@@ -50,7 +50,7 @@ extern GifReaderRecord GifReader;
 void ResetGifReader();
 // Reads the file's header, screen descriptor, colour table and the blocks before the first image
 // into CurrentInfo.
-int16_t ReadGif(const char* name);
+[[nodiscard]] GifResult ReadGif(const char* name);
 // Where a decoded picture goes, set by the caller: Begin runs once the image is found and its
 // palette prepared, before the first row; Rows takes the rows.
 struct PictureTarget {
@@ -58,7 +58,7 @@ struct PictureTarget {
   RowSink Rows;
 };
 // ReadGif, then decodes the picture into target.
-int16_t DecodeGif(const char* name, const PictureTarget& target);
+[[nodiscard]] GifResult DecodeGif(const char* name, const PictureTarget& target);
 int16_t ReadByte();
 // Reads up to count bytes of the open file; the number delivered (fewer only at the end of the
 // file or at a failed read), or -1 when a read fails before any byte.

@@ -14,14 +14,14 @@ struct Regs {
   uint16_t DS = 0, ES = 0;
   bool DirectionFlag = false;
 
-  uint8_t AH() const { return AX >> 8; }
-  uint8_t AL() const { return AX & 0xFF; }
-  uint8_t BH() const { return BX >> 8; }
-  uint8_t BL() const { return BX & 0xFF; }
-  uint8_t CH() const { return CX >> 8; }
-  uint8_t CL() const { return CX & 0xFF; }
-  uint8_t DH() const { return DX >> 8; }
-  uint8_t DL() const { return DX & 0xFF; }
+  uint8_t AH() const { return uint8_t(AX >> 8); }
+  uint8_t AL() const { return uint8_t(AX & 0xFF); }
+  uint8_t BH() const { return uint8_t(BX >> 8); }
+  uint8_t BL() const { return uint8_t(BX & 0xFF); }
+  uint8_t CH() const { return uint8_t(CX >> 8); }
+  uint8_t CL() const { return uint8_t(CX & 0xFF); }
+  uint8_t DH() const { return uint8_t(DX >> 8); }
+  uint8_t DL() const { return uint8_t(DX & 0xFF); }
   void SetAH(uint8_t v) { AX = uint16_t((AX & 0x00FF) | (v << 8)); }
   void SetAL(uint8_t v) { AX = uint16_t((AX & 0xFF00) | v); }
   void SetBH(uint8_t v) { BX = uint16_t((BX & 0x00FF) | (v << 8)); }

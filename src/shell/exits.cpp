@@ -16,6 +16,7 @@ static void RestoreSavedScreen() {
 
 void ResetExits() {
   ExitState = ExitStateRecord{};
+  ResetExitHooks();
   ExitHooks.ReleaseStore = ReleaseStore;
   ExitHooks.RestoreScreen = RestoreSavedScreen;
 }

@@ -79,7 +79,7 @@ static void SaveTextScreen() {
 
 static StoreSizes SizeStore() {
   ModeEntry largest;
-  FindMode(ModeTable.LargestMode, largest);
+  Unused(FindMode(ModeTable.LargestMode, largest));   // the largest mode is one of the table's
   StoreSizes sizes;
   sizes.EmsPages = uint16_t(largest.Height / 16 + (largest.Height % 16 ? 1 : 0));
   uint32_t pixels = uint32_t(largest.Width) * largest.Height;
@@ -134,9 +134,9 @@ void ProgramMain(int argc, char** argv) {
   if (!SetUpDisplay()) EndDirectly("SuperVGA not detected\n");
   StoreSizes sizes = SizeStore();   // unused when the table is empty: the next check ends
   ModeEntry entry;
-  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);
+  if (FindMode(VideoState.ModeNumber, entry) != LookupResult::Found) ModeNotSupported(VideoState.ModeNumber);
   ReadOptions(argc, argv);
-  if (FindMode(VideoState.ModeNumber, entry) != LookupFound) ModeNotSupported(VideoState.ModeNumber);
+  if (FindMode(VideoState.ModeNumber, entry) != LookupResult::Found) ModeNotSupported(VideoState.ModeNumber);
   if (Settings.StoreKind == StoreEms) SetUpEms(sizes);
   else if (Settings.StoreKind == StoreXms) SetUpXms(sizes);
   DosSetBreakHook(BreakHandler);

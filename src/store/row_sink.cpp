@@ -25,8 +25,8 @@ RowKeyChecksRecord RowKeyChecks;
 
 void ResetRowKeyChecks() { RowKeyChecks = RowKeyChecksRecord{}; }
 
-// True when a key is waiting and check stops the decode for it.
-static bool KeyStops(RowKeyCheck check) { return DosKeyWaiting() && check() != KeyGoOn; }
+// The row's answer to a waiting key: the key check's, else the row is taken.
+static RowResult CheckKey(RowKeyCheck check) { return DosKeyWaiting() ? RowAnswer(check()) : RowResult::Taken; }
 
 constexpr uint16_t EmsSlot = 1024;   // bytes of one row in an EMS page
 constexpr uint16_t RowsPerPage = 16;
@@ -70,28 +70,32 @@ static void ExchangeBackground(uint8_t* row, int16_t count) {
   }
 }
 
-static int16_t RowToEms(uint8_t* row, int16_t count) {
+static RowResult RowToEms(uint8_t* row, int16_t count) {
   uint16_t j = LineStore.NextRow;
   if (j == 0) {
     MapEmsPage(0);
   } else if (j % RowsPerPage == 0) {
-    if (KeyStops(RowKeyChecks.ToStore)) return RowStop;
+    const RowResult key = CheckKey(RowKeyChecks.ToStore);
+    if (key != RowResult::Taken) return key;
     MapEmsPage(uint16_t(LineStore.EmsPage + 1));
   }
   uint16_t bytes = count < int16_t(EmsSlot) ? uint16_t(count) : EmsSlot;
   FarWriteBlock(LineStore.PageFrame.Segment, EmsRowOffset(j), row, bytes);
-  return RowTaken;
+  return RowResult::Taken;
 }
 
-static int16_t RowToXms(uint8_t* row, int16_t count) {
+static RowResult RowToXms(uint8_t* row, int16_t count) {
   uint16_t j = LineStore.NextRow;
-  if (j % RowsPerPage == 0 && KeyStops(RowKeyChecks.ToStore)) return RowStop;
+  if (j % RowsPerPage == 0) {
+    const RowResult key = CheckKey(RowKeyChecks.ToStore);
+    if (key != RowResult::Taken) return key;
+  }
   uint16_t stride = XmsRowStride();
   uint16_t length = uint16_t(count) < stride ? uint16_t(count) : stride;
   if (length & 1) row[length++] = 0;   // XMS moves even lengths only
   LineStore.XmsOffset = uint32_t(j) * stride;
   BufferToXms(LineStore.XmsHandle, length, LineStore.XmsOffset, row);
-  return RowTaken;
+  return RowResult::Taken;
 }
 
 void BeginPicture() {
@@ -118,28 +122,31 @@ static void BeginShowing() {
   BeginPicture();
 }
 
-int16_t ShowGif(const char* name, RowSink sink) {
+GifResult ShowGif(const char* name, RowSink sink) {
   LineStore.NextRow = 0;
   return DecodeGif(name, PictureTarget{BeginShowing, sink});
 }
 
-int16_t StoreRow(uint8_t* row, int16_t count) {
+RowResult StoreRow(uint8_t* row, int16_t count) {
   // Data that hold more rows than the picture: those at or past its height are not part of it.
   // They are dropped as the rows below the mode are: no key is looked for and the count stays.
-  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return RowTaken;
+  if (LineStore.NextRow >= CurrentInfo.ScreenHeight) return RowResult::Taken;
   if (count < 0) count = 0;
   ExchangeBackground(row, count);
   if (LineStore.StoreActive == 0) {
-    if (LineStore.NextRow % RowsPerPage == 0 && KeyStops(RowKeyChecks.ToScreen)) return RowStop;
+    if (LineStore.NextRow % RowsPerPage == 0) {
+      const RowResult key = CheckKey(RowKeyChecks.ToScreen);
+      if (key != RowResult::Taken) return key;
+    }
     PlaceRow(count, int16_t(LineStore.NextRow), row);
   } else {
     // rows below the mode's last line are dropped: no key is looked for and the count stays
-    if (LineStore.NextRow >= VideoState.ModeHeight) return RowTaken;
-    int16_t result = Settings.StoreKind == StoreEms ? RowToEms(row, count) : RowToXms(row, count);
-    if (result != RowTaken) return result;
+    if (LineStore.NextRow >= VideoState.ModeHeight) return RowResult::Taken;
+    const RowResult result = Settings.StoreKind == StoreEms ? RowToEms(row, count) : RowToXms(row, count);
+    if (result != RowResult::Taken) return result;
   }
   ++LineStore.NextRow;
-  return RowTaken;
+  return RowResult::Taken;
 }
 
 // The picture row of decoding index `index` in an interlaced picture of height h.

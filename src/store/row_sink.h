@@ -35,9 +35,9 @@ extern LineStoreRecord LineStore;
 
 void ResetLineStore();
 
-// A key check the row sink runs before every 16th row when a key is waiting: KeyGoOn to go on,
-// anything else stops the decode. Set by the command loop (InstallKeyChecks).
-using RowKeyCheck = int16_t (*)();
+// A key check the row sink runs before every 16th row when a key is waiting: its stop is the row
+// sink's stop. Set by the command loop (InstallKeyChecks).
+using RowKeyCheck = KeyResult (*)();
 struct RowKeyChecksRecord {
   RowKeyCheck ToScreen = nullptr;   // while the rows go to the screen
   RowKeyCheck ToStore = nullptr;    // while they go into the store
@@ -48,10 +48,10 @@ void ResetRowKeyChecks();
 // Numbers the decode about to begin as the picture of the store or, with StoreActive 0, of the
 // screen, which then shows it drawn as Stretch says; the file the reader opened last is its file.
 void BeginPicture();
-int16_t StoreRow(uint8_t* row, int16_t count);
+[[nodiscard]] RowResult StoreRow(uint8_t* row, int16_t count);
 // Reads the file and decodes its picture from row 0 on into sink; when the rows go to the screen
 // the picture's mode and palette are set first.
-int16_t ShowGif(const char* name, RowSink sink);
+[[nodiscard]] GifResult ShowGif(const char* name, RowSink sink);
 void PlaceRow(int16_t count, int16_t index, const uint8_t* row);
 void Redisplay();
 void DrawFromStore(int16_t width);

@@ -124,7 +124,7 @@ void ShowScreenInfo() { ShowInfo(SavedInfo); }
 // A file the reader cannot read as a GIF is named with "cannot be read": the figures the reader
 // holds then belong to another file, or to none.
 void ShowFileInfo(const char* path) {
-  if (ReadGif(path) == ResultOk) {
+  if (ReadGif(path) == GifResult::Ok) {
     ShowInfo(CurrentInfo);
     return;
   }

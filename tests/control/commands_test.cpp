@@ -125,7 +125,7 @@ TEST_F(DeleteCommand, DeletesOnlyTheFileThePictureOnTheScreenCameFrom) {
     if (c.Change == "replace") std::rename((disk.Path() + "/other.gif").c_str(), (disk.Path() + "/pic.gif").c_str());
     if (c.Change == "remove") std::remove((disk.Path() + "/pic.gif").c_str());
     auto before = disk.Listing();
-    EXPECT_EQ(0, Delete());
+    EXPECT_EQ(KeyResult::GoOn, Delete());
     EXPECT_EQ(0, FileList.Current);
     EXPECT_EQ(3, FileList.PlayCount);
     EXPECT_EQ(Without(before, c.Gone), disk.Listing());
@@ -142,10 +142,10 @@ TEST_F(DeleteCommand, ASecondDeleteOfTheSamePictureDeletesNothing) {
   std::vector<std::string> names = {"pic.gif", "pic.gif"};
   PlayList(names, 1);
   ShowFileOf("pic.gif");
-  EXPECT_EQ(0, Delete());
+  EXPECT_EQ(KeyResult::GoOn, Delete());
   EXPECT_FALSE(Disk.Exists("pic.gif"));
   auto before = Disk.Listing();
-  EXPECT_EQ(0, Delete());
+  EXPECT_EQ(KeyResult::GoOn, Delete());
   EXPECT_EQ(2, Given.Asked);
   EXPECT_EQ(before, Disk.Listing());
 }
@@ -158,10 +158,10 @@ TEST_F(DeleteCommand, AListOfOneStopsAndAnEmptyListAsksNothing) {
   std::vector<std::string> names = {"only.gif"};
   PlayList(names, 0);
   ShowFileOf("only.gif");
-  EXPECT_EQ(-1, Delete());
+  EXPECT_EQ(KeyResult::Stop, Delete());
   EXPECT_FALSE(Disk.Exists("only.gif"));
   FileList.PlayCount = 0;
-  EXPECT_EQ(-1, Delete());
+  EXPECT_EQ(KeyResult::Stop, Delete());
   EXPECT_EQ(1, Given.Asked);
 }
 
@@ -175,7 +175,7 @@ TEST_F(DeleteCommand, ALongPathIsCutInThePromptOnly) {
   std::vector<std::string> names = {relative};
   PlayList(names, 0);
   ShowFileOf(relative.c_str());
-  EXPECT_EQ(-1, Delete()) << "a list of one: a decode in progress stops";
+  EXPECT_EQ(KeyResult::Stop, Delete()) << "a list of one: a decode in progress stops";
   EXPECT_FALSE(Disk.Exists(relative));
   std::string whole = " Delete " + relative + "? ";
   ASSERT_GT(whole.size(), 127u);
@@ -219,7 +219,7 @@ TEST_F(DeleteCommand, ACollectedPictureIsDeletedFromItsDirectoryAndMarkedWhenItW
     ShowFileOf("SUNSET.GIF", "PICS");
     DosChangeDir("\\");   // the current directory is wherever the last open left it
     auto before = disk.Listing();
-    EXPECT_EQ(0, Delete());
+    EXPECT_EQ(KeyResult::GoOn, Delete());
     EXPECT_EQ(
         Without(before, c.Deleted ? std::vector<std::string>{"start/PICS/SUNSET.GIF"} : std::vector<std::string>{}),
         disk.Listing());
@@ -250,7 +250,7 @@ TEST_F(DeleteCommand, AfterADropDeleteStillNamesThePictureOnTheScreen) {
     Drop();   // a second U has nothing to drop: the play list below is one file shorter, not two
     int16_t current = FileList.Current;
     auto before = disk.Listing();
-    EXPECT_EQ(0, Delete());
+    EXPECT_EQ(KeyResult::GoOn, Delete());
     EXPECT_EQ(" Delete a.gif? ", Given.Shown.substr(0, 15));
     EXPECT_EQ(Without(before, {"a.gif"}), disk.Listing());
     EXPECT_EQ(count - 1, FileList.PlayCount);

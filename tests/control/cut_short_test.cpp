@@ -163,7 +163,7 @@ TEST_F(CutShort, AKeyChecksPromptLeavesTheDecodingPicturesGeometry) {
     SCOPED_TRACE(answer);
     HarnessOptions options;
     options.Keys = std::string("i ") + answer;
-    int16_t result = 99;
+    KeyResult result = KeyResult::Stop;
     HarnessResult run = RunBody(options, [&] {
       LineStore.StoreActive = 1;
       SetGeometry(VideoState, decoding);
@@ -175,7 +175,7 @@ TEST_F(CutShort, AKeyChecksPromptLeavesTheDecodingPicturesGeometry) {
     const bool broke = std::string(answer) == "Break";
     EXPECT_EQ(broke ? 0 : -1, run.ExitCode);
     if (!broke) {
-      EXPECT_EQ(0, result) << "Esc answers the prompt; the decode goes on";
+      EXPECT_EQ(KeyResult::GoOn, result) << "Esc answers the prompt; the decode goes on";
     }
   }
 }

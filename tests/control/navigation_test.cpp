@@ -5,15 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "control/command_loop.h"
 #include "control/commands.h"
+#include "control/key_codes.h"
 #include "control/keys.h"
 #include "control/navigation.h"
 #include "display/chipset.h"
 #include "display/mode_table.h"
 #include "files/file_list.h"
+#include "pc/keyboard.h"
 #include "pc/pc.h"
+#include "pc/xms_manager.h"
 #include "shell/startup.h"
+#include "store/row_sink.h"
+#include "store/xms_store.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
@@ -76,10 +82,13 @@ TEST_F(Navigation, LoadWithSkipStepsPastFailuresAndGivesUpAfterEveryEntry) {
       {"reversed order goes backwards", {"BAD1", "GOOD", "BAD2"}, 0, true, true, 1, {"BAD1", "BAD2", "GOOD"}},
       {"none loads: exactly one try each", {"BAD1", "BAD2", "BAD3"}, 1, false, false, 0, {"BAD2", "BAD3", "BAD1"}},
       {"a broken file counts as a failure", {"BROKEN", "BAD1"}, 0, false, false, 1, {"BROKEN", "BAD1"}},
+      {"image data without a code-size byte count as a failure", {"CUT", "GOOD"}, 0, false, true, 1, {"CUT", "GOOD"}},
   };
   TempDir disk;
   disk.Write("GOOD", MakeGif(4, 2, std::vector<uint8_t>(8, 1), 2));
   disk.Write("BROKEN", std::string("GIF89a\x04\x00", 8));
+  // A 4 x 2 screen without a colour table, and an image descriptor with nothing after it.
+  disk.Write("CUT", std::string("GIF89a\x04\x00\x02\x00\x00\x00\x00,\x00\x00\x00\x00\x04\x00\x02\x00\x00", 23));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     HarnessOptions options;
@@ -100,8 +109,40 @@ TEST_F(Navigation, LoadWithSkipStepsPastFailuresAndGivesUpAfterEveryEntry) {
     });
     EXPECT_EQ(c.Loaded, loaded);
     EXPECT_EQ(c.Current, FileList.Current);
-    EXPECT_EQ(c.Opened, Opened(run, {"GOOD", "BAD1", "BAD2", "BAD3", "BROKEN"}));
+    EXPECT_EQ(c.Opened, Opened(run, {"GOOD", "BAD1", "BAD2", "BAD3", "BROKEN", "CUT"}));
   }
+}
+
+// A key check that stops the decode for a key it leaves to the command loop ends the search on
+// the entry it stopped, whatever loads after it: the key acts on the list as it stood.
+TEST_F(Navigation, LoadWithSkipEndsWhereAKeyStoppedTheDecode) {
+  TempDir disk;
+  disk.Write("FIRST", MakeGif(4, 2, std::vector<uint8_t>(8, 1), 2));
+  disk.Write("SECOND", MakeGif(4, 2, std::vector<uint8_t>(8, 1), 2));
+  HarnessOptions options;
+  options.Config.StartDir = disk.Path();
+  bool loaded = true;
+  int16_t slot = NoPendingKey;
+  HarnessResult run = RunBody(options, [&] {
+    SetUpDisplay();
+    ASSERT_EQ(XmsFound, XmsInit());
+    LineStore.XmsHandle = XmsAllocate(768);
+    Settings.StoreKind = StoreXms;
+    LineStore.StoreActive = 1;
+    char first[] = "FIRST", second[] = "SECOND";
+    char* list[] = {first, second, nullptr};
+    FileList.PlayNames = list;
+    FileList.PlayCount = 2;
+    FileList.Current = 0;
+    KeyboardPush('r', 0x13);   // waiting before the first row: R stops a pre-load
+    loaded = LoadWithSkip();
+    slot = KeySlot.Key;
+    FileList.PlayNames = nullptr;
+  });
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(0, FileList.Current);
+  EXPECT_EQ('r', slot) << "the key is left for the command loop";
+  EXPECT_EQ(std::vector<std::string>{"FIRST"}, Opened(run, {"FIRST", "SECOND"}));
 }
 
 // Drop removes the picture on the screen (the entry before Current in the order of stepping)

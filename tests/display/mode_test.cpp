@@ -43,11 +43,11 @@ TEST_F(ModeTest, TablesByChipsetCode) {
     EXPECT_EQ(c.Count, ModeTable.Count);
     EXPECT_EQ(c.Largest, ModeTable.LargestMode);
     ModeEntry entry;
-    ASSERT_EQ(0, FindMode(0x12, entry));
+    ASSERT_EQ(LookupResult::Found, FindMode(0x12, entry));
     EXPECT_EQ(640, entry.Width);
     EXPECT_EQ(480, entry.Height);
     EXPECT_EQ(16, entry.Colours);
-    ASSERT_EQ(0, FindMode(c.Sixth, entry));
+    ASSERT_EQ(LookupResult::Found, FindMode(c.Sixth, entry));
     EXPECT_EQ(256, entry.Colours);
     EXPECT_EQ(c.Fourth, StepMode(0x13, 1));
     EXPECT_EQ(0x13, StepMode(c.Fourth, -1));
@@ -81,7 +81,7 @@ TEST_F(ModeTest, SetUpDisplayDetectsRecordsTheCodeAndFillsTheTable) {
 TEST_F(ModeTest, FindModeFailsWithoutTouchingTheDestination) {
   FillModeTable(6);
   ModeEntry entry{0x777, 1, 2, 3};
-  EXPECT_EQ(-1, FindMode(0x105, entry));
+  EXPECT_EQ(LookupResult::NoEntry, FindMode(0x105, entry));
   EXPECT_EQ(0x777, entry.Mode);
   EXPECT_EQ(1, entry.Width);
   for (int16_t code : {0, 2, 10, 11, -1}) {
@@ -90,7 +90,7 @@ TEST_F(ModeTest, FindModeFailsWithoutTouchingTheDestination) {
     FillModeTable(code);
     EXPECT_EQ(0, ModeTable.Count);
     EXPECT_EQ(0, ModeTable.LargestMode);
-    EXPECT_EQ(-1, FindMode(0x10, entry));
+    EXPECT_EQ(LookupResult::NoEntry, FindMode(0x10, entry));
     EXPECT_EQ(-1, StepMode(0x10, 1));
   }
 }

@@ -129,7 +129,7 @@ TEST_F(Collection, LongNamesAreListedByTheirAliasesAndOpenTheirOwnFiles) {
   Build("pics", [&] {
     for (int16_t i = 0; i < FileList.CollectionCount; ++i) {
       names.emplace_back(FileList.Collection[i]);
-      EXPECT_EQ(0, OpenEntry(FileList.Collection[i])) << names.back();
+      EXPECT_EQ(GifResult::Ok, OpenEntry(FileList.Collection[i])) << names.back();
       widths.insert(CurrentInfo.ScreenWidth);
     }
   });

@@ -68,15 +68,14 @@ TEST_F(Entries, RemovalMovesLaterEntriesDownAndEmptiesTheLastSlot) {
   struct Case {
     const char* Name;
     int16_t Index;
-    int16_t Result;
+    LookupResult Result;
     std::vector<std::string> Left;
   };
+  constexpr LookupResult found = LookupResult::Found, none = LookupResult::NoEntry;
   const Case cases[] = {
-      {"first", 0, 0, {"B", "C"}},
-      {"middle", 1, 0, {"A", "C"}},
-      {"last", 2, 0, {"A", "B"}},
-      {"beyond the count", 3, -1, {"A", "B", "C"}},
-      {"negative", -1, -1, {"A", "B", "C"}},
+      {"first", 0, found, {"B", "C"}},         {"middle", 1, found, {"A", "C"}},
+      {"last", 2, found, {"A", "B"}},          {"beyond the count", 3, none, {"A", "B", "C"}},
+      {"negative", -1, none, {"A", "B", "C"}},
   };
   for (bool owned : {false, true}) {
     for (const Case& c : cases) {
@@ -107,7 +106,7 @@ TEST_F(Entries, OpeningChangesIntoTheEntrysDirectoryFromTheStartingDirectory) {
   HarnessOptions options;
   options.Config.StartDir = disk.Path() + "/start/OTHER";
   std::string startDir, after;
-  int16_t result = 99;
+  GifResult result = GifResult::BadCodeSize;
   HarnessResult run = RunBody(options, [&] {
     SetUpDisplay();
     char buffer[256];
@@ -130,7 +129,7 @@ TEST_F(Entries, OpeningChangesIntoTheEntrysDirectoryFromTheStartingDirectory) {
     FileList.Collection = nullptr;
     FileList.DirTable = nullptr;
   });
-  EXPECT_EQ(0, result);
+  EXPECT_EQ(GifResult::Ok, result);
   EXPECT_EQ(startDir + "\\PICS", after);
   EXPECT_EQ(1, TraceCount(run.Trace, "open SUNSET fail"));
   EXPECT_EQ(1, TraceCount(run.Trace, "open SUNSET.gif ok"));
@@ -141,7 +140,7 @@ TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
   disk.Write("here/pic.gif", MakeGif(4, 2, std::vector<uint8_t>(8, 1), 2));
   HarnessOptions options;
   options.Config.StartDir = disk.Path() + "/here";
-  int16_t found = 99, missing = 99;
+  GifResult found = GifResult::BadCodeSize, missing = GifResult::BadCodeSize;
   HarnessResult run = RunBody(options, [&] {
     SetUpDisplay();
     char pic[] = "pic", gone[] = "gone.gif";
@@ -152,8 +151,8 @@ TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
     missing = OpenEntry(gone);
     FileList.PlayNames = nullptr;
   });
-  EXPECT_EQ(0, found);
-  EXPECT_EQ(1, missing);
+  EXPECT_EQ(GifResult::Ok, found);
+  EXPECT_EQ(GifResult::NotGif, missing);
   EXPECT_EQ(1, TraceCount(run.Trace, "open pic.gif ok"));
   EXPECT_EQ(1, TraceCount(run.Trace, "open gone.gif fail"));
 }

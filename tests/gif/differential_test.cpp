@@ -260,7 +260,7 @@ TEST(Differential, PicturesInTurnOnOnePcEqualGiflib) {
     const std::string name = "PIC" + std::to_string(++number) + ".GIF";
     dir.Write(name, bytes);
     Recorded = RecordedRows{};
-    EXPECT_EQ(ShowGif(name.c_str(), RecordRow), 0);
+    EXPECT_EQ(ShowGif(name.c_str(), RecordRow), GifResult::Ok);
     // A file cut short gives the rows its data hold whole, each as it should be.
     if (p.CutTo == 0) {
       EXPECT_EQ(Recorded.Rows.size(), whole.size());

@@ -14,11 +14,11 @@
 
 RecordedRows Recorded;
 
-int16_t RecordRow(uint8_t* row, int16_t count) {
+RowResult RecordRow(uint8_t* row, int16_t count) {
   ++Recorded.Calls;
   Recorded.Rows.emplace_back(row, row + count);
-  if (Recorded.StopAtRow != 0 && Recorded.Calls == Recorded.StopAtRow) return Recorded.StopValue;
-  return 0;
+  if (Recorded.StopAtRow != 0 && Recorded.Calls == Recorded.StopAtRow) return RowResult::Stop;
+  return RowResult::Taken;
 }
 
 void FreshPc(const TempDir& dir) {
@@ -36,7 +36,7 @@ static GifRun Run(const std::vector<uint8_t>& bytes, int16_t display, int stopAt
   FreshPc(dir);
   Recorded.StopAtRow = stopAtRow;
   GifRun run;
-  run.Result = display ? ShowGif("PIC.GIF", RecordRow) : ReadGif("PIC.GIF");
+  run.Result = int16_t(display ? ShowGif("PIC.GIF", RecordRow) : ReadGif("PIC.GIF"));
   run.Rows = Recorded.Rows;
   run.OpenFiles = DosQuery().OpenFiles;
   return run;

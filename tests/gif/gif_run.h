@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/results.h"
 #include "support/temp_dir.h"
 
 using RowList = std::vector<std::vector<uint8_t>>;
 
 struct GifRun {
-  int16_t Result = 0;
+  int16_t Result = 0;   // the reader's GifResult as its number, as the tables give it
   RowList Rows;
   int OpenFiles = 0;   // files still open after the reader returned
 };
@@ -18,12 +19,11 @@ struct GifRun {
 // The recording sink's state: every row handed over, and when to stop.
 struct RecordedRows {
   RowList Rows;
-  int StopAtRow = 0;   // 1-based row on which the sink returns StopValue; 0: never
-  int16_t StopValue = -1;
+  int StopAtRow = 0;   // 1-based row on which the sink says stop; 0: never
   int Calls = 0;
 };
 extern RecordedRows Recorded;
-int16_t RecordRow(uint8_t* row, int16_t count);
+RowResult RecordRow(uint8_t* row, int16_t count);
 
 // A fresh PC whose current directory is dir, all records reset, the store path active (no mode is
 // set) and nothing recorded.

@@ -32,7 +32,7 @@ int32_t ReadSource(uint8_t* buffer, uint16_t count) {
   return static_cast<int32_t>(n);
 }
 
-using Decoder = int16_t (*)(ByteSource, RowSink, int16_t, uint8_t*);
+using Decoder = GifResult (*)(ByteSource, RowSink, int16_t, uint8_t*);
 
 PlainRun DecodeWith(Decoder decode, const std::vector<uint8_t>& data, int width, int stopAtRow = 0,
                     size_t failAt = SIZE_MAX) {
@@ -46,7 +46,7 @@ PlainRun DecodeWith(Decoder decode, const std::vector<uint8_t>& data, int width,
   // Filled with a byte no row holds, so that a decoder reading pixels it never wrote shows.
   std::vector<uint8_t> row(RowBufferSize + RowBufferSlack, 0xEE);
   PlainRun run;
-  run.Result = decode(ReadSource, RecordRow, static_cast<int16_t>(width), row.data());
+  run.Result = int16_t(decode(ReadSource, RecordRow, int16_t(width), row.data()));
   run.Rows = Recorded.Rows;
   return run;
 }

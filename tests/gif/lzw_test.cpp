@@ -91,7 +91,7 @@ TEST(LzwDecode, DecodesAnySourceIntoAnySinkOnItsOwn) {
     if (c.Fails) Memory.FailAt = c.Delivered;
     Recorded = RecordedRows{};
     uint8_t row[RowBufferSize + RowBufferSlack];
-    const int16_t result = LzwDecode(ReadMemory, RecordRow, 300, row);
+    const int16_t result = int16_t(LzwDecode(ReadMemory, RecordRow, 300, row));
     const PlainRun want =
         PlainLzwDecode(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.Delivered)), 300);
     EXPECT_EQ(result, want.Result);
@@ -173,20 +173,19 @@ TEST(LzwDecode, CodeSizeByteMustBeThereAndFromTwoToNine) {
   }
 }
 
-// The sink's stop comes back unchanged at once, also in the middle of a string that runs on
+// The sink's stop comes back as the decode's stop at once, also in the middle of a string that runs on
 // into the next row (the flat drawing's long strings) and on the last, partial row.
 TEST(LzwDecode, SinkStopIsReturnedAtOnce) {
   struct Case {
     const char* Name;
     Picture Shown;
     int StopAt;
-    int16_t Value;
   };
   const Case cases[] = {
-      {"fifth row", PhotoPicture(64, 40, 256), 5, -1},
-      {"first row, other value", PhotoPicture(64, 40, 256), 1, -7},
-      {"inside a long string", DrawingPicture(50, 40, 4), 2, -1},
-      {"one pixel rows", DrawingPicture(1, 40, 4), 17, -1},
+      {"fifth row", PhotoPicture(64, 40, 256), 5},
+      {"first row", PhotoPicture(64, 40, 256), 1},
+      {"inside a long string", DrawingPicture(50, 40, 4), 2},
+      {"one pixel rows", DrawingPicture(1, 40, 4), 17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -194,8 +193,7 @@ TEST(LzwDecode, SinkStopIsReturnedAtOnce) {
     dir.Write("PIC.GIF", MakeGif(c.Shown));
     FreshPc(dir);
     Recorded.StopAtRow = c.StopAt;
-    Recorded.StopValue = c.Value;
-    EXPECT_EQ(ShowGif("PIC.GIF", RecordRow), c.Value);
+    EXPECT_EQ(ShowGif("PIC.GIF", RecordRow), GifResult::Stop);
     EXPECT_EQ(Recorded.Calls, c.StopAt);
     const RowList all = RowsOf(c.Shown.Pixels, c.Shown.Width);
     EXPECT_EQ(Recorded.Rows, RowList(all.begin(), all.begin() + c.StopAt));

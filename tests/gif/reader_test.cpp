@@ -185,8 +185,8 @@ TEST(ReadGif, InformationOnlyDescribesTheFileAndKeepsThePreviousOne) {
   dir.Write("A.GIF", first);
   dir.Write("B.GIF", second);
   FreshPc(dir);
-  ASSERT_EQ(ReadGif("A.GIF"), 0);
-  ASSERT_EQ(ReadGif("B.GIF"), 0);
+  ASSERT_EQ(ReadGif("A.GIF"), GifResult::Ok);
+  ASSERT_EQ(ReadGif("B.GIF"), GifResult::Ok);
   EXPECT_TRUE(Recorded.Rows.empty());
   EXPECT_EQ(DosQuery().OpenFiles, 0);
   EXPECT_STREQ(CurrentInfo.Name, "B.GIF");
@@ -230,8 +230,8 @@ TEST(ReadGif, WithoutGlobalTableThePaletteOfTheFileBeforeStays) {
   dir.Write("A.GIF", MakeGif(a));
   dir.Write("B.GIF", MakeGif(NoisePicture(8, 8, 4, 3), none));
   FreshPc(dir);
-  ASSERT_EQ(ReadGif("A.GIF"), 0);
-  ASSERT_EQ(ReadGif("B.GIF"), 0);
+  ASSERT_EQ(ReadGif("A.GIF"), GifResult::Ok);
+  ASSERT_EQ(ReadGif("B.GIF"), GifResult::Ok);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(CurrentInfo.Palette[1][i], a.Palette[3 * i + 1]) << i;
 }
 
@@ -242,13 +242,13 @@ TEST(ReadGif, NameWithoutExtensionTriesGifSecond) {
   const std::vector<uint8_t> plain = MakeGif(NoisePicture(20, 3, 4, 8), GifOptions{});
   dir.Write("PIC.gif", withExtension);
   FreshPc(dir);
-  EXPECT_EQ(ReadGif("PIC"), 0);
+  EXPECT_EQ(ReadGif("PIC"), GifResult::Ok);
   EXPECT_STREQ(CurrentInfo.Name, "PIC");
   EXPECT_EQ(CurrentInfo.FileSize, static_cast<int32_t>(withExtension.size()));
   dir.Write("PIC", plain);
-  EXPECT_EQ(ReadGif("PIC"), 0);
+  EXPECT_EQ(ReadGif("PIC"), GifResult::Ok);
   EXPECT_EQ(CurrentInfo.FileSize, static_cast<int32_t>(plain.size()));
-  EXPECT_EQ(ReadGif("NONE"), 1);
+  EXPECT_EQ(ReadGif("NONE"), GifResult::NotGif);
   EXPECT_EQ(DosQuery().OpenFiles, 0);
 }
 
@@ -260,10 +260,10 @@ TEST(ReadGif, LongNamesAreOpenedWholeOrRefused) {
   dir.Write(longest + ".gif", SmallGif());
   dir.Write(std::string(127, 'm'), SmallGif());
   FreshPc(dir);
-  EXPECT_EQ(ReadGif(longest.c_str()), 0);
+  EXPECT_EQ(ReadGif(longest.c_str()), GifResult::Ok);
   EXPECT_EQ(std::string(CurrentInfo.Name), longest);
   const std::string tooLong = std::string(128, 'm');
-  EXPECT_EQ(ReadGif(tooLong.c_str()), 1);
+  EXPECT_EQ(ReadGif(tooLong.c_str()), GifResult::NotGif);
   EXPECT_EQ(std::string(CurrentInfo.Name), longest);
   EXPECT_EQ(DosQuery().OpenFiles, 0);
 }
@@ -273,21 +273,21 @@ TEST(ShowGif, StartsTheStoreAtRowZero) {
   dir.Write("PIC.GIF", SmallGif());
   FreshPc(dir);
   LineStore.NextRow = 77;
-  EXPECT_EQ(ShowGif("MISSING.GIF", RecordRow), 1);
+  EXPECT_EQ(ShowGif("MISSING.GIF", RecordRow), GifResult::NotGif);
   EXPECT_EQ(LineStore.NextRow, 0);
   LineStore.NextRow = 77;
-  EXPECT_EQ(ShowGif("PIC.GIF", RecordRow), 0);
+  EXPECT_EQ(ShowGif("PIC.GIF", RecordRow), GifResult::Ok);
   EXPECT_EQ(Recorded.Rows.size(), 4u);
 }
 
-int16_t EndingSink(uint8_t*, int16_t) { throw PcExit{3, true}; }
+RowResult EndingSink(uint8_t*, int16_t) { throw PcExit{3, true}; }
 
 // A key check in the sink may end the program or restart the loop by unwinding the decode.
 TEST(ReadGif, FileIsClosedWhenTheDecodeUnwinds) {
   TempDir dir;
   dir.Write("PIC.GIF", SmallGif());
   FreshPc(dir);
-  EXPECT_THROW(ShowGif("PIC.GIF", EndingSink), PcExit);
+  EXPECT_THROW(Unused(ShowGif("PIC.GIF", EndingSink)), PcExit);
   EXPECT_EQ(DosQuery().OpenFiles, 0);
   EXPECT_EQ(GifReader.Handle, -1);
 }

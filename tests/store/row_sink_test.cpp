@@ -55,7 +55,7 @@ class RowSink : public testing::Test {
     Settings.AutoMode = 0;
     VideoState.ModeNumber = mode;
     ModeEntry entry;
-    FindMode(mode, entry);
+    ASSERT_EQ(LookupResult::Found, FindMode(mode, entry));
     CurrentInfo.ScreenWidth = centred ? w : entry.Width;
     CurrentInfo.ScreenHeight = centred ? h : entry.Height;
     SetModeForPicture();
@@ -157,7 +157,7 @@ TEST_F(RowSink, StretchedPictureOf200RowsCoversLines0To239) {
   for (int j = 0; j < 200; ++j) {
     Row row;
     row.Bytes.assign(row.Bytes.size(), uint8_t(1 + j % 200));
-    ASSERT_EQ(0, StoreRow(row.Data(), 640));
+    ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 640));
   }
   EXPECT_EQ(200, LineStore.NextRow);
   EXPECT_EQ((std::set<int>{238, 239}), LinesShowing(200, 480));
@@ -187,7 +187,7 @@ TEST_F(RowSink, BackgroundExchangeSwapsZeroAndTheBackgroundIn256ColourModesOnly)
     LineStore.NextRow = 0;
     Row row;
     row.Bytes[0] = 0, row.Bytes[1] = 5, row.Bytes[2] = 3;
-    ASSERT_EQ(0, StoreRow(row.Data(), 3));
+    ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 3));
     std::vector<uint8_t> shown = {GetPixel(0, 0), GetPixel(1, 0), GetPixel(2, 0)};
     EXPECT_EQ(c.Expected, shown);
   }
@@ -199,7 +199,7 @@ TEST_F(RowSink, StoreDropsRowsBeyondTheModeWithoutLookingForKeys) {
   for (int j = 0; j < 300; ++j) {
     if (j == 200) KeyboardPush('r', 0x13);
     Row row = PictureRow(j, 320);
-    ASSERT_EQ(0, StoreRow(row.Data(), 320)) << "row " << j;
+    ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 320)) << "row " << j;
   }
   EXPECT_EQ(200, LineStore.NextRow);
   EXPECT_EQ(1, KeyboardCount());
@@ -233,7 +233,7 @@ TEST_F(RowSink, RowsPastThePictureHeightAreNotTaken) {
     for (int j = 0; j < 48; ++j) {
       if (j == 32) KeyboardPush('r', 0x13);   // R would stop a pre-load
       Row row = PictureRow(j, 320);
-      ASSERT_EQ(0, StoreRow(row.Data(), j == 19 ? 100 : 320)) << "row " << j;
+      ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), j == 19 ? 100 : 320)) << "row " << j;
     }
     EXPECT_EQ(20, LineStore.NextRow);
     EXPECT_EQ(1, KeyboardCount()) << "the key after the picture's last row is not looked for";
@@ -262,7 +262,7 @@ TEST_F(RowSink, XmsRowsOfOddWidthAreMovedEvenAndDrawnCutToTheMode) {
   ShowMode(0x13, 321, 200);
   for (int j = 0; j < 200; ++j) {
     Row row = PictureRow(j, 321);
-    ASSERT_EQ(0, StoreRow(row.Data(), 321));
+    ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 321));
   }
   for (int j : {0, 1, 57, 199}) {
     Row expected = PictureRow(j, 321);
@@ -289,7 +289,7 @@ TEST_F(RowSink, XmsRowsWiderThanEveryModeAreCutToTheWidestMode) {
   ShowMode(0x105, 1280, 768);
   for (int j = 0; j < 768; ++j) {
     Row row = PictureRow(j, 1280);
-    ASSERT_EQ(0, StoreRow(row.Data(), 1280));
+    ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 1280));
   }
   for (int j : {1, 767}) {
     Row expected = PictureRow(j, 1280);
@@ -304,7 +304,7 @@ TEST_F(RowSink, EmsKeepsSixteenRowsToAPageAndTheFirst1024BytesOfARow) {
   ShowMode(0x105, 1280, 40);
   for (int j = 0; j < 40; ++j) {
     Row row = PictureRow(j, 1280);
-    ASSERT_EQ(0, StoreRow(row.Data(), 1280));
+    ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 1280));
   }
   struct Where {
     int Row;
@@ -324,14 +324,14 @@ TEST_F(RowSink, EmsKeepsSixteenRowsToAPageAndTheFirst1024BytesOfARow) {
 TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
   struct Case {
     const char* Name;
-    uint16_t Store;        // 0: to the screen
-    int16_t FirstResult;   // StoreRow's answer for row 0
-    uint16_t RowsTaken;    // NextRow when the decode stops at the key
+    uint16_t Store;          // 0: to the screen
+    RowResult FirstResult;   // StoreRow's answer for row 0
+    uint16_t RowsTaken;      // NextRow when the decode stops at the key
   };
   const std::vector<Case> cases = {
-      {"to the screen", 0, -1, 0},
-      {"into XMS", StoreXms, -1, 0},
-      {"into EMS: first look at row 16", StoreEms, 0, 16},
+      {"to the screen", 0, RowResult::Stop, 0},
+      {"into XMS", StoreXms, RowResult::Stop, 0},
+      {"into EMS: first look at row 16", StoreEms, RowResult::Taken, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -351,7 +351,7 @@ TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
     } else {
       KeyboardPush('r', 0x13);   // R stops a pre-load
     }
-    int16_t result = 0;
+    RowResult result = RowResult::Taken;
     int rows = 0;
     for (; rows < 40; ++rows) {
       Row row = PictureRow(rows, 320);
@@ -359,9 +359,9 @@ TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
       if (rows == 0) {
         EXPECT_EQ(c.FirstResult, result);
       }
-      if (result != 0) break;
+      if (result != RowResult::Taken) break;
     }
-    EXPECT_EQ(-1, result);
+    EXPECT_EQ(RowResult::Stop, result);
     EXPECT_EQ(c.RowsTaken, LineStore.NextRow);
     EXPECT_EQ(0, KeyboardCount());
     if (c.Store == 0) {
@@ -374,25 +374,25 @@ TEST_F(RowSink, AKeyWaitingBeforeTheFirstRowReachesTheKeyCheck) {
 }
 
 // The row sink runs the key check it is given for where the rows go, before every 16th row while
-// a key waits; any answer but KeyGoOn stops the decode there.
+// a key waits; a stop stops the decode there.
 struct CheckCalls {
   int Screen = 0, Store = 0;
-  int16_t Answer = 0;   // from the third call on
+  KeyResult Answer = KeyResult::GoOn;   // from the third call on
 } Checks;
-int16_t CountScreenCheck() { return ++Checks.Screen >= 3 ? Checks.Answer : KeyGoOn; }
-int16_t CountStoreCheck() { return ++Checks.Store >= 3 ? Checks.Answer : KeyGoOn; }
+KeyResult CountScreenCheck() { return ++Checks.Screen >= 3 ? Checks.Answer : KeyResult::GoOn; }
+KeyResult CountStoreCheck() { return ++Checks.Store >= 3 ? Checks.Answer : KeyResult::GoOn; }
 
 TEST_F(RowSink, TheKeyCheckItIsGivenRunsEverySixteenthRowWhileAKeyWaits) {
   struct Case {
     const char* Name;
     bool IntoStore;
-    int16_t Answer;
+    KeyResult Answer;
     uint16_t RowsTaken;
   };
   const Case cases[] = {
-      {"to the screen, going on", false, KeyGoOn, 40},
-      {"to the screen, stopped", false, 5, 32},
-      {"into XMS, stopped", true, -3, 32},
+      {"to the screen, going on", false, KeyResult::GoOn, 40},
+      {"to the screen, stopped", false, KeyResult::Stop, 32},
+      {"into XMS, stopped", true, KeyResult::Stop, 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -403,12 +403,12 @@ TEST_F(RowSink, TheKeyCheckItIsGivenRunsEverySixteenthRowWhileAKeyWaits) {
     Checks = CheckCalls{};
     Checks.Answer = c.Answer;
     KeyboardPush('x', 0x2D);   // stays waiting: the counting checks read no key
-    int16_t result = 0;
-    for (int rows = 0; rows < 40 && result == 0; ++rows) {
+    RowResult result = RowResult::Taken;
+    for (int rows = 0; rows < 40 && result == RowResult::Taken; ++rows) {
       Row row = PictureRow(rows, 320);
       result = StoreRow(row.Data(), 320);
     }
-    EXPECT_EQ(c.Answer == KeyGoOn ? 0 : -1, result);
+    EXPECT_EQ(c.Answer == KeyResult::GoOn ? RowResult::Taken : RowResult::Stop, result);
     EXPECT_EQ(c.RowsTaken, LineStore.NextRow);
     EXPECT_EQ(c.IntoStore ? 0 : 3, Checks.Screen);
     EXPECT_EQ(c.IntoStore ? 3 : 0, Checks.Store);
@@ -424,7 +424,7 @@ TEST_F(RowSink, RedisplayDrawsTheStoredPictureCentredInItsMode) {
     ShowMode(0x13, 100, 50, true);
     for (int j = 0; j < 50; ++j) {
       Row row = PictureRow(j, 100);
-      ASSERT_EQ(0, StoreRow(row.Data(), 100));
+      ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 100));
     }
     SetBiosMode(0x03);
     Settings.AutoMode = 0;
@@ -490,7 +490,7 @@ TEST_F(RowSink, CaptureReadsTheScreenAsItWasDrawnAndTheRedisplayKeepsEveryRow) {
       BeginPicture();
       for (int j = 0; j < 20; ++j) {
         Row row = PictureRow(j, 320);
-        ASSERT_EQ(0, StoreRow(row.Data(), 320));
+        ASSERT_EQ(RowResult::Taken, StoreRow(row.Data(), 320));
       }
       if (c.DrawnFromStore) Redisplay();
       LineStore.StoreActive = 1;

@@ -11,7 +11,7 @@ VideoBiosRecord VideoBiosState;
 // the cell height, as the BIOS's cursor emulation does.
 static void ProgramCursor() {
   const ModeInfo& mode = *Vga.Mode;
-  uint8_t start = VideoBiosState.CursorShape >> 8, end = VideoBiosState.CursorShape & 0x1F;
+  uint8_t start = uint8_t(VideoBiosState.CursorShape >> 8), end = uint8_t(VideoBiosState.CursorShape & 0x1F);
   uint8_t first = start & 0x1F;
   if (end <= 7 && mode.CellHeight > 8) {
     first = uint8_t(first * mode.CellHeight / 8);
