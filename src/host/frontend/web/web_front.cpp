@@ -1,7 +1,7 @@
-// The browser front end's hooks. With a key script the run is the headless one (virtual clock,
-// the script's keys, the same snapshots count and trace); without one, keys come from the page.
-// The page gets its thread back at every blocking wait and, while the program computes, once a
-// frame; the canvas is drawn only when the screen changed.
+// The browser front end's hooks over the live core (live_front.h). With a key script the run is the headless one
+// (virtual clock, the script's keys, the same snapshots count and trace); without one, keys come from the page. The
+// page gets its thread back at every blocking wait and, while the program computes, once a frame; the canvas is drawn
+// only when the screen changed.
 #include "host/frontend/web/web_front.h"
 
 #include <emscripten.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/frontend/headless/headless.h"
+#include "host/frontend/live/live_front.h"
 #include "host/frontend/web/web_screen.h"
 #include "host/options/host_options.h"
 #include "host/options/key_help.h"
@@ -18,11 +19,11 @@
 WebRecord Web;
 
 constexpr double YieldGapMs = 16;   // while the program computes, the page runs this often
-// While the program computes, looking at its screen takes at most a fifth of its time: after a
-// look that took L ms the next comes at least 4 L ms later.
-constexpr double LookCostFactor = 4;
 
-void WebReset() { Web = WebRecord{}; }
+void WebReset() {
+  Web = WebRecord{};
+  LiveFrontReset();
+}
 
 // ---- The page's side ----
 
@@ -49,7 +50,7 @@ static void SendOutputs() {
 
 // Renders the PC's screen and draws it on the canvas when it changed.
 static void CheckScreen() {
-  Web.SeenWaits = ClockWaitCount();
+  if (!LiveScreenMayHaveChanged()) return;
   RenderScreen(Web.Fresh);
   if (Web.Fresh.Width <= 0 || Web.Fresh.Height <= 0) return;
   if (Web.Fresh.Width == Web.Image.Width && Web.Fresh.Height == Web.Image.Height && Web.Fresh.Rgb == Web.Image.Rgb)
@@ -63,23 +64,13 @@ static void CheckScreen() {
 
 // ---- Keys ----
 
-static void PressBreak() {
-  Web.TraceLines.emplace_back("key Break");
-  KeyboardPressBreak();
-  Web.BreakPressed = true;
-}
-
 // The page's keys go to the PC: Break at once, the others only when no key script runs, so a
 // script's run is the headless one.
 static void TakePageKeys() {
   while (!Web.Pending.empty()) {
-    ScriptKey key = Web.Pending.front();
+    const ScriptKey key = Web.Pending.front();
     Web.Pending.pop_front();
-    if (key.IsBreak) PressBreak();
-    else if (!Web.Scripted) {
-      KeyboardPush(key.Character, key.Scan);
-      Web.Typed.push_back(key);
-    }
+    LiveKeyTyped(key, Web.Scripted);
   }
 }
 
@@ -100,30 +91,20 @@ bool WebPress(const char* name) {
 
 // ---- The PC's hooks ----
 
-// A look at the screen while the program computes, at most once per look gap.
-static void LookAtScreen(double now) {
-  if (now - Web.LastLookMs < Web.LookGapMs) return;
-  CheckScreen();
-  Web.LastLookMs = emscripten_get_now();
-  Web.LookGapMs = std::max(YieldGapMs, (Web.LastLookMs - now) * LookCostFactor);
-}
-
 // The page runs once a frame while the program computes; the screen is looked at then.
 static void GiveThreadBack() {
   const double now = emscripten_get_now();
   if (now - Web.LastYieldMs < YieldGapMs) return;
-  LookAtScreen(now);
+  LiveLookAtScreen(now, YieldGapMs, emscripten_get_now, CheckScreen);
   SendOutputs();
   PageYield();
   Web.LastYieldMs = emscripten_get_now();
   TakePageKeys();
 }
 
-static FrontEnd Inner;   // the headless hooks: script keys, snapshot count, trace, standard error
-
 static void OnStatusCheck(void*) {
   GiveThreadBack();
-  Inner.StatusCheck(nullptr);
+  LiveFront.Inner.StatusCheck(nullptr);
 }
 
 // clang-format off
@@ -136,7 +117,7 @@ EM_ASYNC_JS(void, SleepInPage, (double ms), {
 // gets its thread back until the wait's end, or until it has a key or a Break for the program
 // (it ends the sleep early), so a long slide-show delay costs nothing.
 static void OnIdle(void*, uint64_t endMs) {
-  if (ClockWaitCount() != Web.SeenWaits) CheckScreen();
+  if (LiveWaitedSinceLook()) CheckScreen();
   SendOutputs();
   TakePageKeys();
   const uint64_t now = ClockNowMs();
@@ -147,42 +128,22 @@ static void OnIdle(void*, uint64_t endMs) {
 // A blocking read: the script's next key (or its Break once it is used up), or the screen counted
 // and shown and the page waited on until it gives a key or Break.
 static void OnNeedKey(void*) {
-  Web.BreakPressed = false;
+  LiveFront.BreakPressed = false;
   TakePageKeys();
-  if (Web.Scripted || Web.BreakPressed) {
-    if (!Web.BreakPressed) Inner.NeedKey(nullptr);
+  if (Web.Scripted || LiveFront.BreakPressed) {
+    if (!LiveFront.BreakPressed) LiveFront.Inner.NeedKey(nullptr);
     GiveThreadBack();
     return;
   }
   ++Headless.Snapshots;
   CheckScreen();
   SendOutputs();
-  while (!KeyboardHasKey() && !Web.BreakPressed) {
+  while (!KeyboardHasKey() && !LiveFront.BreakPressed) {
     PageWaitForKey();
     TakePageKeys();
   }
   Web.LastYieldMs = emscripten_get_now();
 }
-
-// Script keys are traced by the headless hooks; a page key is named at its first byte.
-static void OnKeyTaken(void*, uint8_t byte) {
-  if (Headless.KeyInBuffer) {
-    Inner.KeyTaken(nullptr, byte);
-    return;
-  }
-  if (Web.SecondByteDue) {
-    Web.SecondByteDue = false;
-    return;
-  }
-  if (Web.Typed.empty()) return;
-  const ScriptKey key = Web.Typed.front();
-  Web.Typed.pop_front();
-  Web.TraceLines.push_back("key " + key.Name);
-  Web.SecondByteDue = key.Character == 0;
-}
-
-static void OnTrace(void*, const char* line) { Inner.Trace(nullptr, line); }
-static void OnErrorOutput(void*, const char* text, size_t length) { Inner.ErrorOutput(nullptr, text, length); }
 
 static int RunProgram(PcConfig config, void (*program)(int, char**)) {
   std::vector<std::string> args = {"VIEWER"};
@@ -190,14 +151,7 @@ static int RunProgram(PcConfig config, void (*program)(int, char**)) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  Inner = HeadlessFrontEnd();
-  FrontEnd front = Inner;
-  front.StatusCheck = OnStatusCheck;
-  front.NeedKey = OnNeedKey;
-  front.Idle = OnIdle;
-  front.KeyTaken = OnKeyTaken;
-  front.Trace = OnTrace;
-  front.ErrorOutput = OnErrorOutput;
+  const FrontEnd front = LiveFrontEnd(OnStatusCheck, OnNeedKey, OnIdle);
   config.Clock = Web.Scripted ? ClockKind::Virtual : ClockKind::Real;
   bool flushed = true;
   return RunOnPc(

@@ -12,14 +12,8 @@
 struct WebRecord {
   bool Scripted = false;           // a key script: the headless run; of the page's keys only Break
   std::deque<ScriptKey> Pending;   // keys the page gave since the program last looked
-  std::deque<ScriptKey> Typed;     // page keys in the keyboard buffer, for their trace names
-  bool SecondByteDue = false;      // a page key gave 00h; its scan code comes next
-  bool BreakPressed = false;       // during the current wait
   ScreenImage Image, Fresh;        // the picture on the canvas, and a scratch one to compare
-  uint32_t SeenWaits = 0;          // the clock's wait count at the last look
   double LastYieldMs = 0;          // page time of the last time the browser had its thread
-  double LastLookMs = 0;           // and of the last look at the screen while the program computed
-  double LookGapMs = 16;           // the least time between two such looks
   std::vector<std::string> TraceLines;
   size_t TraceSent = 0;
   std::string ErrorText;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/common/break_signals.h"
+#include "host/frontend/live/live_front.h"
 #include "host/frontend/live/window_scale.h"
 #include "host/frontend/window/sdl_library.h"
 #include "host/frontend/window/window_icon.h"
@@ -220,10 +221,8 @@ static bool Minimised() {
 }
 
 void WindowCheckScreen() {
-  HostWindow.SeenWaits = ClockWaitCount();
-  HostWindow.LastCheckMs = ClockNowMs();
   HostWindow.CheckDue = Minimised();   // looked at again once the window is back
-  if (HostWindow.CheckDue) return;
+  if (HostWindow.CheckDue || !LiveScreenMayHaveChanged()) return;
   ScreenImage& fresh = HostWindow.Fresh;
   RenderScreen(fresh);
   if (fresh.Width <= 0 || fresh.Height <= 0) return;

@@ -1,36 +1,25 @@
-// The window front end's hooks. Script keys go first, through the headless front end's own hooks
-// (which also take the snapshots and write the trace); once the script is used up, keys come from
-// the keyboard. Events are looked at every few milliseconds wherever the program is, so a Break
-// (closing the window, Ctrl-Break, Ctrl-C, a signal) reaches it at once.
+// The window front end's hooks over the live core (live_front.h). Script keys go first, through the
+// headless front end's own hooks (which also take the snapshots and write the trace); once the
+// script is used up, keys come from the keyboard. Events are looked at every few milliseconds wherever the program is,
+// so a Break (closing the window, Ctrl-Break, Ctrl-C, a signal) reaches it at once.
 #include <unistd.h>
-#include <algorithm>
 
 #include "host/frontend/headless/headless.h"
+#include "host/frontend/live/live_front.h"
 #include "host/frontend/live/window_keys.h"
 #include "host/frontend/window/sdl_library.h"
 #include "host/frontend/window/window_legend.h"
 #include "host/frontend/window/window_state.h"
 #include "host/output/gif/gif_record.h"
-#include "host/script/key_record.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 
 constexpr uint64_t EventLookMs = 10;   // while the program runs, events are taken this often
-// While the program runs, looking at its screen takes at most a fifth of its time: after a look
-// that took L ms the next comes at least 4 L ms later (and never more often than a refresh).
-constexpr uint64_t LookCostFactor = 4;
 constexpr uint64_t Forever = ~uint64_t(0);
 
 static bool ScriptActive() { return Headless.KeyInBuffer || Headless.NextKey < Headless.Script.size(); }
 
-static void TraceLine(const char* line) { HostWindow.Inner.Trace(nullptr, line); }
-
-void WindowPressBreak() {
-  TraceLine("key Break");
-  KeyboardPressBreak();
-  HostWindow.BreakPressed = true;
-  RecordTypedKey("Break", ClockNowMs(), ClockNowMs());
-}
+void WindowPressBreak() { LivePressBreak(); }
 
 static bool IsFullscreenToggle(const SDL_Keysym& keysym) {
   return (keysym.mod & KMOD_ALT) && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER);
@@ -53,24 +42,18 @@ void WindowKeyDown(const SDL_Keysym& keysym) {
   if (legendKey) return;
   int32_t keycode = keysym.sym != SDLK_UNKNOWN ? keysym.sym : Sdl.GetKeyFromScancode(keysym.scancode);
   ScriptKey key;
-  if (!WindowKeyFor(keycode, keysym.mod, key)) return;
-  if (key.IsBreak) {
-    WindowPressBreak();
-    return;
-  }
-  if (ScriptActive()) return;
-  KeyboardPush(key.Character, key.Scan);
-  HostWindow.Typed.push_back(TypedKey{key, ClockNowMs()});
+  if (WindowKeyFor(keycode, keysym.mod, key)) LiveKeyTyped(key, ScriptActive());
 }
 
-// A look at the screen while the program runs, at most once per look gap.
+static double NowMs() { return double(ClockNowMs()); }
+
+// A look at the screen while the program runs (at most once per look gap, and never more often
+// than a refresh).
 static void LookAtScreen() {
-  const uint64_t start = ClockNowMs();
-  if (start - HostWindow.LastCheckMs < HostWindow.CheckGapMs) return;
-  WindowCheckScreen();
-  WindowPresentIfDue();
-  const uint64_t cost = ClockNowMs() - start;
-  HostWindow.CheckGapMs = std::max(HostWindow.FrameMs, cost * LookCostFactor);
+  LiveLookAtScreen(NowMs(), double(HostWindow.FrameMs), NowMs, [] {
+    WindowCheckScreen();
+    WindowPresentIfDue();
+  });
 }
 
 // The program looks at the keyboard: events every few milliseconds, the screen once a look gap,
@@ -79,13 +62,13 @@ static void OnStatusCheck(void*) {
   if (ClockNowMs() - HostWindow.LastPumpMs >= EventLookMs) WindowPumpEvents();
   LookAtScreen();
   GifRecordLook(false);
-  if (ScriptActive()) HostWindow.Inner.StatusCheck(nullptr);
+  if (ScriptActive()) LiveFront.Inner.StatusCheck(nullptr);
 }
 
 // A real-time wait (a slide-show delay): asleep until its end or an event. The screen cannot
 // change during the wait, so it is looked at once, at its start; then only events are taken.
 static void OnIdle(void*, uint64_t untilMs) {
-  if (ClockWaitCount() != HostWindow.SeenWaits) WindowCheckScreen();
+  if (LiveWaitedSinceLook()) WindowCheckScreen();
   GifRecordLook(false);
   const uint64_t now = ClockNowMs();
   WindowWaitEvents(untilMs > now ? untilMs - now : 0);
@@ -96,7 +79,7 @@ static void WaitForScriptKey() {
   if (Headless.KeyInBuffer || Headless.NextKey >= Headless.Script.size()) return;
   const ScriptKey& key = Headless.Script[Headless.NextKey];
   if (key.Timing != KeyTiming::AfterMs) return;
-  for (uint64_t now = ClockNowMs(); now < Headless.LastReadMs + key.Amount && !HostWindow.BreakPressed;
+  for (uint64_t now = ClockNowMs(); now < Headless.LastReadMs + key.Amount && !LiveFront.BreakPressed;
        now = ClockNowMs())
     WindowWaitEvents(Headless.LastReadMs + key.Amount - now);
 }
@@ -105,57 +88,31 @@ static void WaitForScriptKey() {
 // the keyboard until a key or Break comes. The program cannot draw meanwhile, so the screen is
 // looked at once and the wait sleeps until an event comes.
 static void OnNeedKey(void*) {
-  HostWindow.BreakPressed = false;
+  LiveFront.BreakPressed = false;
   WindowCheckScreen();
   GifRecordLook(true);
   WindowPumpEvents();
   if (ScriptActive()) {
     WaitForScriptKey();
-    if (!HostWindow.BreakPressed) HostWindow.Inner.NeedKey(nullptr);
+    if (!LiveFront.BreakPressed) LiveFront.Inner.NeedKey(nullptr);
     return;
   }
   HeadlessSnapshot(SnapshotName(++Headless.Snapshots));
-  while (!KeyboardHasKey() && !HostWindow.BreakPressed) WindowWaitEvents(Forever);
+  while (!KeyboardHasKey() && !LiveFront.BreakPressed) WindowWaitEvents(Forever);
 }
-
-// Script keys are traced by the headless hooks; a keyboard key is named (and recorded) at its
-// first byte.
-static void OnKeyTaken(void*, uint8_t byte) {
-  if (Headless.KeyInBuffer) {
-    HostWindow.Inner.KeyTaken(nullptr, byte);
-    return;
-  }
-  if (HostWindow.SecondByteDue) {
-    HostWindow.SecondByteDue = false;
-    return;
-  }
-  if (HostWindow.Typed.empty()) return;
-  const TypedKey typed = HostWindow.Typed.front();
-  HostWindow.Typed.pop_front();
-  TraceLine(("key " + typed.Key.Name).c_str());
-  RecordTypedKey(typed.Key.Name, typed.TypedMs, ClockNowMs());
-  HostWindow.SecondByteDue = typed.Key.Character == 0;
-}
-
-static void OnTrace(void*, const char* line) { TraceLine(line); }
 
 // Kept for the message box as well as written out.
 static void OnErrorOutput(void*, const char* text, size_t length) {
   HostWindow.ErrorText.append(text, length);
-  HostWindow.Inner.ErrorOutput(nullptr, text, length);
+  LiveFront.Inner.ErrorOutput(nullptr, text, length);
 }
 
 int RunWindow(const PcConfig& config, const std::function<void()>& body, bool& flushed) {
   PcConfig windowed = config;
   windowed.Clock = ClockKind::Real;
-  HostWindow.Inner = HeadlessFrontEnd();
+  LiveFrontReset();
   Headless.IdleBreak = false;
-  FrontEnd front = HostWindow.Inner;
-  front.StatusCheck = OnStatusCheck;
-  front.NeedKey = OnNeedKey;
-  front.Idle = OnIdle;
-  front.KeyTaken = OnKeyTaken;
-  front.Trace = OnTrace;
+  FrontEnd front = LiveFrontEnd(OnStatusCheck, OnNeedKey, OnIdle);
   front.ErrorOutput = OnErrorOutput;
   int code = RunOnPc(windowed, front, body, flushed);
   // a run started from the desktop has no terminal: what it says on standard error is shown

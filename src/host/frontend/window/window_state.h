@@ -3,17 +3,11 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "host/frontend/live/window_layout.h"
 #include "host/frontend/window/window.h"
 #include "pc/screen.h"
-
-struct TypedKey {
-  ScriptKey Key;
-  uint64_t TypedMs = 0;   // on the PC's clock, for the recording
-};
 
 struct HostWindowRecord {
   SDL_Window* Window = nullptr;
@@ -51,21 +45,13 @@ struct HostWindowRecord {
   bool PresentDue = false;   // picture, window size or exposure changed since the last frame
   bool CheckDue = true;      // the screen may have changed while it was not looked at
   uint64_t LastPresentMs = 0;
-  uint64_t LastCheckMs = 0;
-  uint64_t CheckGapMs = 16;   // between looks at the screen while the program runs
   uint64_t LastPumpMs = 0;
-  uint32_t SeenWaits = 0;   // the clock's wait count at the last look
   std::string Title;
   uint64_t NoticeUntilMs = 0;   // the title shows a notice (a capture saved) until then
   bool LegendShown = false;     // the key legend is drawn over the picture until the next key
   // the mouse pointer hides over the window after a second without motion
   uint64_t LastMotionMs = 0;
   bool CursorHidden = false;
-  // keys
-  bool BreakPressed = false;    // during the current wait
-  std::deque<TypedKey> Typed;   // keyboard keys in the buffer, for their trace names
-  bool SecondByteDue = false;   // an extended keyboard key gave 00h; its scan code comes next
-  FrontEnd Inner;               // the headless hooks, for script keys, snapshots and the trace
   // the program's own messages on standard error, for the message box at the end
   std::string ErrorText;
 };
