@@ -25,6 +25,10 @@ target_link_libraries(viewer_host PUBLIC viewer_program viewer_pc)
 function(viewer_sources library)
   target_sources(viewer_${library} PRIVATE ${ARGN})
 endfunction()
+function(viewer_each_level code)
+  set(v "")
+  cmake_language(EVAL CODE "${code}")
+endfunction()
 
 foreach(dir base shell control files gif store display text pc)
   add_subdirectory(src/${dir})
@@ -32,6 +36,6 @@ endforeach()
 foreach(room common options script output/png output/gif frontend/headless frontend/live frontend/web)
   add_subdirectory(src/host/${room})
 endforeach()
-# A list of one empty name is no list at all to foreach: what the folders do for each level
-# (here the PC's fonts) is done once for this one.
+# A list of one empty name is no list at all to foreach: what the video card's folder does for
+# each level (link the fonts) is done once for this one.
 target_link_libraries(viewer_pc PUBLIC viewer_fonts)
