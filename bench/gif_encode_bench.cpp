@@ -13,8 +13,8 @@
 
 #include "bench_screens.h"
 #include "gif_encoder/pictures.h"
-#include "host/gif_lzw.h"
-#include "host/gif_writer.h"
+#include "host/output/gif/gif_lzw.h"
+#include "host/output/gif/gif_writer.h"
 #include "median_rates.h"
 
 namespace {

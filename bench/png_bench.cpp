@@ -12,7 +12,7 @@
 
 #include "bench_screens.h"
 #include "gif_encoder/pictures.h"
-#include "host/png_file.h"
+#include "host/output/png/png_file.h"
 #include "median_rates.h"
 #include "pc/bios.h"
 #include "pc/pc.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window_scale.h"
+#include "host/frontend/live/window_scale.h"
 #include "median_rates.h"
 
 namespace {

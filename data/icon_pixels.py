@@ -46,7 +46,7 @@ def read_rgba(path):
 
 def main():
     out = ["// Made at build time by data/icon_pixels.py from data/viewer.svg: do not edit.",
-           '#include "host/window_icon.h"', ""]
+           '#include "host/frontend/window/window_icon.h"', ""]
     for argument in sys.argv[2:]:
         name, path = argument.split("=", 1)
         width, height, pixels = read_rgba(path)

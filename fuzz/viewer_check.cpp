@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/headless.h"
-#include "host/key_script.h"
+#include "host/frontend/headless/headless.h"
+#include "host/script/key_script.h"
 #include "pc/dos.h"
 #include "pc/ems_manager.h"
 #include "pc/pc.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/viewer_process.h"
-#include "host/key_script.h"
+#include "host/script/key_script.h"
 #include "support/gif_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/trace_lines.h"

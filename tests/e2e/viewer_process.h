@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"   // ReadPng(path, image) == PngResult::Ok: a snapshot as a ScreenImage
+#include "host/output/png/png_file.h"   // ReadPng(path, image) == PngResult::Ok: a snapshot as a ScreenImage
 #include "pc/screen.h"
 #include "support/screen_compare.h"   // SameScreen(actual, expected)
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
+#include "host/output/png/png_file.h"
 #include "pc/ems_manager.h"
 #include "pc/screen.h"
 #include "pc/test_hooks.h"

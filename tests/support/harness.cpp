@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include "host/headless.h"
-#include "host/key_script.h"
+#include "host/frontend/headless/headless.h"
+#include "host/script/key_script.h"
 #include "shell/startup.h"
 
 namespace {

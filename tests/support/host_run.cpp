@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "host/host_main.h"
+#include "host/entry/host_main.h"
 #include "shell/startup.h"
 #include "support/temp_dir.h"
 

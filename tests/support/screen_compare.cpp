@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/png_file.h"
+#include "host/output/png/png_file.h"
 
 // SCREEN_FAILURES_DIR/<suite>.<test>/, made on the first difference of the test; the files of
 // each comparison of a test are numbered so that none overwrites another.

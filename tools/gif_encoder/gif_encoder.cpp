@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "host/gif_lzw.h"
+#include "host/output/gif/gif_lzw.h"
 
 namespace {
 

@@ -63,7 +63,7 @@ inline void PrintTo(const Rgb& rgb, std::ostream* out) {
 }
 
 // Every card the PC can be built with: the kinds of the card name table, which names each kind once
-// (tests/host/card_names_test.cpp).
+// (tests/host/options/card_names_test.cpp).
 inline const std::vector<CardKind> AllCards = [] {
   std::vector<CardKind> kinds;
   for (const CardNameEntry& card : CardNames) kinds.push_back(card.Kind);

@@ -1,0 +1,234 @@
+// Outputs against inputs. Inputs are told by the host file they are (device and inode), so a
+// second name, a link or another spelling of the same path is caught too.
+#include "host/options/outputs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "host/common/quoted.h"
+#include "pc/pc.h"
+#include "shell/startup.h"
+
+OutputStateRecord OutputState;
+
+void OutputStateReset() { OutputState = OutputStateRecord{}; }
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+struct Inputs {
+  std::set<FileKey> Files;
+  std::vector<std::string> Pictures;   // their host paths, for the snapshot names
+};
+
+static bool KeyOf(const std::string& path, FileKey& key, bool& directory) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  key = {info.st_dev, info.st_ino};
+  directory = S_ISDIR(info.st_mode);
+  return true;
+}
+
+static void AddFile(Inputs& inputs, const std::string& path) {
+  FileKey key;
+  bool directory = false;
+  if (!KeyOf(path, key, directory) || directory) return;
+  inputs.Files.insert(key);
+  inputs.Pictures.push_back(path);
+}
+
+// The program's own names for what it may read, resolved as the PC's DOS resolves them: each
+// file a play-list argument opens, each "*.GIF" entry of each directory the file list searches
+// (aliases included), on a PC as the run will start it.
+static void AddProgramInput(void* context, ProgramInput kind, const char* name) {
+  Inputs& inputs = *static_cast<Inputs*>(context);
+  std::string hostPath;
+  if (kind == ProgramInput::File) {
+    if (PcHostPathOf(name, hostPath)) AddFile(inputs, hostPath);
+    return;
+  }
+  std::vector<std::string> matches;
+  PcHostMatches(name, "*.GIF", matches);
+  for (const std::string& match : matches) AddFile(inputs, match);
+}
+
+static Inputs InputsOf(const HostSettingsRecord& settings, const PcConfig& config) {
+  Inputs inputs;
+  std::vector<std::string> args = {"VIEWER"};
+  args.insert(args.end(), settings.ProgramArgs.begin(), settings.ProgramArgs.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  PcReset(config);
+  VisitProgramInputs(int(args.size()), argv.data(), AddProgramInput, &inputs);
+  if (!settings.KeysFile.empty()) AddFile(inputs, settings.KeysFile);
+  return inputs;
+}
+
+static bool IsInput(const Inputs& inputs, const std::string& path) {
+  FileKey key;
+  bool directory = false;
+  return KeyOf(path, key, directory) && inputs.Files.count(key) != 0;
+}
+
+// A character device (a terminal, /dev/null, /dev/stdout) is written to, never replaced.
+static bool IsCharacterDevice(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+bool BeginsLikeAGif(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char signature[4] = {};
+  const bool gif = std::fread(signature, 1, 4, file) == 4 && std::memcmp(signature, "GIF8", 4) == 0;
+  std::fclose(file);
+  return gif;
+}
+
+// The names snapshots are written under: four or more digits or "final", then ".png" or ".txt".
+static bool IsSnapshotName(const std::string& name) {
+  size_t dot = name.size() >= 4 ? name.size() - 4 : 0;
+  if (dot == 0 || (name.compare(dot, 4, ".png") != 0 && name.compare(dot, 4, ".txt") != 0)) return false;
+  std::string stem = name.substr(0, dot);
+  if (stem == "final") return true;
+  return stem.size() >= 4 && stem.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The name in folder of a picture of the run that a snapshot could write over; empty when none.
+static std::string PictureUnderSnapshotName(const Inputs& inputs, const std::string& folder) {
+  FileKey folderKey;
+  bool directory = false;
+  if (!KeyOf(folder, folderKey, directory) || !directory) return "";
+  for (const std::string& picture : inputs.Pictures) {
+    size_t slash = picture.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
+    FileKey parentKey;
+    if (IsSnapshotName(name) && KeyOf(parent, parentKey, directory) && parentKey == folderKey) return name;
+  }
+  return "";
+}
+
+// A file of folder under a snapshot's name that begins like a GIF; empty when none.
+static std::string GifUnderSnapshotName(const std::string& folder) {
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return "";
+  std::string found;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string path = folder + "/" + entry->d_name;
+    if (IsSnapshotName(entry->d_name) && BeginsLikeAGif(path)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error) {
+  if (settings.TraceFile.empty() && settings.RecordFile.empty() && settings.GifFile.empty() &&
+      settings.SnapshotDir.empty())
+    return true;
+  const Inputs inputs = InputsOf(settings, config);
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--trace", &settings.TraceFile}, {"--record", &settings.RecordFile}, {"--gif", &settings.GifFile}};
+  for (const auto& [option, path] : files) {
+    if (path->empty() || IsCharacterDevice(*path)) continue;
+    if (IsInput(inputs, *path)) {
+      error = std::string("viewer: ") + option + ": " + QuotedWhenNeeded(*path) +
+              " is a file this run reads; name another file";
+      return false;
+    }
+    if (BeginsLikeAGif(*path)) {
+      error = std::string("viewer: ") + option + ": " + QuotedWhenNeeded(*path) +
+              " is a GIF picture, which an output never replaces; name another file";
+      return false;
+    }
+  }
+  if (settings.SnapshotDir.empty()) return true;
+  const std::string picture = PictureUnderSnapshotName(inputs, settings.SnapshotDir);
+  const std::string gif = picture.empty() ? GifUnderSnapshotName(settings.SnapshotDir) : "";
+  if (picture.empty() && gif.empty()) return true;
+  error = "viewer: --snapshots: " + QuotedWhenNeeded(settings.SnapshotDir) + " holds " +
+          QuotedWhenNeeded(picture.empty() ? gif : picture) +
+          (picture.empty() ? ", a GIF picture that a snapshot would replace"
+                           : ", a picture of this run that a snapshot would replace") +
+          "; name another directory";
+  return false;
+}
+
+void OutputFailed(const char* option, const std::string& path, int errnoValue) {
+  OutputFailed(option, path, std::string(std::strerror(errnoValue)));
+}
+
+void OutputFailed(const char* option, const std::string& path, const std::string& reason) {
+  OutputState.Failed = true;
+  bool& said = std::strcmp(option, "--trace") == 0    ? OutputState.TraceSaid
+               : std::strcmp(option, "--record") == 0 ? OutputState.RecordSaid
+               : std::strcmp(option, "--gif") == 0    ? OutputState.GifSaid
+                                                      : OutputState.SnapshotsSaid;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "viewer: %s: cannot write %s: %s\n", option, path.c_str(), reason.c_str());
+}
+
+int StatusAfterOutputs(int programStatus) {
+  return programStatus == 0 && OutputState.Failed ? HostOutputFailed : programStatus;
+}
+
+// The permissions a new file gets: asked once, since asking sets the mask for a moment.
+static mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// A character device is written to where it is: replaced by a file, it would be gone.
+static bool WriteToDevice(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = write(file);
+  if (std::fclose(file) != 0) written = false;
+  return written;
+}
+
+bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
+  if (IsCharacterDevice(path)) return WriteToDevice(path, write);
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return false;
+  fchmod(descriptor, NewFileMode());
+  std::FILE* file = fdopen(descriptor, "wb");   // the empty file as made, not cut again
+  bool written = false;
+  try {
+    written = file && write(file);
+  } catch (...) {   // memory ran out while writing: no half file stays beside path
+    if (file) std::fclose(file);
+    unlink(temporary.c_str());
+    throw;
+  }
+  if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
+  // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
+  // at once (its guard against an empty file after a crash), a third of a 1024 x 768 snapshot's
+  // time; the new file is whole before the old one goes.
+  if (written && (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0)
+    return true;
+  const int saved = errno;
+  unlink(temporary.c_str());
+  errno = saved;
+  return false;
+}

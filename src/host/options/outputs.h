@@ -1,0 +1,42 @@
+// The files a run writes (the trace, the key recording, the snapshots, the GIF) against the files it
+// reads: no output may replace a picture the run can show or the key script it reads, and an
+// output that cannot be written is said once on standard error, the run goes on and the process
+// ends with a status of its own.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "host/options/host_options.h"
+
+constexpr int HostOutputFailed = 74;   // the run went well, but an output could not be written
+
+struct OutputStateRecord {
+  bool Failed = false;      // some output could not be written
+  bool TraceSaid = false;   // each output's failure is said once
+  bool RecordSaid = false;
+  bool SnapshotsSaid = false;
+  bool GifSaid = false;
+};
+extern OutputStateRecord OutputState;
+
+void OutputStateReset();
+// Whether the outputs the settings name leave every input alone: no file the program can read on
+// the PC config gives (its own options and name resolution tell which), no key script, no file
+// that begins like a GIF; else the one-line message. A character device is never refused.
+bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error);
+// Whether path is a regular file that begins with a GIF signature.
+bool BeginsLikeAGif(const std::string& path);
+// Says, once for each option, that its output could not be written (errno_value: why), and
+// marks the run's status.
+void OutputFailed(const char* option, const std::string& path, int errnoValue);
+// The same with the reason in words, for a failure errno does not describe.
+void OutputFailed(const char* option, const std::string& path, const std::string& reason);
+// The process's status: the program's own, or HostOutputFailed when the program ended well but an
+// output failed.
+int StatusAfterOutputs(int programStatus);
+// Writes path by way of a fresh temporary file beside it, renamed to path only when write (given
+// the temporary file, open for writing) succeeded and the file was closed without error, so no
+// half-written file is ever left under path; the old file under path is removed only then. A
+// character device under path is written to, not replaced.
+bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);

@@ -1,0 +1,234 @@
+// LZW encoding: a string table indexed by (prefix code, pixel), codes put into a 64-bit
+// accumulator that is stored 8 bytes at a time, and the joining of segments' bit streams.
+#include "host/output/gif/gif_lzw.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "codes are stored from a little-endian accumulator");
+
+namespace {
+
+constexpr int MaxCodes = 4096;
+constexpr int MaxWidth = 12;
+constexpr size_t TableEntries = size_t(MaxCodes) << 8;   // a key is prefix << 8 | pixel at most
+
+// Bits appended least significant first to a buffer with 8 bytes of room past the bits: each put
+// is one 8-byte store of the accumulator, and the pointer moves by the whole bytes in it.
+struct BitWriter {
+  uint8_t* At = nullptr;
+  uint64_t Bits = 0;
+  int Count = 0;   // 0 to 7 bits held beyond At
+
+  void Put(uint64_t value, int width) {
+    Bits |= value << Count;
+    Count += width;
+    std::memcpy(At, &Bits, 8);
+    At += Count >> 3;
+    Bits >>= Count & ~7;
+    Count &= 7;
+  }
+  // The last partial byte is already stored; the count of bits written since start.
+  uint64_t BitsSince(const uint8_t* start) const { return uint64_t(At - start) * 8 + uint64_t(Count); }
+};
+
+// Codes packed least-significant bit first, each at the width the decoder will read it at,
+// following the decoder's table: the packer of hand-made code lists.
+struct CodeWriter {
+  std::vector<uint8_t>& Out;
+  uint64_t Bits = 0;
+  int Count = 0;
+  int Min = 2;
+  int Clear = 4;
+  int Width = 3;
+  int Top = 8;
+  int NextFree = 6;
+  bool AfterClear = true;   // the first code after a clear (or the start) adds no entry
+
+  CodeWriter(std::vector<uint8_t>& out, int minCodeSize)
+      : Out(out),
+        Min(minCodeSize),
+        Clear(1 << minCodeSize),
+        Width(minCodeSize + 1),
+        Top(1 << (minCodeSize + 1)),
+        NextFree((1 << minCodeSize) + 2) {}
+
+  void Put(int code) {
+    Bits |= uint64_t(code) << Count;
+    Count += Width;
+    while (Count >= 8) {
+      Out.push_back(uint8_t(Bits));
+      Bits >>= 8;
+      Count -= 8;
+    }
+  }
+
+  // Writes the code, then moves the width on as the decoder's table grows.
+  void Emit(int code) {
+    Put(code);
+    if (code == Clear) {
+      Width = Min + 1;
+      Top = 1 << Width;
+      NextFree = Clear + 2;
+      AfterClear = true;
+      return;
+    }
+    if (code == Clear + 1) return;
+    if (AfterClear) {
+      AfterClear = false;
+      return;
+    }
+    if (NextFree < Top) ++NextFree;
+    if (NextFree >= Top && Width < MaxWidth) {
+      Top <<= 1;
+      ++Width;
+    }
+  }
+
+  void Finish() {
+    if (Count > 0) Out.push_back(uint8_t(Bits));
+    Count = 0;
+    Bits = 0;
+  }
+};
+
+void ClearTable(LzwTable& table) {
+  if (!table.Child) table.Child = std::make_unique<uint16_t[]>(TableEntries);
+  for (int i = 0; i < table.MadeCount; ++i) table.Child[table.Made[i]] = 0;
+  table.MadeCount = 0;
+}
+
+// Bytes enough for the codes of count pixels under the options, with the writer's 8 bytes of room:
+// a code per pixel at most, the clear codes of a reset after each, the end code.
+size_t OutputBound(size_t count, const LzwOptions& options) {
+  const size_t clears = size_t(options.LeadingClears > 0 ? options.LeadingClears : 0);
+  const size_t codes = (count + 1) * (1 + clears) + 1;
+  return codes * MaxWidth / 8 + 16;
+}
+
+// The encoder. A code is written at the width of the decoder's table, which is one entry behind
+// ours: the width that holds next - 1, the code our table made last.
+void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+  const int minWidth = options.MinCodeSize + 1;
+  const int clear = 1 << options.MinCodeSize;
+  const int firstFree = clear + 2;
+  const uint32_t rootMask = uint32_t(clear - 1);
+  // a key is prefix << shift | pixel: the fewer the colours, the denser (and the more of it in
+  // the caches) the part of the table in use
+  const int shift = options.MinCodeSize < 8 ? options.MinCodeSize : 8;
+  out.Bytes.resize(OutputBound(count, options));
+  uint8_t* const start = out.Bytes.data();
+  BitWriter w{start};
+  ClearTable(table);
+  uint16_t* const child = table.Child.get();
+  int width = minWidth, next = firstFree, sinceClear = 0;
+  auto reset = [&](bool write) {
+    for (int i = 0; write && i < options.LeadingClears; ++i) {
+      w.Put(uint64_t(clear), width);
+      width = minWidth;
+    }
+    ClearTable(table);
+    width = minWidth;
+    next = firstFree;
+    sinceClear = 0;
+  };
+  reset(options.FirstClear);
+  int current = count > 0 ? int(pixels[0] & rootMask) : -1;
+  for (size_t at = 1; at < count; ++at) {
+    const uint32_t p = pixels[at] & rootMask;
+    const uint32_t key = uint32_t(current) << shift | p;
+    if (const int found = child[key]) {
+      current = found;
+      continue;
+    }
+    w.Put(uint64_t(current), width);
+    ++sinceClear;
+    if (next < MaxCodes) {
+      child[key] = uint16_t(next);
+      table.Made[table.MadeCount++] = key;
+      if (next++ == 1 << width) ++width;
+    }
+    current = int(p);
+    // the table is reset once it holds 4096 entries: the decoder's next code would need 13 bits
+    const bool full = next >= MaxCodes && options.ClearWhenFull;
+    const bool due = options.ClearEvery > 0 && sinceClear >= options.ClearEvery;
+    if ((full || due) && options.LeadingClears > 0) reset(true);
+  }
+  // after the last code the decoder's table catches up with ours
+  if (current >= 0) {
+    w.Put(uint64_t(current), width);
+    if (next == 1 << width && width < MaxWidth) ++width;
+  }
+  if (options.EndCode) w.Put(uint64_t(clear + 1), width);
+  out.BitCount = w.BitsSince(start);
+  out.NextWidth = width;
+  out.Bytes.resize(size_t((out.BitCount + 7) / 8));
+}
+
+// Appends count bits of from (whole bytes, the bits above count 0) at the writer: whole 64-bit
+// words shifted into place while they last.
+void AppendBits(BitWriter& w, const uint8_t* from, uint64_t count) {
+  const int shift = w.Count;
+  for (; count >= 64; count -= 64, from += 8, w.At += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from, 8);
+    const uint64_t out = w.Bits | word << shift;
+    std::memcpy(w.At, &out, 8);
+    w.Bits = shift == 0 ? 0 : word >> (64 - shift);
+  }
+  std::memcpy(w.At, &w.Bits, 8);   // the partial byte stored, as after a put
+  for (; count >= 56; count -= 56, from += 7) {
+    uint64_t chunk = 0;
+    std::memcpy(&chunk, from, 7);
+    w.Put(chunk, 56);
+  }
+  uint64_t rest = 0;
+  std::memcpy(&rest, from, size_t((count + 7) / 8));
+  if (count > 0) w.Put(rest, int(count));
+}
+
+}   // namespace
+
+void LzwTablePrepare(LzwTable& table) {
+  if (!table.Child) table.Child = std::make_unique<uint16_t[]>(TableEntries);
+}
+
+void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, std::vector<uint8_t>& out) {
+  LzwTable table;
+  LzwBits bits;
+  EncodeBits(pixels, count, options, table, bits);
+  out.insert(out.end(), bits.Bytes.begin(), bits.Bytes.end());
+}
+
+void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwTable& table, LzwBits& out) {
+  LzwOptions options;
+  options.MinCodeSize = minCodeSize;
+  options.FirstClear = false;
+  options.EndCode = false;
+  EncodeBits(pixels, count, options, table, out);
+}
+
+void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < count; ++i) bits += segments[i].BitCount + MaxWidth;
+  const size_t at = out.size();
+  out.resize(at + size_t(bits / 8) + 16);
+  BitWriter w{out.data() + at};
+  const int clear = 1 << minCodeSize;
+  int width = minCodeSize + 1;
+  for (size_t i = 0; i < count; ++i) {
+    w.Put(uint64_t(clear), width);
+    AppendBits(w, segments[i].Bytes.data(), segments[i].BitCount);
+    width = segments[i].NextWidth;
+  }
+  w.Put(uint64_t(clear + 1), count > 0 ? width : minCodeSize + 1);
+  out.resize(size_t(w.At - out.data()) + (w.Count > 0 ? 1 : 0));
+}
+
+std::vector<uint8_t> LzwPackCodes(int minCodeSize, const std::vector<int>& codes) {
+  std::vector<uint8_t> out;
+  CodeWriter w(out, minCodeSize);
+  for (int code : codes) w.Emit(code);
+  w.Finish();
+  return out;
+}
