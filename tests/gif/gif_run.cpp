@@ -1,6 +1,7 @@
 // Shared helpers of the gif tests.
 #include "gif/gif_run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gif/lzw.h"
@@ -10,6 +11,7 @@
 #include "pc/test_hooks.h"
 #include "shell/startup.h"
 #include "store/row_sink.h"
+#include "support/gif_fixtures.h"
 #include "support/giflib_memory.h"
 
 RecordedRows Recorded;
@@ -99,4 +101,28 @@ RowList RowsOf(const std::vector<uint8_t>& pixels, int width, bool interlaced) {
   for (int pass = 0; pass < 4; ++pass)
     for (int y = Start[pass]; y < height; y += Step[pass]) add(y);
   return rows;
+}
+
+std::vector<uint8_t> RandomDamagedStream(const std::function<uint32_t(uint32_t)>& next, int i, int sizes,
+                                         int longCount) {
+  const int m = 2 + static_cast<int>(next(uint32_t(sizes)));
+  std::vector<int> codes;
+  if (next(4) != 0) codes.push_back(1 << m);
+  int nextFree = (1 << m) + 2;
+  const int count = 1 + static_cast<int>(next(uint32_t(i % 4 == 0 ? longCount : 300)));
+  for (int k = 0; k < count; ++k) {
+    const uint32_t pick = next(100);
+    int code = pick < 3   ? (1 << m)
+               : pick < 6 ? static_cast<int>(next(4096))
+                          : static_cast<int>(next(static_cast<uint32_t>(nextFree + 1)));
+    if (code == (1 << m) + 1) code = 0;
+    codes.push_back(code);
+    nextFree = code == (1 << m) ? (1 << m) + 2 : std::min(nextFree + 1, 4096);
+  }
+  if (next(2)) codes.push_back((1 << m) + 1);
+  std::vector<uint8_t> data =
+      GifBytes().U8(m).Blocks(PackCodes(m, codes), 1 + static_cast<int>(next(255)), next(2) != 0).Take();
+  if (next(3) == 0) data.resize(1 + next(static_cast<uint32_t>(data.size())));
+  if (next(5) == 0 && data.size() > 1) data[1 + next(static_cast<uint32_t>(data.size() - 1))] = 0;
+  return data;
 }

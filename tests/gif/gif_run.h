@@ -2,6 +2,7 @@
 // program's reader run on file bytes, and giflib's rows of the same bytes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,3 +41,11 @@ RowList GiflibRows(const std::vector<uint8_t>& bytes, bool& error);
 
 // RowList of width pixels cut from pixels in display order, or in the four-pass order.
 RowList RowsOf(const std::vector<uint8_t>& pixels, int width, bool interlaced = false);
+
+// A random damaged code stream of the i-th case, as the decoders' damaged-stream tables make
+// them: code size 2 to 1 + sizes, a leading clear code three times in four, codes beyond the next
+// free entry and clear codes anywhere, up to longCount codes in every fourth case (300 in the
+// others), an end code half the time, sub-blocks of random sizes, and now and then cut short or
+// holding a zero length byte. next(n) gives a number below n.
+std::vector<uint8_t> RandomDamagedStream(const std::function<uint32_t(uint32_t)>& next, int i, int sizes,
+                                         int longCount);

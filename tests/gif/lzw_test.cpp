@@ -278,26 +278,7 @@ TEST(LzwDecode, DamagedStreamsDecodeAsThePlainDecoder) {
   };
   for (int i = 0; i < 400; ++i) {
     SCOPED_TRACE(i);
-    const int m = 2 + static_cast<int>(next(7));
-    // most streams begin with a clear code; the others begin as if they did
-    std::vector<int> codes;
-    if (next(4) != 0) codes.push_back(1 << m);
-    int nextFree = (1 << m) + 2;
-    const int count = 1 + static_cast<int>(next(i % 4 == 0 ? 6000 : 300));
-    for (int k = 0; k < count; ++k) {
-      const uint32_t pick = next(100);
-      int code = pick < 3   ? (1 << m)
-                 : pick < 6 ? static_cast<int>(next(4096))
-                            : static_cast<int>(next(static_cast<uint32_t>(nextFree + 1)));
-      if (code == (1 << m) + 1) code = 0;
-      codes.push_back(code);
-      nextFree = code == (1 << m) ? (1 << m) + 2 : std::min(nextFree + 1, 4096);
-    }
-    if (next(2)) codes.push_back((1 << m) + 1);
-    std::vector<uint8_t> data =
-        GifBytes().U8(m).Blocks(PackCodes(m, codes), 1 + static_cast<int>(next(255)), next(2) != 0).Take();
-    if (next(3) == 0) data.resize(1 + next(static_cast<uint32_t>(data.size())));
-    if (next(5) == 0 && data.size() > 1) data[1 + next(static_cast<uint32_t>(data.size() - 1))] = 0;
+    const std::vector<uint8_t> data = RandomDamagedStream(next, i, 7, 6000);
     const int width = 1 + static_cast<int>(next(i % 3 == 0 ? 2048 : 40));
     const int stop = next(4) == 0 ? 1 + static_cast<int>(next(20)) : 0;
     const PlainRun want = PlainLzwDecode(data, width, stop);

@@ -15,6 +15,7 @@
 
 #include "support/gif_fixtures.h"
 #include "support/host_run.h"
+#include "support/one_cpu.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -78,15 +79,8 @@ int64_t PeakOfShow(const TempDir& pictures, int count) {
 
 TEST(GifMemory, ARecordingOverManyPicturesPeaksAsOneOverAFew) {
   // one CPU: frames are encoded one at a time, so the frames in flight do not vary from run to run
-  cpu_set_t all, one;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  cpu_set_t all;
+  ASSERT_TRUE(PinToOneCpu(all));
   TempDir pictures;
   pictures.Write("a.gif", MakeGif(PhotoPicture(640, 480, 256)));
   pictures.Write("b.gif", MakeGif(PlasmaPicture(640, 480, 256)));

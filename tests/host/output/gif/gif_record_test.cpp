@@ -23,6 +23,7 @@
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/host_run.h"
+#include "support/one_cpu.h"
 #include "support/screen_compare.h"
 #include "support/temp_dir.h"
 
@@ -227,15 +228,8 @@ TEST(GifRecording, TheSameRunGivesTheSameBytesOnAnyNumberOfCpusAndTouchesNothing
   EXPECT_EQ(out.Read("run.gif"), bytes);
   std::filesystem::remove_all(second.Snapshots);
   // on one CPU the frames are encoded on the run's own thread, to the same bytes
-  cpu_set_t all, one;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  cpu_set_t all;
+  ASSERT_TRUE(PinToOneCpu(all));
   const GifRun third = RecordRun(pictures.Dir.Path(), out.Path(), {}, {}, keys);
   sched_setaffinity(0, sizeof all, &all);
   EXPECT_EQ(out.Read("run.gif"), bytes) << "one CPU of " << CPU_COUNT(&all);
