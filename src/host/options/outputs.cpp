@@ -85,7 +85,8 @@ static bool IsCharacterDevice(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-bool BeginsLikeAGif(const std::string& path) {
+// Whether path is a regular file that begins with a GIF signature.
+static bool BeginsLikeAGif(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -208,6 +209,10 @@ static bool WriteToDevice(const std::string& path, const std::function<bool(std:
 
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
   if (IsCharacterDevice(path)) return WriteToDevice(path, write);
+  if (BeginsLikeAGif(path)) {
+    errno = EEXIST;
+    return false;
+  }
   std::string temporary = path + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;

@@ -25,8 +25,6 @@ void OutputStateReset();
 // the PC config gives (its own options and name resolution tell which), no key script, no file
 // that begins like a GIF; else the one-line message. A character device is never refused.
 bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error);
-// Whether path is a regular file that begins with a GIF signature.
-bool BeginsLikeAGif(const std::string& path);
 // Says, once for each option, that its output could not be written (errno_value: why), and
 // marks the run's status.
 void OutputFailed(const char* option, const std::string& path, int errnoValue);
@@ -38,5 +36,7 @@ int StatusAfterOutputs(int programStatus);
 // Writes path by way of a fresh temporary file beside it, renamed to path only when write (given
 // the temporary file, open for writing) succeeded and the file was closed without error, so no
 // half-written file is ever left under path; the old file under path is removed only then. A
-// character device under path is written to, not replaced.
+// character device under path is written to, not replaced; a file under path that begins with a
+// GIF signature (another program may have put one there while the run went on) is never
+// replaced: the write fails with EEXIST.
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);
