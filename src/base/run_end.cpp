@@ -1,4 +1,4 @@
-#include "base/exits.h"
+#include "base/run_end.h"
 
 #include <cstring>
 

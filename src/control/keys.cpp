@@ -2,9 +2,9 @@
 // checks that run while a picture decodes.
 #include "control/keys.h"
 
-#include "base/exits.h"
 #include "base/letter_case.h"
 #include "base/results.h"
+#include "base/run_end.h"
 #include "base/settings.h"
 #include "control/command_loop.h"
 #include "control/commands.h"

@@ -2,8 +2,8 @@
 // next that loads), and the end-of-list exits.
 #include "control/navigation.h"
 
-#include "base/exits.h"
 #include "base/results.h"
+#include "base/run_end.h"
 #include "base/settings.h"
 #include "control/kept_value.h"
 #include "control/keys.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/exits.h"
 #include "base/letter_case.h"
+#include "base/run_end.h"
 #include "base/settings.h"
 #include "control/commands.h"
 #include "control/key_codes.h"

@@ -2,8 +2,8 @@
 // mode numbers, and the text-screen services around the graphics work.
 #include "display/mode_set.h"
 
-#include "base/exits.h"
 #include "base/results.h"
+#include "base/run_end.h"
 #include "base/settings.h"
 #include "display/chipset.h"
 #include "display/image_info.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/exits.h"
+#include "base/run_end.h"
 #include "display/mode_set.h"
 #include "display/modes.h"
 #include "files/entries.h"

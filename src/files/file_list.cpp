@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "base/exits.h"
+#include "base/run_end.h"
 #include "files/entries.h"
 
 FileListRecord FileList;

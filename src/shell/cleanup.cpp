@@ -1,6 +1,6 @@
 // The shell's part of the program's ends: release of the store (at most once) and the text screen
 // put back, for every end; and the Ctrl-Break handler.
-#include "shell/exits.h"
+#include "shell/cleanup.h"
 
 #include "base/settings.h"
 #include "display/mode_set.h"

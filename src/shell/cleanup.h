@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/exits.h"
+#include "base/run_end.h"
 
 struct ExitStateRecord {
   uint16_t Released = 0;

@@ -23,7 +23,7 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
-#include "shell/exits.h"
+#include "shell/cleanup.h"
 #include "shell/options.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "base/exits.h"
+#include "base/run_end.h"
 #include "display/mode_set.h"
 #include "pc/dos.h"
 #include "pc/ems_manager.h"

@@ -15,7 +15,7 @@
 #include "pc/memory.h"
 #include "pc/test_hooks.h"
 #include "pc/xms_manager.h"
-#include "shell/exits.h"
+#include "shell/cleanup.h"
 #include "store/ems_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"
