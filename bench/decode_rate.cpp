@@ -13,7 +13,8 @@
 #include "gif/reader.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
+#include "store/show_gif.h"
 
 constexpr int Rounds = 5;
 constexpr double RoundSeconds = 0.4;   // each round decodes the picture for at least this long

@@ -16,7 +16,8 @@
 #include "median_rates.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
+#include "store/show_gif.h"
 #include "support/giflib_memory.h"
 
 namespace {

@@ -16,7 +16,10 @@
 #include "pc/screen.h"
 #include "shell/startup.h"
 #include "store/ems_store.h"
+#include "store/line_store.h"
+#include "store/redisplay.h"
 #include "store/row_sink.h"
+#include "store/show_gif.h"
 #include "store/xms_store.h"
 
 namespace {

@@ -18,7 +18,8 @@
 #include "pc/test_hooks.h"
 #include "scratch.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
+#include "store/show_gif.h"
 #include "support/giflib_memory.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "pc/clock.h"
 #include "pc/context.h"
 #include "pc/dos.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
+#include "store/redisplay.h"
 
 LoopStateRecord LoopState;
 

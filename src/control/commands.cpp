@@ -18,7 +18,11 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
+#include "store/capture_screen.h"
+#include "store/line_store.h"
+#include "store/redisplay.h"
 #include "store/row_sink.h"
+#include "store/show_gif.h"
 #include "text/prompt.h"
 
 DroppedStateRecord DroppedState;

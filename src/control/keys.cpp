@@ -16,6 +16,7 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
+#include "store/line_store.h"
 #include "store/row_sink.h"
 #include "text/prompt.h"
 

@@ -11,7 +11,7 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 
 DecodeOutcomeRecord DecodeOutcome;
 PreloadStateRecord PreloadState;

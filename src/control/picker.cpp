@@ -20,7 +20,7 @@
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 #include "text/prompt.h"
 
 constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name

@@ -12,6 +12,7 @@
 #include "gif/reader.h"
 #include "pc/dos.h"
 #include "store/row_sink.h"
+#include "store/show_gif.h"
 
 char** CopyEntries(char** entries, int16_t count) {
   if (count < 0) count = 0;

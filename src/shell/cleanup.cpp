@@ -5,7 +5,7 @@
 #include "base/settings.h"
 #include "display/mode_set.h"
 #include "store/ems_store.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 #include "store/xms_store.h"
 
 ExitStateRecord ExitState;

@@ -26,6 +26,7 @@
 #include "shell/cleanup.h"
 #include "shell/options.h"
 #include "store/ems_store.h"
+#include "store/line_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"
 

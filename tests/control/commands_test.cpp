@@ -20,7 +20,7 @@
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "control/navigation.h"
 #include "display/mode_set.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"

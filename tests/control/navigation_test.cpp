@@ -18,7 +18,7 @@
 #include "pc/pc.h"
 #include "pc/xms_manager.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 #include "store/xms_store.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"

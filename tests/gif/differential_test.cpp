@@ -7,7 +7,7 @@
 #include "gif/gif_run.h"
 #include "gif/lzw.h"
 #include "pc/test_hooks.h"
-#include "store/row_sink.h"
+#include "store/show_gif.h"
 #include "support/gif_fixtures.h"
 
 namespace {

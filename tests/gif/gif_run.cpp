@@ -10,7 +10,8 @@
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
 #include "shell/startup.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
+#include "store/show_gif.h"
 #include "support/gif_fixtures.h"
 #include "support/giflib_memory.h"
 

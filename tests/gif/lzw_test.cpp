@@ -10,7 +10,7 @@
 #include "gif/gif_run.h"
 #include "gif/plain_lzw.h"
 #include "gif/reader.h"
-#include "store/row_sink.h"
+#include "store/show_gif.h"
 #include "support/gif_fixtures.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
+#include "store/show_gif.h"
 #include "support/gif_fixtures.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "pc/xms_manager.h"
 #include "shell/cleanup.h"
 #include "store/ems_store.h"
-#include "store/row_sink.h"
+#include "store/line_store.h"
 #include "store/xms_store.h"
 #include "support/harness.h"
 

@@ -22,8 +22,12 @@
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
 #include "shell/startup.h"
+#include "store/capture_screen.h"
 #include "store/ems_store.h"
+#include "store/line_store.h"
+#include "store/redisplay.h"
 #include "store/row_sink.h"
+#include "store/show_gif.h"
 #include "store/xms_store.h"
 
 namespace {
