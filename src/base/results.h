@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// Reading and decoding a GIF file (ReadGif, DecodeGif, ShowGif, OpenEntry, LzwDecode).
+// Reading and decoding a GIF file (ReadGif, DecodeGif, ShowGif, ShowEntry, LzwDecode).
 enum class [[nodiscard]] GifResult : int16_t{
     Ok = 0,
     NotGif = 1,          // a file that is not a readable GIF

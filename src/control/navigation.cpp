@@ -12,6 +12,8 @@
 #include "files/file_list.h"
 #include "pc/dos.h"
 #include "store/line_store.h"
+#include "store/row_sink.h"
+#include "store/show_gif.h"
 
 DecodeOutcomeRecord DecodeOutcome;
 PreloadStateRecord PreloadState;
@@ -27,6 +29,11 @@ int16_t StepIndex(int16_t direction) {
   return current;
 }
 
+GifResult ShowEntry(const char* entry) {
+  EntryOpening opening(entry);
+  return ShowGif(entry, StoreRow);
+}
+
 // True when a decode's result is a key check's stop for a key it left to the command loop. The
 // image data without a code-size byte stop a decode too, but before any row, so before any key
 // check: the slot is still empty then. (A Delete that stops the decode empties the slot, and
@@ -40,7 +47,7 @@ static bool StoppedForKey(GifResult result) { return result == GifResult::Stop &
 static bool LoadFirstThatOpens() {
   for (int16_t tries = 0; tries < FileList.PlayCount;) {
     ImageInfo before = CurrentInfo;
-    const GifResult result = OpenEntry(FileList.PlayNames[FileList.Current]);
+    const GifResult result = ShowEntry(FileList.PlayNames[FileList.Current]);
     if (result == GifResult::Ok) return true;
     CurrentInfo = before;
     if (StoppedForKey(result) || ++tries >= FileList.PlayCount) break;

@@ -12,6 +12,7 @@
 #include "control/commands.h"
 #include "control/key_codes.h"
 #include "control/keys.h"
+#include "control/navigation.h"
 #include "display/mode_set.h"
 #include "display/mode_table.h"
 #include "display/modes.h"
@@ -190,7 +191,7 @@ static void ShowInfoUnderCursor() {
 static void Preview() {
   LineStore.StoreActive = 0;
   PreviewState.Active = 1;
-  Unused(OpenEntry(FileList.Collection[CursorIndex()]));   // a file that fails shows what it drew
+  Unused(ShowEntry(FileList.Collection[CursorIndex()]));   // a file that fails shows what it drew
   ReadKey();
   KeySlot.Key = NoPendingKey;
   PreviewState.Active = 0;

@@ -1,5 +1,5 @@
 // Play-list entries: owned copies of collection entries, their release and removal, and the
-// opening of one entry from its own directory.
+// directory and naming one entry's file is opened with.
 #include "files/entries.h"
 
 #include <cstdlib>
@@ -11,8 +11,6 @@
 #include "files/file_list.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
-#include "store/row_sink.h"
-#include "store/show_gif.h"
 
 char** CopyEntries(char** entries, int16_t count) {
   if (count < 0) count = 0;
@@ -70,18 +68,6 @@ bool EntryOpenedAs(const char* entry, const PictureFile& file) {
   return name[i] == 0 || std::strcmp(name + i, ".GIF") == 0;
 }
 
-namespace {
-// How the reader names the files this entry opens, for as long as the open lasts, however it
-// ends (a restart by Esc runs the step that puts the naming back).
-void ForgetNaming(void*) { GifReader.NameDirectory = GifReader.NameBase = nullptr; }
-struct NamingFor : UndoScope<ForgetNaming> {
-  explicit NamingFor(const char* directory) {
-    GifReader.NameDirectory = directory;
-    GifReader.NameBase = FileList.StartDir;
-  }
-};
-}   // namespace
-
 char* NewEntry(const char* name, uint8_t dirIndex, const DosFileId& id) {
   size_t length = std::strlen(name);
   char* entry = static_cast<char*>(FileListAllocate(length + 2 + sizeof id));
@@ -91,13 +77,20 @@ char* NewEntry(const char* name, uint8_t dirIndex, const DosFileId& id) {
   return entry;
 }
 
-GifResult OpenEntry(const char* entry) {
+void ForgetEntryNaming(void*) { GifReader.NameDirectory = GifReader.NameBase = nullptr; }
+
+// Changes into the entry's directory, when it has one, and returns it.
+static const char* EnterEntryDirectory(const char* entry) {
   const char* directory = EntryDirectory(entry);
   if (directory) {
     // a relative directory counts from the starting directory; failures are not looked at
     DosChangeDir(FileList.StartDir);
     DosChangeDir(directory);
   }
-  NamingFor naming(directory);
-  return ShowGif(entry, StoreRow);
+  return directory;
+}
+
+EntryOpening::EntryOpening(const char* entry) {
+  GifReader.NameDirectory = EnterEntryDirectory(entry);
+  GifReader.NameBase = FileList.StartDir;
 }

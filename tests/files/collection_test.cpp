@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/navigation.h"
 #include "display/chipset.h"
 #include "display/image_info.h"
 #include "display/mode_table.h"
@@ -129,7 +130,7 @@ TEST_F(Collection, LongNamesAreListedByTheirAliasesAndOpenTheirOwnFiles) {
   Build("pics", [&] {
     for (int16_t i = 0; i < FileList.CollectionCount; ++i) {
       names.emplace_back(FileList.Collection[i]);
-      EXPECT_EQ(GifResult::Ok, OpenEntry(FileList.Collection[i])) << names.back();
+      EXPECT_EQ(GifResult::Ok, ShowEntry(FileList.Collection[i])) << names.back();
       widths.insert(CurrentInfo.ScreenWidth);
     }
   });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/navigation.h"
 #include "display/chipset.h"
 #include "display/mode_table.h"
 #include "files/entries.h"
@@ -123,7 +124,7 @@ TEST_F(Entries, OpeningChangesIntoTheEntrysDirectoryFromTheStartingDirectory) {
     char* collection[] = {sunset.data(), nullptr};
     FileList.Collection = collection;
     FileList.CollectionCount = 1;
-    result = OpenEntry(sunset.data());
+    result = ShowEntry(sunset.data());
     DosCurrentDir(buffer, sizeof buffer);
     after = buffer;
     FileList.Collection = nullptr;
@@ -147,8 +148,8 @@ TEST_F(Entries, CommandLineEntriesAreOpenedAsTyped) {
     char* list[] = {pic, gone, nullptr};
     FileList.PlayNames = list;
     FileList.PlayCount = 2;
-    found = OpenEntry(pic);
-    missing = OpenEntry(gone);
+    found = ShowEntry(pic);
+    missing = ShowEntry(gone);
     FileList.PlayNames = nullptr;
   });
   EXPECT_EQ(GifResult::Ok, found);
