@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/letter_case.h"
 #include "base/results.h"
 #include "base/settings.h"
 #include "control/command_loop.h"
@@ -210,24 +211,27 @@ void StretchKey() {
 
 static void Invert(uint16_t& flag) { flag = flag ? 0 : 1; }
 
+static void ToggleOneLarger() {
+  Invert(Settings.ModeOneLarger);
+  if (!Settings.ModeOneLarger) Settings.AutoMode = 0;
+}
+
+static void ToggleAutoMode() {
+  Invert(Settings.AutoMode);
+  if (!Settings.AutoMode) Settings.ModeOneLarger = 0;
+}
+
+static void ToggleDarkest() { Invert(Settings.DarkestBackground); }
+
+static void ToggleSlideShow() {
+  Invert(Settings.SlideShow);
+  LoopState.ShowRunning = 1;
+  LoopState.ResumeArmed = 0;
+}
+
 bool ToggleSetting(int16_t key) {
-  // clang-format off
-  switch (key) {
-    case '1':
-      Invert(Settings.ModeOneLarger);
-      if (!Settings.ModeOneLarger) Settings.AutoMode = 0;
-      return true;
-    case 'A': case 'a':
-      Invert(Settings.AutoMode);
-      if (!Settings.AutoMode) Settings.ModeOneLarger = 0;
-      return true;
-    case 'D': case 'd': Invert(Settings.DarkestBackground); return true;
-    case 'K': case 'k':
-      Invert(Settings.SlideShow);
-      LoopState.ShowRunning = 1;
-      LoopState.ResumeArmed = 0;
-      return true;
+  switch (LowerCase(key)) {
+    SETTING_KEYS(KEY_CASE)
     default: return false;
   }
-  // clang-format on
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "base/results.h"
+#include "control/key_lists.h"
 #include "pc/dos.h"
 
 // The picture last dropped from the play list, while the screen may still show it: the number of
@@ -25,5 +26,11 @@ void ModeStep(int16_t direction);
 void StretchKey();
 // The setting toggles the viewer and the file list share: 1 (one mode larger; off takes the mode
 // by size off too), A (mode by size; off takes one larger off too), D (darkest background) and K
-// (slide show, which then runs from the next picture), in either case. False for any other key.
+// (slide show, which then runs from the next picture), in either case.
+#define SETTING_KEYS(X)   \
+  X('1', ToggleOneLarger) \
+  X('a', ToggleAutoMode)  \
+  X('d', ToggleDarkest)   \
+  X('k', ToggleSlideShow)
+// Runs the toggle of key in SETTING_KEYS; false for any other key.
 bool ToggleSetting(int16_t key);

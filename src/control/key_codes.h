@@ -22,3 +22,11 @@ constexpr uint8_t ScanCtrlEnd = 0x75;
 constexpr uint8_t ScanCtrlPgDn = 0x76;
 constexpr uint8_t ScanCtrlHome = 0x77;
 constexpr uint8_t ScanCtrlPgUp = 0x84;
+
+// Keys as the picker reads them: a character code, or 100h plus the scan code of an extended key.
+constexpr int16_t Extended(uint8_t scan) { return int16_t(0x100 | scan); }
+constexpr int16_t KeyHome = Extended(ScanHome), KeyUp = Extended(ScanUp), KeyPgUp = Extended(ScanPgUp);
+constexpr int16_t KeyLeft = Extended(ScanLeft), KeyRight = Extended(ScanRight), KeyEnd = Extended(ScanEnd);
+constexpr int16_t KeyDown = Extended(ScanDown), KeyPgDn = Extended(ScanPgDn);
+constexpr int16_t KeyCtrlEnd = Extended(ScanCtrlEnd), KeyCtrlPgDn = Extended(ScanCtrlPgDn);
+constexpr int16_t KeyCtrlHome = Extended(ScanCtrlHome), KeyCtrlPgUp = Extended(ScanCtrlPgUp);

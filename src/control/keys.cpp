@@ -108,22 +108,22 @@ KeyResult KeyCheckToStore() {
   return result;
 }
 
-void DispatchKey(int16_t key) {
-  // clang-format off
-  switch (key) {
-    case KeyCtrlD: Unused(Delete()); return;   // between decodes there is nothing to stop
-    case KeyBackspace: Back(); return;
-    case KeyEnter: case KeySpace: Advance(); return;
-    case '+': case 'Z': case 'z': ModeStep(1); return;
-    case '-': case 'X': case 'x': ModeStep(-1); return;
-    case 'I': case 'i':
-      ShowScreenInfo();
-      KeySlot.Key = NoPendingKey;
-      return;
-    case 'R': case 'r': ReverseOrder(); return;
-    case 'S': case 's': StretchKey(); return;
-    case 'U': case 'u': Drop(); return;
-    default: ToggleSetting(key); return;
+static void DeleteBetweenDecodes() { Unused(Delete()); }   // there is no decode to stop
+static void ModeUp() { ModeStep(1); }
+static void ModeDown() { ModeStep(-1); }
+
+static void ShowInformation() {
+  ShowScreenInfo();
+  KeySlot.Key = NoPendingKey;
+}
+
+static bool RunViewerKey(int16_t key) {
+  switch (LowerCase(key)) {
+    VIEWER_KEYS(KEY_CASE)
+    default: return false;
   }
-  // clang-format on
+}
+
+void DispatchKey(int16_t key) {
+  if (!RunViewerKey(key)) ToggleSetting(key);   // any other key does nothing
 }

@@ -37,14 +37,6 @@ static PickerRunRecord PickerRun;
 constexpr int16_t ColumnWidth = 12;
 constexpr uint16_t NameCell = 0x0700;   // light grey on black
 
-// Keys as the picker reads them: a character code, or 100h plus the scan code of an extended key.
-constexpr int16_t Extended(uint8_t scan) { return int16_t(0x100 | scan); }
-constexpr int16_t KeyHome = Extended(ScanHome), KeyUp = Extended(ScanUp), KeyPgUp = Extended(ScanPgUp);
-constexpr int16_t KeyLeft = Extended(ScanLeft), KeyRight = Extended(ScanRight), KeyEnd = Extended(ScanEnd);
-constexpr int16_t KeyDown = Extended(ScanDown), KeyPgDn = Extended(ScanPgDn);
-constexpr int16_t KeyCtrlEnd = Extended(ScanCtrlEnd), KeyCtrlPgDn = Extended(ScanCtrlPgDn);
-constexpr int16_t KeyCtrlHome = Extended(ScanCtrlHome), KeyCtrlPgUp = Extended(ScanCtrlPgUp);
-
 static int16_t ReadPickerKey() {
   uint8_t code = DosReadKey();
   return code != 0 ? int16_t(code) : Extended(DosReadKey());
@@ -212,54 +204,47 @@ static void StepDisplayMode(int16_t direction) {
   ExitRestoring(0);
 }
 
-// The keys that act on the name under the cursor or on the settings; false for any other key.
-static bool HandleCommandKey(int16_t key) {
-  // clang-format off
-  switch (key) {
-    case KeyEnter:
-      PickerRun.Done = 1;
-      if (PickerRun.Picked == 0) Pick(CursorIndex());
-      return true;
-    case KeyEsc: Leave();
-    case KeySpace: TogglePick(); return true;
-    case '+': case 'Z': case 'z': StepDisplayMode(1); return true;
-    case '-': case 'X': case 'x': StepDisplayMode(-1); return true;
-    default: break;
-  }
-  // clang-format on
-  if (ToggleSetting(key)) return true;
-  switch (UpperCase(key)) {
-    case 'F': FindByFirstLetter(); return true;
-    case 'I': ShowInfoUnderCursor(); return true;
+static void Finish() {
+  PickerRun.Done = 1;
+  if (PickerRun.Picked == 0) Pick(CursorIndex());
+}
+
+static void StepModeUp() { StepDisplayMode(1); }
+static void StepModeDown() { StepDisplayMode(-1); }
+static void FirstColumn() { PickerScreen.PickerColumn = 0; }
+static void TopOfColumn() { PickerScreen.PickerRow = 0; }
+
+static void ColumnLeft() {
+  if (PickerScreen.PickerColumn > 0) --PickerScreen.PickerColumn;
+}
+
+static void ColumnRight() {
+  PickerScreenRecord& s = PickerScreen;
+  if ((s.PickerColumn + 1) * Rows() + s.PickerRow < Count()) ++s.PickerColumn;
+}
+
+static void LastName() { MoveTo(int16_t(Count() - 1)); }
+static void FirstName() { MoveTo(0); }
+
+static bool RunRedrawKey(int16_t key) {
+  switch (LowerCase(key)) {
+    PICKER_REDRAW_KEYS(KEY_CASE)
     default: return false;
   }
 }
 
-static void HandleCursorKey(int16_t key) {
-  PickerScreenRecord& s = PickerScreen;
-  // clang-format off
-  switch (key) {
-    case KeyHome: s.PickerColumn = 0; return;
-    case KeyUp: MoveUp(); return;
-    case KeyPgUp: s.PickerRow = 0; return;
-    case KeyLeft: if (s.PickerColumn > 0) --s.PickerColumn; return;
-    case KeyRight: if ((s.PickerColumn + 1) * Rows() + s.PickerRow < Count()) ++s.PickerColumn; return;
-    case KeyEnd: LastColumn(); return;
-    case KeyDown: MoveDown(); return;
-    case KeyPgDn: LastRowOfColumn(); return;
-    case KeyCtrlEnd: case KeyCtrlPgDn: MoveTo(int16_t(Count() - 1)); return;
-    case KeyCtrlHome: case KeyCtrlPgUp: MoveTo(0); return;
-    default: return;
+static bool RunPickerKey(int16_t key) {
+  switch (LowerCase(key)) {
+    PICKER_KEYS(KEY_CASE)
+    default: return false;
   }
-  // clang-format on
 }
 
 // Ctrl-D and P draw the whole screen again; every other key moves the cursor's colours along.
 static void HandleKey(int16_t key) {
-  if (key == KeyCtrlD) return DeleteUnderCursor();
-  if (UpperCase(key) == 'P') return Preview();
+  if (RunRedrawKey(key)) return;
   ToggleCursor();
-  if (!HandleCommandKey(key)) HandleCursorKey(key);
+  if (!RunPickerKey(key)) ToggleSetting(key);
   ToggleCursor();
 }
 

@@ -1,7 +1,8 @@
 // The program's keys as the help text and the README list them: one table each for the viewer
-// and the file list, so the two texts cannot drift (a test compares the README's tables). The
-// page shows the same tables as its key legend, presses their keys from its buttons and passes
-// the program only the keys they name.
+// and the file list, so the two texts cannot drift (a test compares the README's tables, and the
+// keys the rows press with the keys the program's dispatchers list). The page shows the same
+// tables as its key legend, presses their keys from its buttons and passes the program only the
+// keys they name.
 #pragma once
 #include <string>
 #include <vector>

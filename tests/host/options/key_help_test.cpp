@@ -1,12 +1,21 @@
 // The help text's key tables and the README's are one list: every row of the README's two key
-// tables, read without its backticks, is the row of the same place in the help's tables.
+// tables, read without its backticks, is the row of the same place in the help's tables. And the
+// keys the help's rows press are the keys the program's dispatchers take from their key tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/letter_case.h"
+#include "control/commands.h"
+#include "control/key_codes.h"
+#include "control/key_lists.h"
+#include "control/keys.h"
+#include "control/picker.h"
 #include "host/options/host_options.h"
 #include "host/options/key_help.h"
 
@@ -64,6 +73,48 @@ TEST(KeyHelp, TheReadmeListsTheKeysOfTheHelpText) {
   std::string help = HostHelpText();
   for (const KeyHelp& key : ViewerKeyHelp()) EXPECT_NE(std::string::npos, help.find(key.Keys)) << key.Keys;
   for (const KeyHelp& key : PickerKeyHelp()) EXPECT_NE(std::string::npos, help.find(key.Keys)) << key.Keys;
+}
+
+// The key values a dispatcher compares, of every key a help table's rows press: the character
+// (a letter in lower case, as the tables hold it), or 100h and the scan code for an extended key,
+// as the file list reads it. Ctrl-Break has none: DOS acts on it.
+std::set<int16_t> HelpKeys(const std::vector<KeyHelp>& table) {
+  std::set<int16_t> keys;
+  for (const KeyHelp& row : table) {
+    std::vector<ScriptKey> pressed;
+    std::string error;
+    EXPECT_EQ(KeyScriptResult::Ok, ParseKeyScript(row.Press, pressed, error)) << row.Keys << ": " << error;
+    for (const ScriptKey& key : pressed)
+      if (!key.IsBreak) keys.insert(key.Character != 0 ? LowerCase(key.Character) : Extended(key.Scan));
+  }
+  return keys;
+}
+
+// The keys the dispatchers' lists name: the viewer's between decodes, the file list's, and the
+// setting toggles both take after their own.
+const std::set<int16_t> ViewerDispatched = {VIEWER_KEYS(KEY_OF) SETTING_KEYS(KEY_OF)};
+const std::set<int16_t> PickerDispatched = {PICKER_REDRAW_KEYS(KEY_OF) PICKER_KEYS(KEY_OF) SETTING_KEYS(KEY_OF)};
+
+// The keys one to a line, so that a failure shows the key one list has and the other has not.
+std::string Listed(const std::set<int16_t>& keys) {
+  std::string text;
+  for (int16_t key : keys) {
+    char line[32];
+    if (key > 0x20 && key < 0x7F) std::snprintf(line, sizeof line, "'%c'\n", char(key));
+    else std::snprintf(line, sizeof line, "%03Xh\n", unsigned(key));
+    text += line;
+  }
+  return text;
+}
+
+// A key the dispatch takes and the help leaves out, or help for a key no dispatcher takes, fails
+// here. While viewing, Esc is the key reader's (it empties the play list and restarts the command
+// loop), so it is in no table.
+TEST(KeyHelp, TheHelpNamesTheKeysTheProgramDispatches) {
+  std::set<int16_t> viewer = ViewerDispatched;
+  viewer.insert(KeyEsc);
+  EXPECT_EQ(Listed(viewer), Listed(HelpKeys(ViewerKeyHelp())));
+  EXPECT_EQ(Listed(PickerDispatched), Listed(HelpKeys(PickerKeyHelp())));
 }
 
 // Every key a legend row presses is named as the key scripts name keys, one token each, so the
