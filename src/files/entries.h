@@ -22,6 +22,6 @@ struct EntryOpening : UndoScope<ForgetEntryNaming> {
 };
 // The directory text an entry's file lies in, for paths: DirTable at its DirIndex, or none.
 const char* EntryDirectory(const char* entry);
-// Whether file is what was opened under EntryOpening for this collected entry: from the starting directory,
-// the entry's directory and its name, bare or with ".GIF", as the reader names it.
+// Whether file is what was opened under EntryOpening for this collected entry: from the starting
+// directory, the entry's directory and its name, bare or with ".GIF", as the reader names it.
 bool EntryOpenedAs(const char* entry, const PictureFile& file);
