@@ -276,7 +276,7 @@ static bool StartWorker(GifFrameThreads& t) {
   std::unique_ptr<GifFrameWorker> worker;
   if (!Attempt([&] {
         worker = std::make_unique<GifFrameWorker>();
-        LzwTablePrepare(worker->Table);
+        LzwTablePrepare(worker->Table, false);
       }))
     return false;
   worker->Threads = &t;
@@ -301,9 +301,18 @@ static int WorkersTheMemoryAllows(int wanted) {
   return int(std::min<uint64_t>(uint64_t(wanted), free / perWorker));
 }
 
+// The stage's table: wide (the faster) when it is the only one, else narrow like the workers'.
+static void UseTable(bool wide) {
+  LzwTable& table = GifFramePool.Table;
+  if (table.Wide == wide) return;
+  table = LzwTable{};   // allocated at its first encode
+  table.Wide = wide;
+}
+
 void GifFramePoolStart(int file, int threads) {
   GifFramePoolReset();
   GifFramePool.File = file;
+  UseTable(true);
   const int cpus = threads > 0 ? threads : GifFramePoolCpus();
   const int wanted = threads > 0 ? cpus - 1 : WorkersTheMemoryAllows(cpus - 1);
   if (wanted < 1) return;
@@ -336,6 +345,7 @@ void GifFramePoolStart(int file, int threads) {
   t.StageStarted = !t.Workers.empty() && StartThread(t.Stage, Stage, &t);
   pthread_sigmask(SIG_SETMASK, &was, nullptr);
   if (!t.StageStarted) p.Threads.reset();   // the workers end: the run's own thread does it all
+  UseTable(!p.Threads);
 }
 
 // Waits until done() holds, encoding waiting segments with table in the meantime.

@@ -222,6 +222,26 @@ TEST(GifLzw, OneSegmentJoinedIsTheWholeStream) {
   EXPECT_EQ(again.BitCount, segment.BitCount);
 }
 
+TEST(GifLzw, ANarrowTableGivesTheCodesOfAWideOneWhateverItHeldBefore) {
+  // one narrow table through code sizes that switch it between its direct and its hashed form,
+  // each encode against a fresh wide table: an entry left from the form before would show
+  LzwTable narrow;
+  for (int colours : {256, 16, 256, 2, 64, 256, 17}) {
+    SCOPED_TRACE(colours);
+    const Picture picture = colours % 2 ? PlasmaPicture(400, 300, colours) : PhotoPicture(400, 300, colours);
+    int size = 2;
+    while ((1 << size) < colours) ++size;
+    LzwBits ours, wide;
+    LzwTable fresh;
+    fresh.Wide = true;
+    LzwEncodeSegment(picture.Pixels.data(), picture.Pixels.size(), size, narrow, ours);
+    LzwEncodeSegment(picture.Pixels.data(), picture.Pixels.size(), size, fresh, wide);
+    EXPECT_EQ(ours.BitCount, wide.BitCount);
+    EXPECT_TRUE(ours.Bytes == wide.Bytes);
+    EXPECT_GT(ours.BitCount, uint64_t(picture.Pixels.size()) / 8) << "the picture is not one colour";
+  }
+}
+
 // Frames of several sizes handed to a pool of the given threads, written to a file.
 std::string PoolFile(const std::string& path, int threads) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
