@@ -39,6 +39,14 @@ struct GifFrameWorker {
 
 // Screens waiting for the stage: it takes each in a fraction of a frame's encoding time.
 constexpr size_t MaxRequests = 2;
+// The frames handed to the encoders and not yet written hold at most about this many bytes (one
+// frame at least), whatever the number of threads: two frames of 1024 x 768, each six segments.
+constexpr size_t MaxQueuedBytes = size_t(4) << 20;
+// Jobs of frames written kept for their buffers.
+constexpr size_t SpareJobs = 3;
+
+// What a frame in the queue holds: its pixels, about as many bytes of codes, its head and tables.
+static size_t QueuedBytes(const GifFrameJob& job) { return job.Pixels.size() * 2 + (size_t(64) << 10); }
 
 struct GifFrameThreads {
   std::mutex Lock;
@@ -47,7 +55,7 @@ struct GifFrameThreads {
   std::deque<std::unique_ptr<GifFrameJob>> Frames;   // handed over, not yet written, in order
   std::deque<GifFrameRequest> Requests;              // screens waiting for the stage
   std::condition_variable Requested;                 // a screen was handed over, or the end
-  size_t MaxFrames = 2;                              // frames handed to the encoders and not yet written
+  size_t Queued = 0;                                 // the QueuedBytes of Frames
   bool Writing = false;
   bool Staging = false;   // the stage is making a frame
   bool Ending = false;
@@ -114,8 +122,7 @@ static int WriteFrameBytes(std::vector<uint8_t>& bytes) {
 // Keeps the job of a frame written for a later frame, a few of them.
 static void Recycle(std::unique_ptr<GifFrameJob> job) {
   std::vector<std::unique_ptr<GifFrameJob>>& spare = GifFramePool.Spare;
-  const size_t keep = GifFramePool.Threads ? GifFramePool.Threads->MaxFrames + 1 : 1;
-  if (spare.size() < keep) spare.push_back(std::move(job));
+  if (spare.size() < (GifFramePool.Threads ? SpareJobs : 1)) spare.push_back(std::move(job));
 }
 
 std::unique_ptr<GifFrameJob> GifFramePoolJob() {
@@ -145,6 +152,7 @@ static void WriteFinished(GifFrameThreads& t, std::unique_lock<std::mutex>& lock
   while (!t.Frames.empty() && t.Frames.front()->Joined) {
     std::unique_ptr<GifFrameJob> job = std::move(t.Frames.front());
     t.Frames.pop_front();
+    t.Queued -= QueuedBytes(*job);
     const bool failed = GifFramePool.WriteError != 0;
     lock.unlock();
     const int error = failed ? 0 : WriteFrameBytes(job->Bytes);
@@ -314,13 +322,13 @@ void GifFramePoolStart(int file, int threads) {
   GifFramePool.File = file;
   UseTable(true);
   const int cpus = threads > 0 ? threads : GifFramePoolCpus();
-  const int wanted = threads > 0 ? cpus - 1 : WorkersTheMemoryAllows(cpus - 1);
+  const int wanted = std::min(GifMaxWorkers, threads > 0 ? cpus - 1 : WorkersTheMemoryAllows(cpus - 1));
   if (wanted < 1) return;
   GifFramePoolRecord& p = GifFramePool;
   if (!Attempt([&] {
         p.Threads = std::make_unique<GifFrameThreads>();
         p.Threads->Workers.reserve(size_t(wanted));
-        p.Spare.reserve(9);
+        p.Spare.reserve(SpareJobs);
       })) {
     p.Threads.reset();
     return;
@@ -340,8 +348,6 @@ void GifFramePoolStart(int file, int threads) {
   pthread_sigmask(SIG_BLOCK, &all, &was);
   for (int i = 0; i < wanted && StartWorker(t); ++i) {
   }
-  // a frame of 1024 x 768 is six segments: two frames in flight keep six encoders busy
-  t.MaxFrames = size_t(std::clamp(2 + int(t.Workers.size()) / 6, 2, 8));
   t.StageStarted = !t.Workers.empty() && StartThread(t.Stage, Stage, &t);
   pthread_sigmask(SIG_SETMASK, &was, nullptr);
   if (!t.StageStarted) p.Threads.reset();   // the workers end: the run's own thread does it all
@@ -371,7 +377,9 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
   }
   GifFrameThreads& t = *p.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  HelpUntil(t, lock, GifFramePool.Table, [&] { return t.Frames.size() < t.MaxFrames; });
+  const size_t bytes = QueuedBytes(*job);
+  HelpUntil(t, lock, GifFramePool.Table, [&] { return t.Frames.empty() || t.Queued + bytes <= MaxQueuedBytes; });
+  t.Queued += bytes;
   GifFrameJob& frame = *job;
   frame.NextSegment = 0;
   frame.SegmentsLeft = frame.Segments.size();

@@ -350,6 +350,7 @@ TEST(GifFramePool, WithTooLittleMemoryForEveryWorkerFewerWriteTheSameBytes) {
   const std::string one = PoolFile(dir.Path() + "/one.gif", 1);
   ASSERT_FALSE(one.empty());
   // from room for the frames alone up to room for every worker
+  const int all = std::min(cpus - 1, GifMaxWorkers) + 2;
   bool fewer = false;
   int most = 0;
   for (const int mib : {16, 64, 128, 160, 200, 256, 400, 2048}) {
@@ -363,10 +364,11 @@ TEST(GifFramePool, WithTooLittleMemoryForEveryWorkerFewerWriteTheSameBytes) {
     const int code = WEXITSTATUS(status);
     EXPECT_TRUE(code == 2 || code > 100) << "exit " << code << ": the file differs from the one of one thread";
     const int threads = code > 100 ? code - 100 : 0;
-    fewer = fewer || (threads > 1 && threads < cpus + 1);
+    fewer = fewer || (threads > 1 && threads < all);
     most = std::max(most, threads);
   }
-  EXPECT_EQ(most, cpus + 1) << "with room, a worker for each CPU but one, the stage and the run's own thread";
+  EXPECT_EQ(most, all)
+      << "with room, a worker for each CPU but one (up to the most), the stage and the run's own thread";
   EXPECT_TRUE(fewer) << "with little room, the same bytes from fewer workers";
 }
 
