@@ -142,10 +142,14 @@ struct HashedCodes {
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
 
 // Bytes enough for the codes of count pixels under the options, with the writer's 8 bytes of room:
-// a code per pixel at most, the clear codes of a reset after each, the end code.
+// a code per pixel at most, the end code, and the clear codes of the first reset and of one after
+// every so many codes: as many as fill the table from the largest first free code (2050), or the
+// options' ClearEvery when that is fewer.
 size_t OutputBound(size_t count, const LzwOptions& options) {
   const size_t clears = size_t(options.LeadingClears > 0 ? options.LeadingClears : 0);
-  const size_t codes = (count + 1) * (1 + clears) + 1;
+  const size_t fill = size_t(MaxCodes - ((1 << 11) + 2));
+  const size_t every = options.ClearEvery > 0 ? std::min(fill, size_t(options.ClearEvery)) : fill;
+  const size_t codes = count + 2 + (count / every + 2) * clears;
   return codes * MaxWidth / 8 + 16;
 }
 
