@@ -152,11 +152,11 @@ static void WriteFinished(GifFrameThreads& t, std::unique_lock<std::mutex>& lock
   while (!t.Frames.empty() && t.Frames.front()->Joined) {
     std::unique_ptr<GifFrameJob> job = std::move(t.Frames.front());
     t.Frames.pop_front();
-    t.Queued -= QueuedBytes(*job);
     const bool failed = GifFramePool.WriteError != 0;
     lock.unlock();
     const int error = failed ? 0 : WriteFrameBytes(job->Bytes);
     lock.lock();
+    t.Queued -= QueuedBytes(*job);   // counted until written: its buffers are in use until then
     Recycle(std::move(job));
     if (error != 0) GifFramePool.WriteError = error;
     t.Progress.notify_all();

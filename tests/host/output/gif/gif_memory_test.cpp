@@ -1,6 +1,7 @@
 // --gif over many pictures holds no more memory than over a few: the screens kept in case a larger
-// mode comes are not kept in memory. The heap is measured in this process: every operator new and
-// delete of the run counted while a measurement is on, its peak taken.
+// mode comes are not kept in memory; and its threads add a bounded amount, however many CPUs
+// there are (the frames queued for them are bounded by bytes, not by their number). The heap is measured in this
+// process: every operator new and delete of the run counted while a measurement is on, its peak taken.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -118,9 +118,10 @@ TEST(GifMemory, ARecordingOnSeveralThreadsPeaksWithinOneBoundWhateverTheCpus) {
   ASSERT_TRUE(PinToOneCpu(all));
   const int64_t alone = PeakOfShow(pictures, 4);
   sched_setaffinity(0, sizeof all, &all);
-  // the threads add the frames queued for them (a few MiB, whatever their number), the screens
-  // waiting for the stage and a small table each
-  const int64_t bound = alone + (int64_t(8) << 20);
+  // the threads add their frames in flight (three at most, each its pixels, its codes and its
+  // segments' buffers), the screens waiting for them and a small table each: about a dozen
+  // screens' bytes, whatever their number
+  const int64_t bound = alone + 12 * 1024 * 768;
   std::vector<int> counts = {2, 4, 8, cpus};
   counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n > cpus; }), counts.end());
   for (const int n : counts) {
@@ -128,8 +129,6 @@ TEST(GifMemory, ARecordingOnSeveralThreadsPeaksWithinOneBoundWhateverTheCpus) {
     ASSERT_TRUE(UseCpus(n, all));
     const int64_t peak = PeakOfShow(pictures, 40);
     sched_setaffinity(0, sizeof all, &all);
-    std::printf("%d CPUs: peak heap %.1f MiB, one CPU over 4 pictures %.1f MiB\n", n, double(peak) / (1 << 20),
-                double(alone) / (1 << 20));
     EXPECT_LE(peak, bound) << "peak heap over 40 pictures " << peak << " bytes, one CPU over 4 " << alone;
   }
 }
