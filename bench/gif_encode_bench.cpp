@@ -1,6 +1,7 @@
 // The --gif frame encoder against giflib's: one 1024x768 frame (a photograph-like picture in 256
 // colours and a flat drawing in 16), ours (LZW in segments, local colour table, sub-blocks) on one
-// thread with its table kept from frame to frame as the frame pool's threads keep theirs, against
+// thread with its table kept from frame to frame as the frame pool's threads keep theirs (the
+// wide table of a run on one CPU, and the narrow one of each of the pool's threads), against
 // EGifPutLine writing the same image into memory; and ours against the same frame coded with one
 // table through the whole frame (what the segments cost, in time and in bytes).
 #include <benchmark/benchmark.h>
@@ -34,9 +35,12 @@ IndexedScreen CanvasOf(const Frame& f) {
   return canvas;
 }
 
-void Ours(benchmark::State& state, const Frame& f) {
+// The frame encoded with a wide table (the encoder of a run on one CPU) or a narrow one (each of
+// the frame pool's threads).
+void Encode(benchmark::State& state, const Frame& f, bool wide) {
   const IndexedScreen canvas = CanvasOf(f);
   LzwTable table;
+  table.Wide = wide;
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
     GifFrameJob job;
@@ -49,6 +53,9 @@ void Ours(benchmark::State& state, const Frame& f) {
   state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes"] = double(bytes.size());
 }
+
+void Ours(benchmark::State& state, const Frame& f) { Encode(state, f, true); }
+void Threads(benchmark::State& state, const Frame& f) { Encode(state, f, false); }
 
 // The frame's pixels coded as one stream from one table (reset when full), as before segments.
 void WholeFrame(benchmark::State& state, const Frame& f) {
@@ -113,6 +120,13 @@ class RatioReporter : public MedianRates {
       if (!Rate(std::string("ours/") + f.Label, ours) || !Rate(std::string("giflib/") + f.Label, giflib)) continue;
       std::printf("%-18s %8.1f / %-8.1f %9.3fx\n", f.Label, giflib, ours, giflib / ours);
     }
+    for (const Frame& f : Frames) {
+      double threads = 0, giflib = 0;
+      if (!Rate(std::string("threads'/") + f.Label, threads) || !Rate(std::string("giflib/") + f.Label, giflib))
+        continue;
+      std::printf("%-18s %8.1f / %-8.1f %9.3fx  (a thread's narrow table)\n", f.Label, giflib, threads,
+                  giflib / threads);
+    }
     std::printf("(MP/s; ratio = our time / giflib's time)\n");
     std::printf("\n%-18s %18s %10s\n", "frame 1024x768", "whole / segments", "ratio");
     for (const Frame& f : Frames) {
@@ -129,6 +143,7 @@ class RatioReporter : public MedianRates {
 int main(int argc, char** argv) {
   for (const Frame& f : Frames) {
     benchmark::RegisterBenchmark((std::string("ours/") + f.Label).c_str(), Ours, f);
+    benchmark::RegisterBenchmark((std::string("threads'/") + f.Label).c_str(), Threads, f);
     benchmark::RegisterBenchmark((std::string("giflib/") + f.Label).c_str(), Peer, f);
     benchmark::RegisterBenchmark((std::string("whole-frame/") + f.Label).c_str(), WholeFrame, f);
   }

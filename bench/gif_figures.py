@@ -2,8 +2,9 @@
 """The --gif figures of two viewer builds, alternated in one run so that both see the same machine.
 
   peak memory   viewer --headless --gif -k -w300 -e over N pictures (N = 50, 200, 400: the 50
-                bench slides in turn), pinned to one CPU: the peak resident set, the largest of 3
-                runs, old and new, and whether both wrote the same bytes
+                bench slides in turn), pinned to one CPU, then allowed 4 CPUs and every CPU: the
+                peak resident set, the largest of 3 runs, old and new, and whether both wrote the
+                same bytes
   --gif / without
                 the same slide show over the 50 pictures with --gif and without, on one CPU and
                 with the processes allowed 4 CPUs: OLD with, OLD without, NEW with, NEW without in
@@ -37,7 +38,11 @@ def parse_args():
 
 
 def run(command, cwd):
-    """One run's wall time in seconds; a run that fails ends the script."""
+    """One run's wall time in seconds; a run that fails ends the script. The GIF of a run before
+    goes first: the viewer never writes over a GIF."""
+    for arg in command:
+        if arg.startswith("--gif=") and os.path.exists(arg[len("--gif="):]):
+            os.remove(arg[len("--gif="):])
     start = time.perf_counter()
     done = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
@@ -59,8 +64,8 @@ def show(viewer, slides, gif=None):
     return [os.path.abspath(viewer), "--headless"] + options + ["-k", "-w300", "-e"] + slides
 
 
-def memory(builds, slides, one_cpu, folder, out):
-    print("peak memory of --gif over N pictures of 1024x768, one CPU (largest of 3 runs)")
+def memory(builds, slides, one_cpu, label, folder, out):
+    print("peak memory of --gif over N pictures of 1024x768, %s (largest of 3 runs)" % label)
     print("  %6s %12s %12s  %s" % ("N", "old", "new", "bytes"))
     for count in (50, 200, 400):
         pictures = [slides[i % len(slides)] for i in range(count)]
@@ -112,7 +117,9 @@ def main():
     os.makedirs(here)
     os.makedirs(out)
     try:
-        memory(builds, slides, [taskset, "-c", one], here, out)
+        memory(builds, slides, [taskset, "-c", one], "one CPU (%s)" % one, here, out)
+        memory(builds, slides, [taskset, "-c", four], "4 CPUs (%s)" % four, here, out)
+        memory(builds, slides, [], "every CPU (%d)" % len(mine), here, out)
         ratios(builds, slides, [taskset, "-c", one], "one CPU (%s)" % one, here, out, args.runs)
         ratios(builds, slides, [taskset, "-c", four], "4 CPUs (%s)" % four, here, out, args.runs)
     finally:

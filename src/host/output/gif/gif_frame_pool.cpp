@@ -39,6 +39,14 @@ struct GifFrameWorker {
 
 // Screens waiting for the stage: it takes each in a fraction of a frame's encoding time.
 constexpr size_t MaxRequests = 2;
+// The frames handed to the encoders and not yet written hold at most about this many bytes (one
+// frame at least), whatever the number of threads: two frames of 1024 x 768, each six segments.
+constexpr size_t MaxQueuedBytes = size_t(4) << 20;
+// Jobs of frames written kept for their buffers.
+constexpr size_t SpareJobs = 3;
+
+// What a frame in the queue holds: its pixels, about as many bytes of codes, its head and tables.
+static size_t QueuedBytes(const GifFrameJob& job) { return job.Pixels.size() * 2 + (size_t(64) << 10); }
 
 struct GifFrameThreads {
   std::mutex Lock;
@@ -47,7 +55,7 @@ struct GifFrameThreads {
   std::deque<std::unique_ptr<GifFrameJob>> Frames;   // handed over, not yet written, in order
   std::deque<GifFrameRequest> Requests;              // screens waiting for the stage
   std::condition_variable Requested;                 // a screen was handed over, or the end
-  size_t MaxFrames = 2;                              // frames handed to the encoders and not yet written
+  size_t Queued = 0;                                 // the QueuedBytes of Frames
   bool Writing = false;
   bool Staging = false;   // the stage is making a frame
   bool Ending = false;
@@ -114,8 +122,7 @@ static int WriteFrameBytes(std::vector<uint8_t>& bytes) {
 // Keeps the job of a frame written for a later frame, a few of them.
 static void Recycle(std::unique_ptr<GifFrameJob> job) {
   std::vector<std::unique_ptr<GifFrameJob>>& spare = GifFramePool.Spare;
-  const size_t keep = GifFramePool.Threads ? GifFramePool.Threads->MaxFrames + 1 : 1;
-  if (spare.size() < keep) spare.push_back(std::move(job));
+  if (spare.size() < (GifFramePool.Threads ? SpareJobs : 1)) spare.push_back(std::move(job));
 }
 
 std::unique_ptr<GifFrameJob> GifFramePoolJob() {
@@ -149,6 +156,7 @@ static void WriteFinished(GifFrameThreads& t, std::unique_lock<std::mutex>& lock
     lock.unlock();
     const int error = failed ? 0 : WriteFrameBytes(job->Bytes);
     lock.lock();
+    t.Queued -= QueuedBytes(*job);   // counted until written: its buffers are in use until then
     Recycle(std::move(job));
     if (error != 0) GifFramePool.WriteError = error;
     t.Progress.notify_all();
@@ -276,7 +284,7 @@ static bool StartWorker(GifFrameThreads& t) {
   std::unique_ptr<GifFrameWorker> worker;
   if (!Attempt([&] {
         worker = std::make_unique<GifFrameWorker>();
-        LzwTablePrepare(worker->Table);
+        LzwTablePrepare(worker->Table, false);
       }))
     return false;
   worker->Threads = &t;
@@ -301,17 +309,26 @@ static int WorkersTheMemoryAllows(int wanted) {
   return int(std::min<uint64_t>(uint64_t(wanted), free / perWorker));
 }
 
+// The stage's table: wide (the faster) when it is the only one, else narrow like the workers'.
+static void UseTable(bool wide) {
+  LzwTable& table = GifFramePool.Table;
+  if (table.Wide == wide) return;
+  table = LzwTable{};   // allocated at its first encode
+  table.Wide = wide;
+}
+
 void GifFramePoolStart(int file, int threads) {
   GifFramePoolReset();
   GifFramePool.File = file;
+  UseTable(true);
   const int cpus = threads > 0 ? threads : GifFramePoolCpus();
-  const int wanted = threads > 0 ? cpus - 1 : WorkersTheMemoryAllows(cpus - 1);
+  const int wanted = std::min(GifMaxWorkers, threads > 0 ? cpus - 1 : WorkersTheMemoryAllows(cpus - 1));
   if (wanted < 1) return;
   GifFramePoolRecord& p = GifFramePool;
   if (!Attempt([&] {
         p.Threads = std::make_unique<GifFrameThreads>();
         p.Threads->Workers.reserve(size_t(wanted));
-        p.Spare.reserve(9);
+        p.Spare.reserve(SpareJobs);
       })) {
     p.Threads.reset();
     return;
@@ -331,11 +348,10 @@ void GifFramePoolStart(int file, int threads) {
   pthread_sigmask(SIG_BLOCK, &all, &was);
   for (int i = 0; i < wanted && StartWorker(t); ++i) {
   }
-  // a frame of 1024 x 768 is six segments: two frames in flight keep six encoders busy
-  t.MaxFrames = size_t(std::clamp(2 + int(t.Workers.size()) / 6, 2, 8));
   t.StageStarted = !t.Workers.empty() && StartThread(t.Stage, Stage, &t);
   pthread_sigmask(SIG_SETMASK, &was, nullptr);
   if (!t.StageStarted) p.Threads.reset();   // the workers end: the run's own thread does it all
+  UseTable(!p.Threads);
 }
 
 // Waits until done() holds, encoding waiting segments with table in the meantime.
@@ -361,7 +377,9 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
   }
   GifFrameThreads& t = *p.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
-  HelpUntil(t, lock, GifFramePool.Table, [&] { return t.Frames.size() < t.MaxFrames; });
+  const size_t bytes = QueuedBytes(*job);
+  HelpUntil(t, lock, GifFramePool.Table, [&] { return t.Frames.empty() || t.Queued + bytes <= MaxQueuedBytes; });
+  t.Queued += bytes;
   GifFrameJob& frame = *job;
   frame.NextSegment = 0;
   frame.SegmentsLeft = frame.Segments.size();

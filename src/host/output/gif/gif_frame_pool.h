@@ -1,12 +1,12 @@
 // The frames of --gif on their way to the file. A screen handed over is turned into a frame in
 // order on a stage thread (scaled to the file's size, the rectangle that changed since the frame
 // before found, its pixels taken); each frame's segments are encoded on a few worker threads (as
-// many as the CPUs this process may use, less the one the run itself is on), a bounded number of
-// frames at a time, and the frames are written in the order they came by whichever thread
-// finishes the one that is next; the file ends with a trailer after every frame, and is a whole
-// GIF at every moment. On one CPU, or when no thread can
-// be started, there are no threads: a frame is made, encoded and written as it comes. Under an address space limit
-// there are as many workers as it leaves room for.
+// many as the CPUs this process may use, less the one the run itself is on, up to a few), frames
+// of a bounded number of bytes at a time, and the frames are written in the order they came by
+// whichever thread finishes the one that is next; the file ends with a trailer after every frame,
+// and is a whole GIF at every moment. On one CPU, or when no thread can be started, there are no
+// threads: a frame is made, encoded and written as it comes. Under an address space limit there
+// are as many workers as it leaves room for.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -17,6 +17,9 @@
 #include "pc/screen.h"
 
 struct GifFrameThreads;
+
+// The most workers: the segments of the frames queued keep no more busy, and each holds a table.
+constexpr int GifMaxWorkers = 8;
 
 // A screen to become the next frame. The screen is not changed once handed over (the recorder's
 // history may hold it too).
@@ -40,7 +43,7 @@ struct GifFramePoolRecord {
   std::atomic<bool> KeepFailed{false};   // a screen to be kept could not be written
   // the workers, their queues and their lock; none without threads
   std::unique_ptr<GifFrameThreads> Threads;
-  LzwTable Table;   // the stage's, when it encodes
+  LzwTable Table;   // the stage's, or the run's own thread's when there are no threads
   // the stage's: the last frame made, at the file's size (the next stores only what differs), and
   // the canvas the next is scaled into
   IndexedScreen Written, Canvas;

@@ -1,7 +1,8 @@
-// LZW encoding: a string table indexed by (prefix code, pixel), codes put into a 64-bit
+// LZW encoding: a string table looked up by (prefix code, pixel), codes put into a 64-bit
 // accumulator that is stored 8 bytes at a time, and the joining of segments' bit streams.
 #include "host/output/gif/gif_lzw.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
-constexpr size_t TableEntries = size_t(MaxCodes) << 8;   // a key is prefix << 8 | pixel at most
 
 // Bits appended least significant first to a buffer with 8 bytes of room past the bits: each put
 // is one 8-byte store of the accumulator, and the pointer moves by the whole bytes in it.
@@ -92,42 +92,85 @@ struct CodeWriter {
   }
 };
 
-void ClearTable(LzwTable& table) {
-  if (!table.Child) table.Child = std::make_unique<uint16_t[]>(TableEntries);
-  for (int i = 0; i < table.MadeCount; ++i) table.Child[table.Made[i]] = 0;
-  table.MadeCount = 0;
-}
+// A direct table: the entry of a key is its code.
+struct DirectCodes {
+  uint16_t* Codes;
+  uint32_t* Made;
+  int MadeCount;
+  int Shift;   // a key is prefix << Shift | pixel
+
+  // The code of the string prefix + pixel, 0 when there is none; for Make, where it would go
+  // (here the key itself, which Make works out again off the path from one pixel to the next).
+  int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[uint32_t(prefix) << Shift | pixel]; }
+  void Make(uint32_t, uint32_t prefix, uint32_t pixel, uint32_t code) {
+    const uint32_t at = prefix << Shift | pixel;
+    Codes[at] = uint16_t(code);
+    Made[MadeCount++] = at;
+  }
+  void Clear() {
+    for (int i = 0; i < MadeCount; ++i) Codes[Made[i]] = 0;
+    MadeCount = 0;
+  }
+};
+
+// The hash table of more colours, linear probing from a multiplicative hash of the key.
+struct HashedCodes {
+  static constexpr int CodeBits = 12;
+  static constexpr int SlotBits = std::countr_zero(LzwHashSlots);
+  static constexpr uint32_t SlotMask = uint32_t(LzwHashSlots - 1);
+  uint32_t* Slots;
+  uint32_t* Made;
+  int MadeCount;
+
+  int Find(int prefix, uint32_t pixel, uint32_t& at) const {
+    const uint32_t key = uint32_t(prefix) << 8 | pixel;
+    for (at = (key * 0x9E3779B1u) >> (32 - SlotBits);; at = (at + 1) & SlotMask) {
+      const uint32_t entry = Slots[at];
+      if (entry == 0) return 0;
+      if (entry >> CodeBits == key) return int(entry & ((1u << CodeBits) - 1));
+    }
+  }
+  void Make(uint32_t at, uint32_t prefix, uint32_t pixel, uint32_t code) {
+    Slots[at] = (prefix << 8 | pixel) << CodeBits | code;
+    Made[MadeCount++] = at;
+  }
+  void Clear() {
+    for (int i = 0; i < MadeCount; ++i) Slots[Made[i]] = 0;
+    MadeCount = 0;
+  }
+};
+static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
 
 // Bytes enough for the codes of count pixels under the options, with the writer's 8 bytes of room:
-// a code per pixel at most, the clear codes of a reset after each, the end code.
+// a code per pixel at most, the end code, and the clear codes of the first reset and of one after
+// every so many codes: as many as fill the table from the largest first free code (2050), or the
+// options' ClearEvery when that is fewer.
 size_t OutputBound(size_t count, const LzwOptions& options) {
   const size_t clears = size_t(options.LeadingClears > 0 ? options.LeadingClears : 0);
-  const size_t codes = (count + 1) * (1 + clears) + 1;
+  const size_t fill = size_t(MaxCodes - ((1 << 11) + 2));
+  const size_t every = options.ClearEvery > 0 ? std::min(fill, size_t(options.ClearEvery)) : fill;
+  const size_t codes = count + 2 + (count / every + 2) * clears;
   return codes * MaxWidth / 8 + 16;
 }
 
 // The encoder. A code is written at the width of the decoder's table, which is one entry behind
 // ours: the width that holds next - 1, the code our table made last.
-void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+template <typename Codes>
+void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, Codes& codes, LzwBits& out) {
   const int minWidth = options.MinCodeSize + 1;
   const int clear = 1 << options.MinCodeSize;
   const int firstFree = clear + 2;
   const uint32_t rootMask = uint32_t(clear - 1);
-  // a key is prefix << shift | pixel: the fewer the colours, the denser (and the more of it in
-  // the caches) the part of the table in use
-  const int shift = options.MinCodeSize < 8 ? options.MinCodeSize : 8;
   out.Bytes.resize(OutputBound(count, options));
   uint8_t* const start = out.Bytes.data();
   BitWriter w{start};
-  ClearTable(table);
-  uint16_t* const child = table.Child.get();
   int width = minWidth, next = firstFree, sinceClear = 0;
   auto reset = [&](bool write) {
     for (int i = 0; write && i < options.LeadingClears; ++i) {
       w.Put(uint64_t(clear), width);
       width = minWidth;
     }
-    ClearTable(table);
+    codes.Clear();
     width = minWidth;
     next = firstFree;
     sinceClear = 0;
@@ -136,16 +179,15 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   int current = count > 0 ? int(pixels[0] & rootMask) : -1;
   for (size_t at = 1; at < count; ++at) {
     const uint32_t p = pixels[at] & rootMask;
-    const uint32_t key = uint32_t(current) << shift | p;
-    if (const int found = child[key]) {
+    uint32_t slot = 0;
+    if (const int found = codes.Find(current, p, slot)) {
       current = found;
       continue;
     }
     w.Put(uint64_t(current), width);
     ++sinceClear;
     if (next < MaxCodes) {
-      child[key] = uint16_t(next);
-      table.Made[table.MadeCount++] = key;
+      codes.Make(slot, uint32_t(current), p, uint32_t(next));
       if (next++ == 1 << width) ++width;
     }
     current = int(p);
@@ -163,6 +205,29 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   out.BitCount = w.BitsSince(start);
   out.NextWidth = width;
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
+}
+
+// The encoder over the table's form for the code size, once the entries of the encode before
+// are cleared in the form that made them.
+void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+  LzwTablePrepare(table, table.Wide);
+  if (table.MadeHashed) {
+    HashedCodes{table.Slots.get(), table.Made, table.MadeCount}.Clear();
+  } else {
+    DirectCodes{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
+  }
+  // the fewer the colours, the denser (and the more of it in the caches) the part in use
+  const int shift = std::min(options.MinCodeSize, 8);
+  table.MadeHashed = !table.Wide && shift > LzwNarrowShift;
+  if (table.MadeHashed) {
+    HashedCodes codes{table.Slots.get(), table.Made, 0};
+    EncodeWith(pixels, count, options, codes, out);
+    table.MadeCount = codes.MadeCount;
+  } else {
+    DirectCodes codes{table.Direct.get(), table.Made, 0, shift};
+    EncodeWith(pixels, count, options, codes, out);
+    table.MadeCount = codes.MadeCount;
+  }
 }
 
 // Appends count bits of from (whole bytes, the bits above count 0) at the writer: whole 64-bit
@@ -189,12 +254,20 @@ void AppendBits(BitWriter& w, const uint8_t* from, uint64_t count) {
 
 }   // namespace
 
-void LzwTablePrepare(LzwTable& table) {
-  if (!table.Child) table.Child = std::make_unique<uint16_t[]>(TableEntries);
+void LzwTablePrepare(LzwTable& table, bool wide) {
+  if (table.Direct && table.Wide != wide) {
+    LzwTable fresh;   // nothing to clear in new storage
+    std::swap(table, fresh);
+  }
+  table.Wide = wide;
+  const size_t entries = size_t(4096) << (wide ? 8 : LzwNarrowShift);
+  if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
+  if (!table.Slots && !wide) table.Slots = std::make_unique<uint32_t[]>(LzwHashSlots);
 }
 
 void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, std::vector<uint8_t>& out) {
   LzwTable table;
+  table.Wide = true;
   LzwBits bits;
   EncodeBits(pixels, count, options, table, bits);
   out.insert(out.end(), bits.Bytes.begin(), bits.Bytes.end());

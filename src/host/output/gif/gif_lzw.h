@@ -23,12 +23,21 @@ struct LzwOptions {
   bool EndCode = true;         // end with the end-of-information code
 };
 
-// The string table, (prefix code, pixel) -> code with one entry for every pair, kept from one
-// encode to the next: each encode clears only the entries it made.
+// The string table, (prefix code, pixel) -> code, kept from one encode to the next: each encode
+// clears only the entries it made. A wide table is direct for every code size (4096 x 256 codes,
+// 2 MiB); a narrow one is direct for up to 16 colours (4096 x 16 codes) and an open-addressed hash
+// table for more (8 slots per code, each holding the key prefix << 8 | pixel above the code, 0
+// when empty), 256 KiB in all. The wide form is the faster for many colours: the one-thread
+// encoder's; each of the frame pool's threads has a narrow one.
+constexpr int LzwNarrowShift = 4;
+constexpr size_t LzwHashSlots = size_t(4096) * 8;
 struct LzwTable {
-  std::unique_ptr<uint16_t[]> Child;   // 4096 << 8 entries once allocated; 0: no string
-  uint32_t Made[4096] = {};            // the entries made since the last reset
+  bool Wide = false;
+  std::unique_ptr<uint16_t[]> Direct;   // 4096 << 8 (wide) or << LzwNarrowShift entries; 0: no string
+  std::unique_ptr<uint32_t[]> Slots;    // LzwHashSlots, in a narrow table
+  uint32_t Made[4096] = {};             // the entries (or slots) made since the last reset
   int MadeCount = 0;
+  bool MadeHashed = false;   // whether Made are slots
 };
 
 // Bytes whose storage a resize leaves as it was: a buffer that is written before it is read is not
@@ -62,8 +71,9 @@ struct LzwBits {
   int NextWidth = 0;
 };
 
-// Allocates the table's storage now (a thread that may not allocate later gets it beforehand).
-void LzwTablePrepare(LzwTable& table);
+// Makes the table wide or narrow and allocates its storage now (a thread that may not allocate
+// later gets it beforehand).
+void LzwTablePrepare(LzwTable& table, bool wide);
 
 // The pixels per segment of an image encoded in segments: enough work to hand to a thread, and
 // few enough clear codes that the data grow little (0.1 % on a 1024 x 768 photograph, 2.5 % on a

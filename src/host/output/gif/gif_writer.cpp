@@ -43,13 +43,17 @@ static void PutGraphicControl(std::vector<uint8_t>& out, uint16_t delayCs) {
   out[out.size() - 3] = uint8_t(delayCs >> 8);
 }
 
-static void PutSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& data) {
-  for (size_t at = 0; at < data.size(); at += 255) {
-    const size_t n = data.size() - at < 255 ? data.size() - at : 255;
-    out.push_back(uint8_t(n));
-    out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+// Frames the count bytes at from into sub-blocks of 255 bytes in place: from has room for a length
+// byte before each and the terminator after. Blocks are moved from the last, each to where it
+// ends up, which is never before where it was.
+static void SubBlocksInPlace(uint8_t* from, size_t count) {
+  const size_t blocks = (count + 254) / 255;
+  for (size_t block = blocks; block-- > 0;) {
+    const size_t at = block * 255, length = std::min<size_t>(255, count - at);
+    std::memmove(from + at + block + 1, from + at, length);
+    from[at + block] = uint8_t(length);
   }
-  out.push_back(0);
+  from[count + blocks] = 0;
 }
 
 // A number with the highest bit of the largest colour index among count pixels: all of them or-ed,
@@ -96,12 +100,17 @@ void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table) {
 }
 
 void GifFrameJoin(GifFrameJob& job) {
-  job.Data.clear();
-  LzwJoinSegments(job.MinCodeSize, job.Segments.data(), job.Segments.size(), job.Data);
-  // room for the trailer the frame pool puts after the frame, so that nothing grows on its way out
-  job.Bytes.reserve(job.Head.size() + job.Data.size() + job.Data.size() / 255 + 2 + job.Tail.size() + 1);
+  // room for the codes, their sub-blocks' length bytes and the trailer the frame pool puts after
+  // the frame, so that nothing grows on its way out
+  uint64_t bits = 0;
+  for (const LzwBits& segment : job.Segments) bits += segment.BitCount + 12;
+  const size_t data = size_t(bits / 8) + 16;
+  job.Bytes.reserve(job.Head.size() + data + data / 255 + 2 + job.Tail.size() + 1);
   job.Bytes.assign(job.Head.begin(), job.Head.end());
-  PutSubBlocks(job.Bytes, job.Data);
+  LzwJoinSegments(job.MinCodeSize, job.Segments.data(), job.Segments.size(), job.Bytes);
+  const size_t count = job.Bytes.size() - job.Head.size();
+  job.Bytes.resize(job.Bytes.size() + (count + 254) / 255 + 1);
+  SubBlocksInPlace(job.Bytes.data() + job.Head.size(), count);
   job.Bytes.insert(job.Bytes.end(), job.Tail.begin(), job.Tail.end());
 }
 

@@ -20,7 +20,6 @@ struct GifFrameJob {
   int MinCodeSize = 2;
   std::vector<LzwBits> Segments;   // the codes of each segment of Pixels
   std::vector<uint8_t> Tail;       // what follows the image data (frames that carry a long delay on)
-  std::vector<uint8_t> Data;       // the segments joined
   std::vector<uint8_t> Bytes;      // the whole frame, once joined
   // the frame pool's, under its lock: the next segment to hand to an encoder, the segments not
   // encoded yet, and whether Bytes are whole

@@ -222,6 +222,26 @@ TEST(GifLzw, OneSegmentJoinedIsTheWholeStream) {
   EXPECT_EQ(again.BitCount, segment.BitCount);
 }
 
+TEST(GifLzw, ANarrowTableGivesTheCodesOfAWideOneWhateverItHeldBefore) {
+  // one narrow table through code sizes that switch it between its direct and its hashed form,
+  // each encode against a fresh wide table: an entry left from the form before would show
+  LzwTable narrow;
+  for (int colours : {256, 16, 256, 2, 64, 256, 17}) {
+    SCOPED_TRACE(colours);
+    const Picture picture = colours % 2 ? PlasmaPicture(400, 300, colours) : PhotoPicture(400, 300, colours);
+    int size = 2;
+    while ((1 << size) < colours) ++size;
+    LzwBits ours, wide;
+    LzwTable fresh;
+    fresh.Wide = true;
+    LzwEncodeSegment(picture.Pixels.data(), picture.Pixels.size(), size, narrow, ours);
+    LzwEncodeSegment(picture.Pixels.data(), picture.Pixels.size(), size, fresh, wide);
+    EXPECT_EQ(ours.BitCount, wide.BitCount);
+    EXPECT_TRUE(ours.Bytes == wide.Bytes);
+    EXPECT_GT(ours.BitCount, uint64_t(picture.Pixels.size()) / 8) << "the picture is not one colour";
+  }
+}
+
 // Frames of several sizes handed to a pool of the given threads, written to a file.
 std::string PoolFile(const std::string& path, int threads) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -330,6 +350,7 @@ TEST(GifFramePool, WithTooLittleMemoryForEveryWorkerFewerWriteTheSameBytes) {
   const std::string one = PoolFile(dir.Path() + "/one.gif", 1);
   ASSERT_FALSE(one.empty());
   // from room for the frames alone up to room for every worker
+  const int all = std::min(cpus - 1, GifMaxWorkers) + 2;
   bool fewer = false;
   int most = 0;
   for (const int mib : {16, 64, 128, 160, 200, 256, 400, 2048}) {
@@ -343,10 +364,11 @@ TEST(GifFramePool, WithTooLittleMemoryForEveryWorkerFewerWriteTheSameBytes) {
     const int code = WEXITSTATUS(status);
     EXPECT_TRUE(code == 2 || code > 100) << "exit " << code << ": the file differs from the one of one thread";
     const int threads = code > 100 ? code - 100 : 0;
-    fewer = fewer || (threads > 1 && threads < cpus + 1);
+    fewer = fewer || (threads > 1 && threads < all);
     most = std::max(most, threads);
   }
-  EXPECT_EQ(most, cpus + 1) << "with room, a worker for each CPU but one, the stage and the run's own thread";
+  EXPECT_EQ(most, all)
+      << "with room, a worker for each CPU but one (up to the most), the stage and the run's own thread";
   EXPECT_TRUE(fewer) << "with little room, the same bytes from fewer workers";
 }
 

@@ -1,11 +1,13 @@
 // --gif over many pictures holds no more memory than over a few: the screens kept in case a larger
-// mode comes are not kept in memory. The heap is measured in this process: every operator new and
-// delete of the run counted while a measurement is on, its peak taken.
+// mode comes are not kept in memory; and its threads add a bounded amount, however many CPUs
+// there are (the frames queued for them are bounded by bytes, not by their number). The heap is measured in this
+// process: every operator new and delete of the run counted while a measurement is on, its peak taken.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output/gif/gif_frame_pool.h"
 #include "support/gif_fixtures.h"
 #include "support/host_run.h"
 #include "support/one_cpu.h"
@@ -90,6 +93,44 @@ TEST(GifMemory, ARecordingOverManyPicturesPeaksAsOneOverAFew) {
   // 56 more screens of 300 KiB each would be 16 MiB more if they were kept
   EXPECT_LE(many, few + (int64_t(1) << 20)) << "peak heap over 4 pictures " << few << " bytes, over 60 " << many;
   EXPECT_GT(few, int64_t(640 * 480)) << "the counter saw the run's screens";
+}
+
+// Keeps the CPUs the thread may use in `all` and moves it to the first count of them.
+bool UseCpus(int count, cpu_set_t& all) {
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return false;
+  cpu_set_t some;
+  CPU_ZERO(&some);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &some);
+      ++taken;
+    }
+  return sched_setaffinity(0, sizeof some, &some) == 0;
+}
+
+TEST(GifMemory, ARecordingOnSeveralThreadsPeaksWithinOneBoundWhateverTheCpus) {
+  const int cpus = GifFramePoolCpus();
+  if (cpus < 2) GTEST_SKIP() << "the frame pool has threads from two CPUs on";
+  TempDir pictures;
+  pictures.Write("a.gif", MakeGif(PhotoPicture(1024, 768, 256)));
+  pictures.Write("b.gif", MakeGif(PlasmaPicture(1024, 768, 256)));
+  cpu_set_t all;
+  ASSERT_TRUE(PinToOneCpu(all));
+  const int64_t alone = PeakOfShow(pictures, 4);
+  sched_setaffinity(0, sizeof all, &all);
+  // the threads add their frames in flight (three at most, each its pixels, its codes and its
+  // segments' buffers), the screens waiting for them and a small table each: about a dozen
+  // screens' bytes, whatever their number
+  const int64_t bound = alone + 12 * 1024 * 768;
+  std::vector<int> counts = {2, 4, 8, cpus};
+  counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n > cpus; }), counts.end());
+  for (const int n : counts) {
+    SCOPED_TRACE(std::to_string(n) + " CPUs");
+    ASSERT_TRUE(UseCpus(n, all));
+    const int64_t peak = PeakOfShow(pictures, 40);
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_LE(peak, bound) << "peak heap over 40 pictures " << peak << " bytes, one CPU over 4 " << alone;
+  }
 }
 
 }   // namespace
