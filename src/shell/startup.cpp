@@ -28,6 +28,7 @@
 #include "store/ems_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"
+#include "text/prompt.h"
 
 void ResetProgram() {
   ResetSettings();
@@ -51,6 +52,7 @@ void ResetProgram() {
   ResetPreloadState();
   ResetUndoList();
   ResetDroppedState();
+  ResetPromptState();
   InstallKeyChecks();
 }
 
