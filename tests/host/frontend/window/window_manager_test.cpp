@@ -1,7 +1,7 @@
 // Both executables in a window on Xvfb under the window managers people use (openbox, i3, icewm)
 // and under none: full screen as large as the 4:3 shape fits, a window minimised across a mode
-// change, the frame after full screen and back, the capture notice's end, the key legend, and a
-// start from the desktop's menu in a home folder.
+// change, the frame after full screen and back, the capture notice's end, the key legend, a
+// start from the desktop's menu in a home folder, and the title's long name of the file shown.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
