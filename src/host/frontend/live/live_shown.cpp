@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/screen.h"
 #include "shell/startup.h"
 
 LiveShownRecord LiveShown;
@@ -74,11 +75,11 @@ static std::string Trimmed(const char* text) {
   return LiveValidUtf8(std::string(text + start, end - start));
 }
 
-bool LiveLookAtShown(bool textScreen) {
+bool LiveLookAtShown() {
   ProgramView view;
   ReadProgramView(view);
   const std::string name = LiveShown.Name, prompt = LiveShown.Prompt;
-  if (textScreen) Name(0, view.HighlightedPath, view.HighlightedBase);
+  if (CurrentScreenMode().Text) Name(0, view.HighlightedPath, view.HighlightedBase);
   else Name(view.PictureNumber, view.PicturePath, view.PictureBase);
   LiveShown.Prompt = Trimmed(view.Prompt);
   return LiveShown.Name != name || LiveShown.Prompt != prompt;

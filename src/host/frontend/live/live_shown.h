@@ -18,9 +18,8 @@ struct LiveShownRecord {
 extern LiveShownRecord LiveShown;
 
 void LiveShownReset();
-// Reads what the program shows now, on a text screen or a graphics one; true when Name or Prompt
-// changed since the last look.
-bool LiveLookAtShown(bool textScreen);
+// Reads what the program shows now; true when Name or Prompt changed since the last look.
+bool LiveLookAtShown();
 // The text with each byte that is not part of valid UTF-8 as U+FFFD.
 std::string LiveValidUtf8(const std::string& text);
 // The last part of a path (after "/" or "\"), made valid UTF-8.

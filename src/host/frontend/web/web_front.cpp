@@ -58,7 +58,7 @@ static void CheckScreen() {
   RenderScreen(Web.Fresh);
   if (Web.Fresh.Width <= 0 || Web.Fresh.Height <= 0) return;
   // another file may show the same pixels
-  if (LiveLookAtShown(CurrentScreenMode().Text)) PageShown(LiveShown.Name.c_str(), LiveShown.Prompt.c_str());
+  if (LiveLookAtShown()) PageShown(LiveShown.Name.c_str(), LiveShown.Prompt.c_str());
   if (Web.Fresh.Width == Web.Image.Width && Web.Fresh.Height == Web.Image.Height && Web.Fresh.Rgb == Web.Image.Rgb)
     return;
   std::swap(Web.Image, Web.Fresh);

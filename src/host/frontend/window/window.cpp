@@ -38,7 +38,8 @@ constexpr int SettleFrames = 3;   // at 40, 160 and 640 ms after the resize
 
 // ---- Title and size ----
 
-static std::string TitleForMode(const ScreenModeInfo& mode) {
+static std::string TitleForMode() {
+  const ScreenModeInfo mode = CurrentScreenMode();
   if (!mode.Shown) return "viewer";
   char title[96];
   if (mode.Text) std::snprintf(title, sizeof title, "viewer \u2014 text %d \u00d7 %d", mode.Columns, mode.Rows);
@@ -61,10 +62,10 @@ static void SetTitle(const std::string& title) {
 // The title names the file the screen shows (the picture, the name under the picker's cursor)
 // by its host name, then the mode; a notice showing keeps its place until it ends.
 static void UpdateTitle() {
-  const ScreenModeInfo mode = CurrentScreenMode();
-  LiveLookAtShown(mode.Text);
+  LiveLookAtShown();
   const std::string& name = LiveShown.Name;
-  const std::string title = name.empty() ? TitleForMode(mode) : name + " \u2014 " + TitleForMode(mode);
+  const std::string mode = TitleForMode();
+  const std::string title = name.empty() ? mode : name + " \u2014 " + mode;
   if (title != HostWindow.Title && HostWindow.NoticeUntilMs == 0) SetTitle(title);
   HostWindow.Title = title;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/frontend/live/live_shown.h"
+#include "pc/bios.h"
 #include "pc/screen.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
@@ -51,7 +52,7 @@ std::vector<Seen> RunAndWatch(const TempDir& disk, const std::string& keys, std:
   options.Keys = keys;
   options.OnTrace = [&](const std::string& line) {
     if (line.rfind("key ", 0) != 0) return;
-    LiveLookAtShown(CurrentScreenMode().Text);
+    LiveLookAtShown();
     seen.push_back(Seen{line.substr(4), LiveShown.Name, LiveShown.Prompt, Shows()});
   };
   LiveShownReset();
@@ -124,12 +125,19 @@ TEST(LiveShown, NamesFromAFolderOfTheListAndAfterADeleteInThePicker) {
   EXPECT_EQ(RunAndWatch(disk, "Down Up Enter Esc Ctrl-D y Down", {"-d", "my pictures"}), expected);
 }
 
+void SetMode(uint16_t mode) {
+  Regs regs;
+  regs.AX = mode;
+  Int10(regs);
+}
+
 // Before the program shows a file, and on a text screen that is not the picker's: no name.
 TEST(LiveShown, NoNameBeforeAFileIsShown) {
   RunBody({}, [] {
     LiveShownReset();
-    EXPECT_FALSE(LiveLookAtShown(true));
-    EXPECT_FALSE(LiveLookAtShown(false));
+    EXPECT_FALSE(LiveLookAtShown()) << "a text screen";
+    SetMode(0x13);
+    EXPECT_FALSE(LiveLookAtShown()) << "a graphics screen";
     EXPECT_EQ(LiveShown.Name, "");
     EXPECT_EQ(LiveShown.Prompt, "");
   });
