@@ -24,8 +24,6 @@
 #include "store/line_store.h"
 #include "text/prompt.h"
 
-constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name
-
 // One run's picks: how many names are picked, and the last pick number given.
 struct PickerRunRecord {
   int16_t Picked = 0;
@@ -150,6 +148,11 @@ static bool CursorPath(char* path, const char* suffix) {
   int n = std::snprintf(path, EntryPathSize, "%s%s%s%s", directory, separator, entry, suffix);
   for (char* p = path; *p; ++p) *p = char(UpperCase(uint8_t(*p)));
   return n >= 0 && size_t(n) < EntryPathSize;
+}
+
+bool PickerCursorFile(char* path) {
+  if (!FileList.Collection || PickerRun.Done || CursorIndex() >= Count()) return false;
+  return CursorPath(path, ".GIF");
 }
 
 // The file the name under the cursor leads to as the question appears, when it is the file the

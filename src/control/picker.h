@@ -3,6 +3,8 @@
 #include "control/key_codes.h"
 #include "control/key_lists.h"
 
+#include <cstddef>
+
 // The file list's keys besides the setting toggles (SETTING_KEYS): those that draw the whole
 // screen again, and those that act on the name under the cursor or move the cursor.
 #define PICKER_REDRAW_KEYS(X)    \
@@ -31,4 +33,10 @@
   X(KeyCtrlHome, FirstName)   \
   X(KeyCtrlPgUp, FirstName)
 
+constexpr size_t EntryPathSize = 512;   // room for a directory of 255 characters and a file name
+
 void RunPicker();
+// While the picker reads its keys: the file of the name under the cursor, by its path from
+// FileList.StartDir ("DIR\NAME.GIF" in upper case) in path, EntryPathSize bytes. False when the
+// picker is not running or the path does not fit.
+bool PickerCursorFile(char* path);

@@ -303,6 +303,11 @@ bool PcHostPathOf(const char* dosPath, std::string& hostPath) {
   return ResolvePath(dosPath, Dos.CurrentDir, hostPath) == DosOk;
 }
 
+bool PcHostPathFrom(const char* dosBase, const char* dosPath, std::string& hostPath) {
+  std::string base;
+  return ResolveDirectory(dosBase, "/", base) == DosOk && ResolvePath(dosPath, base, hostPath) == DosOk;
+}
+
 void PcHostMatches(const char* dosDirectory, const char* pattern, std::vector<std::string>& hostPaths) {
   std::string directory;
   std::vector<DosName> entries;

@@ -74,6 +74,9 @@ void PcReset(const PcConfig& config, const FrontEnd& front = FrontEnd{});
 // The host file a DOS path leads to for the PC's DOS as it is now (its current directory, the
 // aliases its searches gave): false when none.
 bool PcHostPathOf(const char* dosPath, std::string& hostPath);
+// The same for a path that counts from dosBase (a directory in DOS form, "C:\PICS") instead of
+// the current directory.
+bool PcHostPathFrom(const char* dosBase, const char* dosPath, std::string& hostPath);
 // The host paths of the entries a search of dosDirectory for pattern lists, aliases included.
 void PcHostMatches(const char* dosDirectory, const char* pattern, std::vector<std::string>& hostPaths);
 

@@ -29,6 +29,7 @@
 #include "store/line_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"
+#include "text/prompt.h"
 
 void ResetProgram() {
   ResetSettings();
@@ -52,6 +53,7 @@ void ResetProgram() {
   ResetPreloadState();
   ResetUndoList();
   ResetDroppedState();
+  ResetPromptState();
   InstallKeyChecks();
 }
 

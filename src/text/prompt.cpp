@@ -33,6 +33,19 @@ struct BlockFreer {
 };
 }   // namespace
 
+PromptStateRecord PromptState;
+
+void ResetPromptState() { PromptState = PromptStateRecord{}; }
+
+// The prompt's text is the one shown for as long as the prompt lasts, also when Ctrl-Break ends
+// the program while it waits.
+namespace {
+struct PromptShowing {
+  explicit PromptShowing(const char* text) { PromptState.Shown = text; }
+  ~PromptShowing() { PromptState.Shown = nullptr; }
+};
+}   // namespace
+
 // One key: a character code, or the scan code times 256 for a key that arrives as 00h first.
 static uint16_t ReadPromptKey() {
   uint8_t code = DosReadKey();
@@ -41,6 +54,7 @@ static uint16_t ReadPromptKey() {
 }
 
 uint16_t Prompt(const char* text, int16_t column, int16_t row, uint8_t textColour, uint8_t background) {
+  PromptShowing showing(text);
   uint16_t mode = GetBiosMode();
   if (mode == ModeText80x25) return TextPrompt(text, column, row, 0x70, 80);
   if (mode == ModeText132x25 || mode == ModeText132x44) return TextPrompt(text, column, row, 0x70, 132);

@@ -192,7 +192,7 @@ describe("a session by keyboard alone", () => {
       const steps = [
         [["ArrowDown", "ArrowDown"], Said.onDraw], [["Space"], Said.drawPicked],
         [["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"], Said.onPhoto], [["Space"], Said.bothPicked],
-        [["Enter"], Said.draw], [["Space"], Said.photo], [["KeyI"], "Information line over photo320.gif; any key goes on."],
+        [["Enter"], Said.draw], [["Space"], Said.photo], [["KeyI"], "Information about photo320.gif: PHOTO320 320x200x256 53K; any key goes on."],
         [["Space"], Said.photo], [["Escape"], "photo640.gif highlighted; nothing picked."],
         [["Escape"], "The program ended (exit status 0). Run again to view the same pictures once more."],
       ];
@@ -349,6 +349,11 @@ describe("the live status", () => {
          ["The question's answers", "y n"]],
         [["KeyN"], "Picture Sunset at the beach.gif shown (640 × 480).", viewing],
         [["Backspace"], "Picture animation two.gif shown (640 × 480).", viewing],
+        // the information line's own text, then the next picture, whose pixels are the same
+        [["KeyI"], "Information about animation two.gif: ANIMAT~2 640x480x32 3K; any key goes on.",
+         ["Any key goes on", "Space Enter Backspace"]],
+        [["KeyN"], "Picture animation two.gif shown (640 × 480).", viewing],
+        [["Space"], "Picture Sunset at the beach.gif shown (640 × 480).", viewing],
       ];
       for (const [keys, said, [heading, buttons]] of steps) {
         for (const key of keys.slice(0, -1)) await page.keyboard.down(key);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/frontend/headless/headless.h"
+#include "host/frontend/live/live_shown.h"
 #include "host/script/key_record.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -14,7 +15,10 @@ LiveFrontRecord LiveFront;
 // that took L ms the next comes at least 4 L ms later.
 constexpr double LookCostFactor = 4;
 
-void LiveFrontReset() { LiveFront = LiveFrontRecord{}; }
+void LiveFrontReset() {
+  LiveFront = LiveFrontRecord{};
+  LiveShownReset();
+}
 
 static void TraceLine(const char* line) { LiveFront.Inner.Trace(nullptr, line); }
 

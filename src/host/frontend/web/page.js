@@ -266,7 +266,7 @@ function resetRun() {
   page.keyWaiter = null;
   page.keyWaiting = false;
   page.hasScreen = false;
-  Object.assign(shown, { cells: null, seen: "none", lastKey: "", keysSinceMode: [], opensSinceMode: [], picture: "" });
+  Object.assign(shown, { cells: null, seen: "none", lastKey: "", name: "", prompt: "" });
 }
 
 function start() {

@@ -5,8 +5,6 @@
 
 // The picker's names run down the screen in columns this many cells wide.
 const PickerColumnCells = 12;
-// Keys after which the picture on the screen is shown again rather than another one.
-const ReshowKeys = ["z", "Z", "x", "X", "+", "-", "s", "S"];
 
 const shown = {
   image: { width: 640, height: 400 },
@@ -16,9 +14,8 @@ const shown = {
   changed: false,  // a new screen or key since the last description
   seen: "none",    // the screen in view: "none", "picker", "picture", "preview", "question", "info", "letter"
   lastKey: "",     // the last key the program took, by its trace name
-  keysSinceMode: [],
-  opensSinceMode: [],
-  picture: "",     // the DOS name of the picture on the screen
+  name: "",        // the module's name of the file the screen shows: the picture, or the name highlighted
+  prompt: "",      // the prompt line over the screen (a question, the information line); "" when none
 };
 
 // ---- Drawing ----
@@ -103,33 +100,19 @@ Module.viewerText = (characters, colours, columns, rows) => {
   };
 };
 
-// The trace's keys, opens and mode sets: what the picture on the screen is.
-function noteTrace(line) {
-  if (line.startsWith("key ")) {
-    shown.lastKey = line.slice(4);
-    shown.keysSinceMode.push(shown.lastKey);
-    shown.changed = true;
-    // a file the file list opens (for its information line) is not a picture shown
-    if (shown.cells) shown.opensSinceMode = [];
-  } else if (line.startsWith("open ") && line.endsWith(" ok")) {
-    shown.opensSinceMode.push(line.slice(5, -3));
-  } else if (line.startsWith("mode ")) {
-    notePictureShown(line !== "mode 03h" && !/^mode 1[CD]h$/.test(line));
-  }
-}
+// What the screen shows, in the module's words: the host's name of the file on the screen (the
+// picture, or the name under the file list's highlight) and the prompt line.
+Module.viewerShown = (name, prompt) => {
+  shown.name = name;
+  shown.prompt = prompt;
+  shown.changed = true;
+};
 
-// At a mode set: a picture is the one opened first since the last mode set (the one opened last
-// after Backspace), unless the key that led to it shows the same picture again in another mode.
-function notePictureShown(graphics) {
-  const keys = shown.keysSinceMode, opens = shown.opensSinceMode;
-  shown.keysSinceMode = [];
-  shown.opensSinceMode = [];
-  if (!graphics) {
-    shown.picture = "";
-    return;
-  }
-  if (ReshowKeys.includes(keys.at(-1)) || opens.length === 0) return;
-  shown.picture = keys.at(-1) === "Backspace" ? opens.at(-1) : opens[0];
+// The keys the program took, by their trace names.
+function noteTrace(line) {
+  if (!line.startsWith("key ")) return;
+  shown.lastKey = line.slice(4);
+  shown.changed = true;
 }
 
 // The last part of a DOS path, without a .GIF ending.
@@ -156,15 +139,6 @@ function longName(dosName) {
 const background = (cells, at) => cells.colours[at] >> 4;
 const foreground = (cells, at) => cells.colours[at] & 15;
 
-// The text from the top-left corner in the light-grey background of a prompt ("" when none): the
-// question or the information line over a text screen, which always starts with a space.
-function promptText(cells) {
-  if (cells.characters[0] !== " " || background(cells, 0) !== 7) return "";
-  let end = 0;
-  while (end < cells.characters.length && background(cells, end) === 7) ++end;
-  return cells.characters.slice(0, end).trim();
-}
-
 // The picker's names in screen order: {name, column, row, picked, highlighted}.
 function pickerNames(cells) {
   const names = [];
@@ -185,37 +159,32 @@ function pickerNames(cells) {
 function screenInView() {
   const key = shown.lastKey;
   if (viewer.state !== "running") return "none";
-  if (shown.cells) {
-    const prompt = promptText(shown.cells);
-    if (prompt) return prompt.startsWith("Delete ") ? "question" : "info";
-    return key === "f" || key === "F" ? "letter" : "picker";
-  }
+  if (shown.prompt) return shown.prompt.startsWith("Delete ") ? "question" : "info";
+  if (shown.cells) return key === "f" || key === "F" ? "letter" : "picker";
   if (!page.hasScreen) return "none";
-  if (key === "Ctrl-D") return "question";
-  if (key === "i" || key === "I") return "info";
   if ((key === "p" || key === "P") && (shown.seen === "picker" || shown.seen === "preview")) return "preview";
   return "picture";
 }
 
 // What the screen in view says, as one line for the live status.
 function describeScreen(seen) {
-  const picture = shown.picture ? longName(shown.picture) : "";
+  const picture = shown.cells ? "" : shown.name;
   switch (seen) {
     case "picker": {
       const names = pickerNames(shown.cells);
       const highlighted = names.find((entry) => entry.highlighted);
       const picked = names.filter((entry) => entry.picked).map((entry) => longName(entry.name));
-      let text = highlighted ? longName(highlighted.name) + " highlighted" : "File list";
+      let text = highlighted ? (shown.name || longName(highlighted.name)) + " highlighted" : "File list";
       text += picked.length ? "; picked: " + picked.join(", ") : "; nothing picked";
       return text + ".";
     }
     case "letter": return "Jump to the first name starting with the letter typed next.";
     case "question":
-      return (shown.cells ? promptText(shown.cells) : "Delete " + (picture || "this picture") + "?") +
+      return (shown.cells ? shown.prompt : "Delete " + (picture || "this picture") + "?") +
              " y deletes, any other key keeps it.";
     case "info":
-      return shown.cells ? "Information: " + promptText(shown.cells) + "."
-                          : "Information line over " + (picture || "the picture") + "; any key goes on.";
+      if (shown.cells) return "Information: " + shown.prompt + ".";
+      return "Information" + (picture ? " about " + picture : "") + ": " + shown.prompt + "; any key goes on.";
     case "preview": return "Preview of " + (picture || "the picture") + "; any key goes back to the file list.";
     case "picture": return (picture ? "Picture " + picture : "A picture") + ` shown (${shown.image.width} × ` +
                            `${shown.image.height}).`;

@@ -10,6 +10,7 @@
 
 #include "host/frontend/headless/headless.h"
 #include "host/frontend/live/live_front.h"
+#include "host/frontend/live/live_shown.h"
 #include "host/frontend/web/web_screen.h"
 #include "host/options/host_options.h"
 #include "host/options/key_help.h"
@@ -34,6 +35,9 @@ EM_JS(void, PageScreens, (int count), { Module.viewerScreens(count); });
 // The text screen's cells (characters and colours), or a graphics mode when columns is 0.
 EM_JS(void, PageText, (const char* characters, const uint8_t* colours, int columns, int rows),
       { Module.viewerText(characters, colours, columns, rows); });
+// What the screen shows in words: the host's name of the file it shows and the prompt line.
+EM_JS(void, PageShown, (const char* name, const char* prompt),
+      { Module.viewerShown(UTF8ToString(name), UTF8ToString(prompt)); });
 // Resolves once the page has a key for the program (at once when one is already waiting).
 EM_ASYNC_JS(void, PageWaitForKey, (), { await Module.viewerKeyWaited(); });
 // Lets the browser run its tasks (events, drawing) and comes straight back.
@@ -53,6 +57,8 @@ static void CheckScreen() {
   if (!LiveScreenMayHaveChanged()) return;
   RenderScreen(Web.Fresh);
   if (Web.Fresh.Width <= 0 || Web.Fresh.Height <= 0) return;
+  // another file may show the same pixels
+  if (LiveLookAtShown()) PageShown(LiveShown.Name.c_str(), LiveShown.Prompt.c_str());
   if (Web.Fresh.Width == Web.Image.Width && Web.Fresh.Height == Web.Image.Height && Web.Fresh.Rgb == Web.Image.Rgb)
     return;
   std::swap(Web.Image, Web.Fresh);

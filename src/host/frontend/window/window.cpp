@@ -15,6 +15,7 @@
 
 #include "host/common/break_signals.h"
 #include "host/frontend/live/live_front.h"
+#include "host/frontend/live/live_shown.h"
 #include "host/frontend/live/window_scale.h"
 #include "host/frontend/window/sdl_library.h"
 #include "host/frontend/window/window_icon.h"
@@ -56,6 +57,17 @@ static void SetTitle(const std::string& title) {
   const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   Sdl.SetWindowTitle(HostWindow.Window, utf8 ? title.c_str() : "viewer");
   std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+// The title names the file the screen shows (the picture, the name under the picker's cursor)
+// by its host name, then the mode; a notice showing keeps its place until it ends.
+static void UpdateTitle() {
+  LiveLookAtShown();
+  const std::string& name = LiveShown.Name;
+  const std::string mode = TitleForMode();
+  const std::string title = name.empty() ? mode : name + " \u2014 " + mode;
+  if (title != HostWindow.Title && HostWindow.NoticeUntilMs == 0) SetTitle(title);
+  HostWindow.Title = title;
 }
 
 // The frame as X has it now (SDL learns of a change only when it next takes events).
@@ -196,14 +208,11 @@ void WindowToggleFullscreen() {
   ApplyFullscreen();
 }
 
-// A new mode: the title, the window fitted and, the first time, shown.
+// A new mode: the window fitted and, the first time, shown.
 static void StartMode() {
   const ScreenImage& image = HostWindow.Image;
   WindowViewSize(image.Width, image.Height, HostWindow.Options.SquarePixels, HostWindow.ViewWidth,
                  HostWindow.ViewHeight);
-  const std::string title = TitleForMode();
-  if (title != HostWindow.Title && HostWindow.NoticeUntilMs == 0) SetTitle(title);
-  HostWindow.Title = title;
   // X does not always report a resize of a window that is not mapped yet, so the window is shown
   // at the size it was made with (the power-on screen's) and fitted after that
   if (!HostWindow.Shown) {
@@ -226,6 +235,7 @@ void WindowCheckScreen() {
   ScreenImage& fresh = HostWindow.Fresh;
   RenderScreen(fresh);
   if (fresh.Width <= 0 || fresh.Height <= 0) return;
+  UpdateTitle();   // another file may show the same pixels
   const bool newMode =
       !HostWindow.Shown || fresh.Width != HostWindow.Image.Width || fresh.Height != HostWindow.Image.Height;
   if (!newMode && fresh.Rgb == HostWindow.Image.Rgb) return;

@@ -41,7 +41,7 @@ TEST_P(WindowOnXvfb, AModeLargerThanTheScreenIsShownWholeOnIt) {
   EXPECT_LE(x + width, 800);
   EXPECT_LE(y + height, 600);
   EXPECT_EQ(width * 3, height * 4);   // the monitor's shape
-  EXPECT_EQ(screen.Title(w), "viewer \u2014 1024 \u00d7 768, 256 colours");
+  EXPECT_EQ(screen.Title(w), "big.gif \u2014 viewer \u2014 1024 \u00d7 768, 256 colours");
 }
 
 TEST_P(WindowOnXvfb, AScaleTooLargeForTheScreenIsCutToFitWithOneLine) {

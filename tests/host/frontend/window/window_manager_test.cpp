@@ -1,7 +1,7 @@
 // Both executables in a window on Xvfb under the window managers people use (openbox, i3, icewm)
 // and under none: full screen as large as the 4:3 shape fits, a window minimised across a mode
-// change, the frame after full screen and back, the capture notice's end, the key legend, and a
-// start from the desktop's menu in a home folder.
+// change, the frame after full screen and back, the capture notice's end, the key legend, a
+// start from the desktop's menu in a home folder, and the title's long name of the file shown.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -172,7 +172,7 @@ TEST_P(WindowManagers, TheCaptureNoticeEndsAfterTwoSecondsWithoutInput) {
   Child viewer;
   const Window w = StartWaiting(screen, viewer, shots, {"--trace=" + trace, picture});
   ASSERT_NE(w, 0u);
-  const std::string modeTitle = "viewer \u2014 640 \u00d7 480, 256 colours";
+  const std::string modeTitle = "a.gif \u2014 viewer \u2014 640 \u00d7 480, 256 colours";
   ASSERT_TRUE(AwaitTitle(screen, w, modeTitle));
   const std::map<std::string, std::string> before = FolderListing(shots.Path());
   screen.PressWith(w, XK_Control_L, XK_F5, ControlMask);
@@ -280,6 +280,93 @@ TEST_P(WindowManagers, AStartFromTheMenuInAHomeFolderListsThePicturesFolder) {
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                             [&](const std::string& row) { return row.find(c.Listed) != std::string::npos; }))
         << rows.size() << " rows";
+  }
+}
+
+// Waits until the window's title starts with text.
+bool AwaitTitleStarting(VirtualScreen& screen, Window w, const std::string& text) {
+  for (auto end = Clock::now() + Patience; Clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    if (screen.Title(w).rfind(text, 0) == 0) return true;
+  return false;
+}
+
+// A picture of one colour (0xFF0000 red ...), so that a snapshot tells which picture it shows.
+std::vector<uint8_t> OneColour(uint32_t colour) {
+  const std::vector<uint8_t> palette = {0, 0, 0, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
+  return MakeGif(640, 480, std::vector<uint8_t>(640 * 480, 1), palette);
+}
+
+// The title names the file on the screen by its host name, before the mode: in the file list the
+// name under the highlight, in a preview and in the viewer the picture shown, through R and
+// Delete (a deleted picture keeps its name while it is shown). Which picture a screen shows is
+// read from its snapshot's colour.
+TEST_P(WindowManagers, TheTitleNamesTheFileOnTheScreenByItsLongName) {
+  const std::map<uint32_t, std::string> names = {
+      {0xFF0000, "animation one.gif"}, {0x00FF00, "animation two.gif"}, {0x0000FF, "Sunset at the beach.gif"}};
+  struct Step {
+    KeySym Key;
+    unsigned Mask;
+    const char* Name;   // the name under the highlight; null: the picture shown
+  };
+  // clang-format off
+  const Step steps[] = {
+      {0, 0, "animation one.gif"},                  // the file list as it starts
+      {XK_Down, 0, "animation two.gif"},
+      {XK_p, 0, nullptr},                           // the preview
+      {XK_n, 0, "animation two.gif"},               // back in the list
+      {XK_space, 0, "Sunset at the beach.gif"},     // two picked
+      {XK_space, 0, "Sunset at the beach.gif"},     // and the sunset
+      {XK_Return, 0, nullptr},
+      {XK_space, 0, nullptr},
+      {XK_r, 0, nullptr},
+      {XK_space, 0, nullptr},
+      {XK_d, ControlMask, nullptr},                 // the question
+      {XK_y, 0, nullptr},                           // deleted, still shown
+      {XK_space, 0, nullptr},
+  };
+  // clang-format on
+  const char* const Dash = " \u2014 viewer \u2014 ";
+  for (const char* manager : {"openbox", "i3"}) {
+    SCOPED_TRACE(manager);
+    if (!Installed(manager)) {
+      std::printf("%s is not installed (scripts/setup installs it)\n", manager);
+      continue;
+    }
+    TempDir pictures, shots;
+    for (const auto& [colour, name] : names) pictures.Write(name, OneColour(colour));
+    VirtualScreen screen(1366, 768, manager);
+    ASSERT_TRUE(screen.Ready());
+    Child viewer;
+    const Window w = StartWaiting(screen, viewer, shots, {"-d", pictures.Path()});
+    ASSERT_NE(w, 0u);
+    int snapshot = 0;
+    for (const Step& step : steps) {
+      if (step.Key == XK_d) screen.PressWith(w, XK_Control_L, XK_d, ControlMask);
+      else if (step.Key != 0) screen.Press(w, step.Key);
+      char file[16];
+      std::snprintf(file, sizeof file, "/%04d", ++snapshot);
+      SCOPED_TRACE(testing::Message() << "snapshot " << file + 1);
+      ASSERT_TRUE(AwaitFile(shots.Path() + file + ".png"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));   // written whole
+      ScreenImage image;
+      ASSERT_EQ(ReadPng(shots.Path() + file + ".png", image), PngResult::Ok);
+      // the text screen's title is whole; a picture's ends in its mode's colours
+      std::string title;
+      if (step.Name) {
+        title = std::string(step.Name) + Dash + "text 80 \u00d7 25";
+      } else {
+        const uint8_t* centre = &image.Rgb[3 * (size_t(image.Height / 2 * image.Width) + size_t(image.Width / 2))];
+        const uint32_t colour =
+            (centre[0] > 128 ? 0xFF0000u : 0) | (centre[1] > 128 ? 0x00FF00u : 0) | (centre[2] > 128 ? 0x0000FFu : 0);
+        ASSERT_EQ(names.count(colour), 1u) << std::hex << colour;
+        title =
+            names.at(colour) + Dash + std::to_string(image.Width) + " \u00d7 " + std::to_string(image.Height) + ", ";
+      }
+      EXPECT_TRUE(AwaitTitleStarting(screen, w, title))
+          << "the title is \"" << screen.Title(w) << "\", not \"" << title << "\"";
+    }
+    viewer.Kill();
   }
 }
 
