@@ -180,10 +180,23 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
   return DosOk;
 }
 
-int16_t DosOpen(const char* path, uint16_t& handle) {
+// The entry the path most likely leads to is opened straight away, with no look at the disk
+// before: an open that succeeds has found it there. One that fails opens what the path leads to
+// when each candidate entry is asked for in turn, as a path is resolved for every other call.
+static int16_t OpenPath(const char* path, uint16_t& handle) {
+  FoundEntry likely;
+  int16_t result = ResolveTrusted(path, Dos.CurrentDir, likely);
+  if (result != DosOk) return result;
+  result = OpenHost(likely.Path, handle);
+  if (result == DosOk) NameOpened(likely);
+  if (result == DosOk || result == DosTooManyFiles) return result;
   std::string hostPath;
-  int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
-  if (result == DosOk) result = OpenHost(hostPath, handle);
+  result = ResolvePath(path, Dos.CurrentDir, hostPath);
+  return result == DosOk ? OpenHost(hostPath, handle) : result;
+}
+
+int16_t DosOpen(const char* path, uint16_t& handle) {
+  const int16_t result = OpenPath(path, handle);
   PcTrace("open %s %s", path, result == DosOk ? "ok" : "fail");
   return result;
 }
