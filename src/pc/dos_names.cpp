@@ -276,8 +276,10 @@ static bool OnlyCaseTwin(const std::vector<DosName>& entries, const std::string&
 // Trusted, the disk is not asked: the first candidate in that order is taken as there and left
 // unnamed, for an open to confirm (NameOpened), or, when the open finds nothing, for the search
 // that asks.
-static bool FindEntry(const std::string& directory, const std::string& name, std::string& host, bool trusted = false) {
-  if (name.find_first_of("*?") != std::string::npos) return false;
+static bool FindEntry(const std::string& directory, const std::string& name, std::string& host, bool trusted = false,
+                      bool* unnamed = nullptr) {
+  for (char c : name)
+    if (c == '*' || c == '?') return false;
   NameTable& table = DosNames.Tables[directory];
   std::string upper = UpperOf(name);
   auto there = [&](const std::string& entry) { return trusted || Exists(JoinHost(directory, entry)); };
@@ -285,6 +287,7 @@ static bool FindEntry(const std::string& directory, const std::string& name, std
   if (name != upper && there(name)) {
     host = name;
   } else if (GivenName(table, upper, directory, host, found, trusted)) {
+    if (unnamed) *unnamed = false;
     return found;
   } else if (there(name)) {
     host = name;
@@ -295,6 +298,7 @@ static bool FindEntry(const std::string& directory, const std::string& name, std
     if (!OnlyCaseTwin(entries, upper, host)) return false;
   }
   if (!trusted) NameOf(directory, table, host);
+  if (unnamed) *unnamed = trusted && !table.DosOf.count(host);
   return true;
 }
 
@@ -341,24 +345,30 @@ void SplitLastComponent(const std::string& dosPath, std::string& directory, std:
   name = dosPath.substr(start);
 }
 
+static bool IsBareName(const std::string& dosPath) {
+  for (char c : dosPath)
+    if (c == ':' || IsSeparator(c)) return false;
+  return dosPath != "." && dosPath != "..";
+}
+
 static int16_t Resolve(const std::string& dosPath, const std::string& current, FoundEntry& found, bool trusted) {
+  found.Unnamed = false;
   // A bare name, the most common path, is looked for in the current directory straight away.
-  const bool bare = dosPath.find_first_of(":\\/") == std::string::npos && dosPath != "." && dosPath != "..";
-  std::string name;
-  if (bare) {
-    found.Directory = current;
-    name = dosPath;
-  } else {
+  const bool bare = IsBareName(dosPath);
+  std::string name, resolved;
+  if (!bare) {
     std::string directoryPart;
     SplitLastComponent(dosPath, directoryPart, name);
     if (name == "." || name == "..") {
       found.Host.clear();
       return ResolveDirectory(dosPath, current, found.Path);
     }
-    if (ResolveDirectory(directoryPart, current, found.Directory) != DosOk) return DosPathNotFound;
+    if (ResolveDirectory(directoryPart, current, resolved) != DosOk) return DosPathNotFound;
   }
-  if (name.empty() || !FindEntry(found.Directory, name, found.Host, trusted)) return DosFileNotFound;
-  found.Path = JoinHost(found.Directory, found.Host);
+  const std::string& directory = bare ? current : resolved;
+  const std::string& last = bare ? dosPath : name;
+  if (last.empty() || !FindEntry(directory, last, found.Host, trusted, &found.Unnamed)) return DosFileNotFound;
+  found.Path = JoinHost(directory, found.Host);
   return DosOk;
 }
 
@@ -374,7 +384,9 @@ int16_t ResolveTrusted(const std::string& dosPath, const std::string& current, F
 }
 
 void NameOpened(const FoundEntry& found) {
-  if (!found.Host.empty()) NameOf(found.Directory, DosNames.Tables[found.Directory], found.Host);
+  if (!found.Unnamed) return;
+  const std::string directory = HostParent(found.Path);
+  NameOf(directory, DosNames.Tables[directory], found.Host);
 }
 
 // Each component by its DOS name, given now where it has none: no directory is read, and the

@@ -29,10 +29,11 @@ int16_t ResolveDirectory(const std::string& dosPath, const std::string& current,
 // Resolves a DOS path whose last component names a file or directory: DosOk, DosPathNotFound
 // (a directory on the way is missing) or DosFileNotFound (the last component is missing).
 int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath);
-// Where a path leads, taken apart: the host directory, the entry's host name in it (empty for a
-// path ending in "." or "..") and the two joined.
+// Where a path leads: the entry's host name (empty for a path ending in "." or "..") and its host
+// path; Unnamed when the entry has no DOS name yet.
 struct FoundEntry {
-  std::string Directory, Host, Path;
+  std::string Host, Path;
+  bool Unnamed = false;
 };
 // ResolvePath for an open, without asking the disk whether the last component's entry is there:
 // the entry it would be if it is, for the open to try. An open that finds it gives it its DOS name
