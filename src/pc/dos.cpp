@@ -30,8 +30,9 @@ constexpr int MaxSearches = 8;
 struct OpenFile {
   int Descriptor = -1;
   DosFileId Id;   // which host file it is, taken at the open: a descriptor stays with its file
-  // Where reads go on from, and the file's length when it was last looked at (the open or a seek
-  // from the end): a read that comes back short exactly there has found the end.
+  // Where reads go on from (each read asks for its bytes there, so a seek is only this number),
+  // and the file's length when it was last looked at (the open or a seek from the end): a read
+  // that comes back short exactly there has found the end.
   off_t Position = 0;
   off_t Size = 0;
 };
@@ -180,10 +181,23 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
   return DosOk;
 }
 
-int16_t DosOpen(const char* path, uint16_t& handle) {
+// The entry the path most likely leads to is opened straight away, with no look at the disk
+// before: an open that succeeds has found it there. One that fails opens what the path leads to
+// when each candidate entry is asked for in turn, as a path is resolved for every other call.
+static int16_t OpenPath(const char* path, uint16_t& handle) {
+  FoundEntry likely;
+  int16_t result = ResolveTrusted(path, Dos.CurrentDir, likely);
+  if (result != DosOk) return result;
+  result = OpenHost(likely.Path, handle);
+  if (result == DosOk) NameOpened(likely);
+  if (result == DosOk || result == DosTooManyFiles) return result;
   std::string hostPath;
-  int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
-  if (result == DosOk) result = OpenHost(hostPath, handle);
+  result = ResolvePath(path, Dos.CurrentDir, hostPath);
+  return result == DosOk ? OpenHost(hostPath, handle) : result;
+}
+
+int16_t DosOpen(const char* path, uint16_t& handle) {
+  const int16_t result = OpenPath(path, handle);
   PcTrace("open %s %s", path, result == DosOk ? "ok" : "fail");
   return result;
 }
@@ -197,7 +211,7 @@ int16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   // file system that gives less, a file that grew) reads on until a read gives nothing.
   while (done < count) {
     const ssize_t wanted = count - done;
-    const ssize_t got = read(file->Descriptor, bytes + done, size_t(wanted));
+    const ssize_t got = pread(file->Descriptor, bytes + done, size_t(wanted), file->Position);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return DosAccessDenied;
     done = uint16_t(done + got);
@@ -235,7 +249,7 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   if (!file) return DosBadHandle;
   if (origin > 2) return DosInvalidFunction;
   off_t base = 0;
-  if (origin == 1) base = lseek(file->Descriptor, 0, SEEK_CUR);
+  if (origin == 1) base = file->Position;
   if (origin == 2) {
     struct stat info;
     if (fstat(file->Descriptor, &info) != 0) return DosAccessDenied;
@@ -244,7 +258,6 @@ int16_t DosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posit
   off_t target = base + offset;
   // A position before the start or beyond what 32 bits hold is refused; the position stays.
   if (target < 0 || target > off_t(UINT32_MAX)) return DosSeekError;
-  lseek(file->Descriptor, target, SEEK_SET);
   file->Position = target;
   position = uint32_t(target);
   return DosOk;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "pc/dos.h"
 
@@ -248,11 +249,11 @@ static bool IsDirectory(const std::string& path) {
 // The host entry a DOS name was given to, if it was given; true when it was (found tells whether
 // that entry is still there: a name never leads on to another entry).
 static bool GivenName(const NameTable& table, const std::string& dosName, const std::string& directory,
-                      std::string& host, bool& found) {
+                      std::string& host, bool& found, bool trusted) {
   auto given = table.HostOf.find(dosName);
   if (given == table.HostOf.end()) return false;
   host = given->second;
-  found = Exists(JoinHost(directory, host));
+  found = trusted || Exists(JoinHost(directory, host));
   return true;
 }
 
@@ -272,24 +273,32 @@ static bool OnlyCaseTwin(const std::vector<DosName>& entries, const std::string&
 // the entry it was given to, or an entry spelled exactly so, or, once the directory is listed
 // and every entry named, the entry given it; last, the only host name that differs only in case
 // (a long name typed in another case). The entry found keeps its DOS name from then on.
-static bool FindEntry(const std::string& directory, const std::string& name, std::string& host) {
-  if (name.find_first_of("*?") != std::string::npos) return false;
+// Trusted, the disk is not asked: the first candidate in that order is taken as there and left
+// unnamed, for an open to confirm (NameOpened), or, when the open finds nothing, for the search
+// that asks.
+static bool FindEntry(const std::string& directory, const std::string& name, std::string& host, bool trusted = false,
+                      bool* unnamed = nullptr) {
+  for (char c : name)
+    if (c == '*' || c == '?') return false;
   NameTable& table = DosNames.Tables[directory];
   std::string upper = UpperOf(name);
+  auto there = [&](const std::string& entry) { return trusted || Exists(JoinHost(directory, entry)); };
   bool found = false;
-  if (name != upper && Exists(JoinHost(directory, name))) {
+  if (name != upper && there(name)) {
     host = name;
-  } else if (GivenName(table, upper, directory, host, found)) {
+  } else if (GivenName(table, upper, directory, host, found, trusted)) {
+    if (unnamed) *unnamed = false;
     return found;
-  } else if (Exists(JoinHost(directory, name))) {
+  } else if (there(name)) {
     host = name;
   } else {
     std::vector<DosName> entries;
     if (!ListDirectory(directory, entries)) return false;
-    if (GivenName(table, upper, directory, host, found)) return found;
+    if (GivenName(table, upper, directory, host, found, false)) return found;
     if (!OnlyCaseTwin(entries, upper, host)) return false;
   }
-  NameOf(directory, table, host);
+  if (!trusted) NameOf(directory, table, host);
+  if (unnamed) *unnamed = trusted && !table.DosOf.count(host);
   return true;
 }
 
@@ -336,23 +345,48 @@ void SplitLastComponent(const std::string& dosPath, std::string& directory, std:
   name = dosPath.substr(start);
 }
 
-int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath) {
+static bool IsBareName(const std::string& dosPath) {
+  for (char c : dosPath)
+    if (c == ':' || IsSeparator(c)) return false;
+  return dosPath != "." && dosPath != "..";
+}
+
+static int16_t Resolve(const std::string& dosPath, const std::string& current, FoundEntry& found, bool trusted) {
+  found.Unnamed = false;
   // A bare name, the most common path, is looked for in the current directory straight away.
-  if (dosPath.find_first_of(":\\/") == std::string::npos && dosPath != "." && dosPath != "..") {
-    std::string host;
-    if (dosPath.empty() || !FindEntry(current, dosPath, host)) return DosFileNotFound;
-    hostPath = JoinHost(current, host);
-    return DosOk;
+  const bool bare = IsBareName(dosPath);
+  std::string name, resolved;
+  if (!bare) {
+    std::string directoryPart;
+    SplitLastComponent(dosPath, directoryPart, name);
+    if (name == "." || name == "..") {
+      found.Host.clear();
+      return ResolveDirectory(dosPath, current, found.Path);
+    }
+    if (ResolveDirectory(directoryPart, current, resolved) != DosOk) return DosPathNotFound;
   }
-  std::string directoryPart, name;
-  SplitLastComponent(dosPath, directoryPart, name);
-  if (name == "." || name == "..") return ResolveDirectory(dosPath, current, hostPath);
-  std::string directory;
-  if (ResolveDirectory(directoryPart, current, directory) != DosOk) return DosPathNotFound;
-  std::string host;
-  if (name.empty() || !FindEntry(directory, name, host)) return DosFileNotFound;
-  hostPath = JoinHost(directory, host);
+  const std::string& directory = bare ? current : resolved;
+  const std::string& last = bare ? dosPath : name;
+  if (last.empty() || !FindEntry(directory, last, found.Host, trusted, &found.Unnamed)) return DosFileNotFound;
+  found.Path = JoinHost(directory, found.Host);
   return DosOk;
+}
+
+int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath) {
+  FoundEntry found;
+  const int16_t result = Resolve(dosPath, current, found, false);
+  if (result == DosOk) hostPath = std::move(found.Path);
+  return result;
+}
+
+int16_t ResolveTrusted(const std::string& dosPath, const std::string& current, FoundEntry& found) {
+  return Resolve(dosPath, current, found, true);
+}
+
+void NameOpened(const FoundEntry& found) {
+  if (!found.Unnamed) return;
+  const std::string directory = HostParent(found.Path);
+  NameOf(directory, DosNames.Tables[directory], found.Host);
 }
 
 // Each component by its DOS name, given now where it has none: no directory is read, and the

@@ -29,6 +29,18 @@ int16_t ResolveDirectory(const std::string& dosPath, const std::string& current,
 // Resolves a DOS path whose last component names a file or directory: DosOk, DosPathNotFound
 // (a directory on the way is missing) or DosFileNotFound (the last component is missing).
 int16_t ResolvePath(const std::string& dosPath, const std::string& current, std::string& hostPath);
+// Where a path leads: the entry's host name (empty for a path ending in "." or "..") and its host
+// path; Unnamed when the entry has no DOS name yet.
+struct FoundEntry {
+  std::string Host, Path;
+  bool Unnamed = false;
+};
+// ResolvePath for an open, without asking the disk whether the last component's entry is there:
+// the entry it would be if it is, for the open to try. An open that finds it gives it its DOS name
+// by NameOpened; one that does not resolves the path again with ResolvePath, which asks. The
+// directories on the way are resolved as ResolvePath resolves them.
+int16_t ResolveTrusted(const std::string& dosPath, const std::string& current, FoundEntry& found);
+void NameOpened(const FoundEntry& found);
 // Splits a DOS path before its last component: "C:\PICS\*.GIF" gives "C:\PICS\" and "*.GIF".
 void SplitLastComponent(const std::string& dosPath, std::string& directory, std::string& name);
 // The DOS form of a host directory: "C:\" and the DOS name of each component.

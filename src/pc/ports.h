@@ -21,7 +21,9 @@ struct PortsRecord {
   // Which runs of 256 handlers hold a mapping, so a reset clears those and leaves the rest of
   // the table (1 MB, most of it never used) untouched.
   bool MappedRuns[256] = {};
-  bool InterruptsEnabled = true;
+  // Off until PortsReset, as a CPU comes out of reset; so the record starts all zero and its
+  // megabyte takes no room in the executable nor pages of it in memory.
+  bool InterruptsEnabled = false;
   uint64_t Accesses = 0;                   // every byte access, decoded or not
   std::vector<PortEvent>* Log = nullptr;   // when set, every byte access is appended
 };

@@ -591,6 +591,23 @@ TEST_F(DosFiles, EachDosNameLeadsToTheEntryItWasGivenTo) {
   EXPECT_EQ(FindAll("BEACHP*.GIF"), (std::vector<std::string>{"BEACHP~2.GIF"}));
 }
 
+// An open tries the entry a name most likely is before anything else is asked: a name that
+// leads elsewhere (an alias, a case twin) still reaches its file, and a spelling that found no
+// file is given no DOS name, so a file made later under it has that name.
+TEST_F(DosFiles, AnOpenThatFindsNothingNamesNothing) {
+  Dir.Write("holiday picture.gif", "holiday");
+  Dir.Write("Sunset.gif", "sun");
+  Start();
+  EXPECT_EQ(FindAll("*.GIF"), (std::vector<std::string>{"SUNSET.GIF", "HOLIDA~1.GIF"}));
+  EXPECT_EQ(ReadAll("holida~1.gif"), "holiday") << "an alias typed in small letters";
+  EXPECT_EQ(ReadAll("sunset.gif"), "sun");
+  EXPECT_EQ(ReadAll("later.gif"), "<fail>");
+  Dir.Write("LATER.GIF", "later");
+  EXPECT_EQ(ReadAll("LATER.GIF"), "later") << "the spelling that found nothing was given no name";
+  EXPECT_EQ(ReadAll("later.gif"), "later");
+  EXPECT_EQ(DosQuery().OpenFiles, 0);
+}
+
 void CollectError(void* context, const char* text, size_t length) {
   static_cast<std::string*>(context)->append(text, length);
 }
