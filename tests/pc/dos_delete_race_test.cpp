@@ -1,0 +1,153 @@
+// A delete while another program changes the folder: whatever it does at the moments a delete
+// could be caught between two steps, the file removed is the file that was seen, and every other
+// file, the one put in its place included, stays.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "pc/test_hooks.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Change = std::function<void(TempDir& dir)>;
+
+// What the other program does at each step of the delete.
+struct Changes {
+  TempDir* Dir = nullptr;
+  std::map<DosDeleteStep, Change> At;
+};
+
+void OnDeleteStep(void* context, const char*, DosDeleteStep step) {
+  Changes& changes = *static_cast<Changes*>(context);
+  auto found = changes.At.find(step);
+  if (found != changes.At.end()) found->second(*changes.Dir);
+}
+
+void SaveOnto(TempDir& dir, const char* bytes) {
+  const std::string saved = dir.Write("saved.tmp", bytes);
+  ASSERT_EQ(0, rename(saved.c_str(), (dir.Path() + "/a.gif").c_str()));
+}
+
+// Every file of the folder by its bytes: name -> bytes.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& [name, sum] : dir.Listing())
+    if (sum != "dir") contents[name] = dir.Read(name);
+  return contents;
+}
+
+TEST(DosDeleteRace, RemovesTheFileSeenAndNothingPutInItsPlace) {
+  struct Case {
+    const char* Name;
+    DosDeleteStep Step;
+    Change Make;
+    bool Deleted;                      // the file seen is gone
+    std::multiset<std::string> Left;   // the bytes of every file left in the folder
+  };
+  const Case cases[] = {
+      {"nothing changes", DosDeleteStep::Checked, [](TempDir&) {}, true, {"other"}},
+      {"another picture renamed onto the name",
+       DosDeleteStep::Checked,
+       [](TempDir& dir) { SaveOnto(dir, "theirs"); },
+       false,
+       {"theirs", "other"}},
+      {"the file removed and another saved under the name",
+       DosDeleteStep::Checked,
+       [](TempDir& dir) {
+         unlink((dir.Path() + "/a.gif").c_str());
+         dir.Write("a.gif", "theirs");
+       },
+       false,
+       {"theirs", "other"}},
+      {"the file removed",
+       DosDeleteStep::Checked,
+       [](TempDir& dir) { unlink((dir.Path() + "/a.gif").c_str()); },
+       false,
+       {"other"}},
+      {"the file made read-only",
+       DosDeleteStep::Checked,
+       [](TempDir& dir) { chmod((dir.Path() + "/a.gif").c_str(), 0444); },
+       false,
+       {"seen", "other"}},
+      {"a new picture saved under the name while the file is aside",
+       DosDeleteStep::MovedAside,
+       [](TempDir& dir) { dir.Write("a.gif", "theirs"); },
+       true,
+       {"theirs", "other"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    dir.Write("a.gif", "seen");
+    dir.Write("b.gif", "other");
+    PcConfig config;
+    config.StartDir = dir.Path();
+    PcReset(config, FrontEnd{});
+    DosFileId seen;
+    ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+    Changes changes{&dir, {{c.Step, c.Make}}};
+    DosSetDeleteHook(OnDeleteStep, &changes);
+    const int16_t result = DosDeleteFile("A.GIF", seen);
+    DosSetDeleteHook(nullptr, nullptr);
+    EXPECT_EQ(result == DosOk, c.Deleted);
+    std::multiset<std::string> left;
+    for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
+    EXPECT_EQ(left, c.Left);
+    if (c.Left.count("theirs")) {
+      EXPECT_EQ(dir.Read("a.gif"), "theirs") << "theirs under its name";
+    }
+  }
+}
+
+// When the file moved aside turns out to be another program's and the name has been taken again
+// meanwhile, both files stay: the other program's one under a name of the folder.
+TEST(DosDeleteRace, KeepsBothWhenTheNameIsTakenBeforeAFileCanGoBack) {
+  TempDir dir;
+  dir.Write("a.gif", "seen");
+  PcConfig config;
+  config.StartDir = dir.Path();
+  PcReset(config, FrontEnd{});
+  DosFileId seen;
+  ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+  Changes changes{&dir,
+                  {{DosDeleteStep::Checked, [](TempDir& d) { SaveOnto(d, "theirs"); }},
+                   {DosDeleteStep::MovedAside, [](TempDir& d) { d.Write("a.gif", "newest"); }}}};
+  DosSetDeleteHook(OnDeleteStep, &changes);
+  EXPECT_NE(DosDeleteFile("A.GIF", seen), DosOk);
+  DosSetDeleteHook(nullptr, nullptr);
+  EXPECT_EQ(dir.Read("a.gif"), "newest");
+  std::multiset<std::string> left;
+  for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
+  EXPECT_EQ(left, (std::multiset<std::string>{"theirs", "newest"}));
+}
+
+// A picture that is a symbolic link: the delete removes the link the folder shows, never the file
+// it leads to elsewhere; a link that leads nowhere is no file to delete.
+TEST(DosDeleteRace, ALinkIsRemovedAndWhatItLeadsToStays) {
+  TempDir dir, elsewhere;
+  const std::string target = elsewhere.Write("photo.gif", "photo");
+  ASSERT_EQ(0, symlink(target.c_str(), (dir.Path() + "/a.gif").c_str()));
+  ASSERT_EQ(0, symlink((dir.Path() + "/none.gif").c_str(), (dir.Path() + "/b.gif").c_str()));
+  PcConfig config;
+  config.StartDir = dir.Path();
+  PcReset(config, FrontEnd{});
+  DosFileId seen;
+  ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+  EXPECT_EQ(DosDeleteFile("A.GIF", seen), DosOk);
+  struct stat info;
+  EXPECT_NE(0, lstat((dir.Path() + "/a.gif").c_str(), &info));
+  EXPECT_EQ(elsewhere.Read("photo.gif"), "photo");
+  EXPECT_NE(DosDelete("B.GIF"), DosOk);
+  EXPECT_EQ(0, lstat((dir.Path() + "/b.gif").c_str(), &info)) << "the dangling link stays";
+}
+
+}   // namespace
