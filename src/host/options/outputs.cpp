@@ -3,6 +3,7 @@
 #include "host/options/outputs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +208,71 @@ static bool WriteToDevice(const std::string& path, const std::function<bool(std:
   return written;
 }
 
+// The test seam of the replacement's steps, and the serial of its private names.
+struct ReplaceRecord {
+  void (*Hook)(void* context, const std::string& path, ReplaceStep step) = nullptr;
+  void* Context = nullptr;
+  unsigned AsideSerial = 0;   // for the names an old file is moved aside to
+};
+static ReplaceRecord Replace;
+
+void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context) {
+  Replace.Hook = hook;
+  Replace.Context = context;
+}
+
+static void ReplaceStepReached(const std::string& path, ReplaceStep step) {
+  if (Replace.Hook) Replace.Hook(Replace.Context, path, step);
+}
+
+// A rename that never replaces an entry: EEXIST when the name to is taken.
+static int RenameOntoFreeName(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else   // the page's file system, which no other program shares: a look, then the rename
+  struct stat info;
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(from.c_str(), to.c_str());
+#endif
+}
+
+// Moves the file under path to a name beside it that no entry has, never over another entry.
+static bool MoveAside(const std::string& path, std::string& aside) {
+  for (int tries = 0; tries < 100; ++tries) {
+    aside = path + ".old-" + std::to_string(getpid()) + "-" + std::to_string(++Replace.AsideSerial);
+    if (RenameOntoFreeName(path, aside) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Gives the written temporary the name path by renames onto free names only: ext4 writes a file
+// renamed over another out to the disk at once (its guard against an empty file after a crash), a
+// third of a 1024 x 768 snapshot's time, and a rename over a name would replace whatever another
+// program put there since the look. An old file under path is moved aside and looked at there: a
+// GIF goes back, anything else is removed once the new file has its name.
+static bool TakeTheName(const std::string& temporary, const std::string& path) {
+  if (RenameOntoFreeName(temporary, path) == 0) return true;
+  if (errno == EINVAL)   // a file system without such renames: the old file goes, then the name is taken
+    return (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0;
+  std::string aside;
+  if (errno != EEXIST || !MoveAside(path, aside)) return false;
+  ReplaceStepReached(path, ReplaceStep::MovedAside);
+  if (BeginsLikeAGif(aside)) {   // back under its name, unless that was taken again meanwhile: both stay
+    RenameOntoFreeName(aside, path);
+    errno = EEXIST;
+    return false;
+  }
+  const bool placed = RenameOntoFreeName(temporary, path) == 0;
+  const int saved = errno;
+  unlink(aside.c_str());   // the old file, which the new one was to replace
+  errno = saved;
+  return placed;
+}
+
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
   if (IsCharacterDevice(path)) return WriteToDevice(path, write);
   if (BeginsLikeAGif(path)) {
@@ -227,11 +293,8 @@ bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE*
     throw;
   }
   if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
-  // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
-  // at once (its guard against an empty file after a crash), a third of a 1024 x 768 snapshot's
-  // time; the new file is whole before the old one goes.
-  if (written && (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0)
-    return true;
+  if (written) ReplaceStepReached(path, ReplaceStep::Checked);
+  if (written && TakeTheName(temporary, path)) return true;
   const int saved = errno;
   unlink(temporary.c_str());
   errno = saved;

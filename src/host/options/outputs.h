@@ -33,10 +33,17 @@ void OutputFailed(const char* option, const std::string& path, const std::string
 // The process's status: the program's own, or HostOutputFailed when the program ended well but an
 // output failed.
 int StatusAfterOutputs(int programStatus);
-// Writes path by way of a fresh temporary file beside it, renamed to path only when write (given
-// the temporary file, open for writing) succeeded and the file was closed without error, so no
-// half-written file is ever left under path; the old file under path is removed only then. A
+// Writes path by way of a fresh temporary file beside it, which takes the name only when write
+// (given the temporary file, open for writing) succeeded and the file was closed without error, so
+// no half-written file is ever left under path. The name is taken by renames onto free names only:
+// an old file under path is moved aside first and removed once the new file has the name. A
 // character device under path is written to, not replaced; a file under path that begins with a
-// GIF signature (another program may have put one there while the run went on) is never
-// replaced: the write fails with EEXIST.
+// GIF signature, one that another program may have put there while the run went on or at any
+// moment of the write, is never replaced: the write fails with EEXIST.
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);
+
+// The moments of a replacement another program could change the disk at: the file under path has
+// been found to be no GIF; the file under path has been moved aside under a private name.
+enum class ReplaceStep { Checked, MovedAside };
+// Called at each of those moments with the path being written (a test changes the disk there).
+void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context);

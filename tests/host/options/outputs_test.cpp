@@ -52,6 +52,56 @@ TEST(WriteReplacing, ReplacesItsOwnNameOnlyAndNeverAGif) {
   }
 }
 
+// What another program does at one step of the replacement.
+struct StepChange {
+  ReplaceStep Step;
+  void (*Make)(const std::string& path);
+};
+
+void ChangeAtStep(void* context, const std::string& path, ReplaceStep step) {
+  const StepChange& change = *static_cast<const StepChange*>(context);
+  if (step == change.Step) change.Make(path);
+}
+
+void SaveGifAt(const std::string& path) {
+  std::FILE* file = std::fopen((path + ".saving").c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fputs("GIF89a theirs", file);
+  std::fclose(file);
+  ASSERT_EQ(0, std::rename((path + ".saving").c_str(), path.c_str()));
+}
+
+// Another program saving a GIF under the name at any moment of the replacement: the GIF stays
+// whole and nothing else is left in the folder; with nothing changed, the name gets the new bytes.
+TEST(WriteReplacing, AGifSavedUnderTheNameMeanwhileStays) {
+  struct Case {
+    const char* Name;
+    const char* Old;   // null: no file under the name
+    StepChange Change;
+    bool Replaced;
+  };
+  const Case cases[] = {
+      {"nothing changes", "an old snapshot", {ReplaceStep::Checked, [](const std::string&) {}}, true},
+      {"a GIF saved where no file was", nullptr, {ReplaceStep::Checked, SaveGifAt}, false},
+      {"a GIF saved over the old snapshot", "an old snapshot", {ReplaceStep::Checked, SaveGifAt}, false},
+      {"a GIF saved while the old snapshot is aside", "an old snapshot", {ReplaceStep::MovedAside, SaveGifAt}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    if (c.Old) dir.Write("0001.png", c.Old);
+    SetReplaceHook(ChangeAtStep, const_cast<StepChange*>(&c.Change));
+    errno = 0;
+    const bool replaced = WriteText(dir.Path() + "/0001.png", "new");
+    const int why = errno;
+    SetReplaceHook(nullptr, nullptr);
+    EXPECT_EQ(c.Replaced, replaced);
+    EXPECT_EQ(c.Replaced ? "new" : "GIF89a theirs", dir.Read("0001.png"));
+    EXPECT_EQ(c.Replaced ? 0 : EEXIST, c.Replaced ? 0 : why);
+    EXPECT_EQ(1u, dir.Listing().size()) << "a temporary or the old file was left";
+  }
+}
+
 TEST(WriteReplacing, ADeviceIsWrittenToAndStaysADevice) {
   EXPECT_TRUE(WriteText("/dev/null", "new"));
   struct stat info;
