@@ -249,6 +249,44 @@ static bool MoveAside(const std::string& path, std::string& aside) {
   return false;
 }
 
+// Whether the entry under path is the file open as descriptor (a link to it is not).
+static bool NamesOpenFile(const std::string& path, int descriptor) {
+  struct stat named, open;
+  return lstat(path.c_str(), &named) == 0 && fstat(descriptor, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+bool RemoveOwnFile(const std::string& path, int descriptor) {
+  ReplaceStepReached(path, ReplaceStep::Checked);
+  std::string aside;
+  if (!MoveAside(path, aside)) return false;
+  ReplaceStepReached(path, ReplaceStep::MovedAside);
+  if (NamesOpenFile(aside, descriptor)) return unlink(aside.c_str()) == 0;
+  RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
+  errno = EEXIST;
+  return false;
+}
+
+bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor) {
+  ReplaceStepReached(path, ReplaceStep::Checked);
+  std::string aside;
+  if (!MoveAside(path, aside)) return errno == ENOENT && RenameOntoFreeName(temporary, path) == 0;
+  ReplaceStepReached(path, ReplaceStep::MovedAside);
+  if (!NamesOpenFile(aside, descriptor)) {
+    RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
+    errno = EEXIST;
+    return false;
+  }
+  if (RenameOntoFreeName(temporary, path) != 0) {
+    const int saved = errno;
+    RenameOntoFreeName(aside, path);
+    errno = saved;
+    return false;
+  }
+  unlink(aside.c_str());
+  return true;
+}
+
 // Gives the written temporary the name path by renames onto free names only: ext4 writes a file
 // renamed over another out to the disk at once (its guard against an empty file after a crash), a
 // third of a 1024 x 768 snapshot's time, and a rename over a name would replace whatever another

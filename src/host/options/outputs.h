@@ -41,9 +41,18 @@ int StatusAfterOutputs(int programStatus);
 // GIF signature, one that another program may have put there while the run went on or at any
 // moment of the write, is never replaced: the write fails with EEXIST.
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);
+// Removes the file under path only while it is the file open as descriptor, a file of the run's
+// own: the entry is moved aside before the look, so a file another program put under path, at
+// any moment, stays (false, EEXIST).
+bool RemoveOwnFile(const std::string& path, int descriptor);
+// Gives the file temporary the name path in place of the file open as descriptor, in the same way:
+// when path names another file, that file stays and temporary keeps its name (false, EEXIST).
+// With no file under path, temporary simply takes the name.
+bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor);
 
 // The moments of a replacement another program could change the disk at: the file under path has
-// been found to be no GIF; the file under path has been moved aside under a private name.
+// been found to be no GIF (or the run's own file); the file under path has been moved aside under
+// a private name.
 enum class ReplaceStep { Checked, MovedAside };
 // Called at each of those moments with the path being written (a test changes the disk there).
 void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context);

@@ -85,7 +85,28 @@ void GifOutputFailed(int error) {
   OutputFailed("--gif", r.Path, error);
   DropHistory();   // nothing more is written
   // the frame pool cut the file back to its last whole frame; with none, no file is left
-  if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) unlink(r.Path.c_str());
+  if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) RemoveOwnFile(r.Path, r.File);
+}
+
+// Opens path for the recording and cuts it to nothing, unless the file under it begins like a GIF
+// (one another program saved there since the outputs were looked at): the look and the cut are of
+// the one open file. -1 (EEXIST for a GIF) when it cannot be used.
+static int OpenCutUnlessAGif(const std::string& path) {
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0 && errno == EACCES) file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  struct stat info;
+  if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) return file;
+  char signature[4] = {};
+  if (pread(file, signature, 4, 0) == 4 && std::memcmp(signature, "GIF8", 4) == 0) {
+    close(file);
+    errno = EEXIST;
+    return -1;
+  }
+  if (ftruncate(file, 0) == 0) return file;
+  const int error = errno;
+  close(file);
+  errno = error;
+  return -1;
 }
 
 GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
@@ -100,7 +121,7 @@ GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
     } catch (const std::bad_alloc&) {
     }
   }
-  GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  GifRecorder.File = OpenCutUnlessAGif(path);
   if (GifRecorder.File < 0) return GifRecordResult::Failed;
   GifFramePoolStart(GifRecorder.File);
   GifRecorder.Width = width;
@@ -275,7 +296,7 @@ static void WriteAgainAtNewSize() {
   const uint64_t oldEnd = GifFramePoolSwitch(file);
   r.File = file;
   WriteHistoryAgain();
-  if (!r.Failed && rename(temporary.c_str(), r.Path.c_str()) != 0) GifOutputFailed(errno);
+  if (!r.Failed && !ReplaceOwnFile(temporary, r.Path, oldFile)) GifOutputFailed(errno);
   if (!r.Failed) {
     close(oldFile);
     return;
