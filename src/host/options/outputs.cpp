@@ -221,7 +221,7 @@ void SetReplaceHook(void (*hook)(void* context, const std::string& path, Replace
   Replace.Context = context;
 }
 
-static void ReplaceStepReached(const std::string& path, ReplaceStep step) {
+void ReplaceStepReached(const std::string& path, ReplaceStep step) {
   if (Replace.Hook) Replace.Hook(Replace.Context, path, step);
 }
 

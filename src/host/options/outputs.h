@@ -51,8 +51,10 @@ bool RemoveOwnFile(const std::string& path, int descriptor);
 bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor);
 
 // The moments of a replacement another program could change the disk at: the file under path has
-// been found to be no GIF (or the run's own file); the file under path has been moved aside under
-// a private name.
+// been found to be no GIF (or the run's own file, or a capture's name has been claimed); the file
+// under path has been moved aside under a private name.
 enum class ReplaceStep { Checked, MovedAside };
 // Called at each of those moments with the path being written (a test changes the disk there).
 void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context);
+// Calls the hook, where one is set: the outputs call it at those moments.
+void ReplaceStepReached(const std::string& path, ReplaceStep step);
