@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -151,3 +153,51 @@ TEST(DosDeleteRace, ALinkIsRemovedAndWhatItLeadsToStays) {
 }
 
 }   // namespace
+
+// Host names DOS cannot spell as they are (a trailing dot or space, bytes outside DOS names,
+// wildcards, a backslash, names that differ only in case): each listed name, looked at and
+// deleted, removes the file it was listed for and no other.
+TEST(DosDeleteRace, EachListedNameDeletesItsOwnFileOnly) {
+  const char* names[] = {"a.gif.",
+                         "b .gif",
+                         "c\xe9.gif",
+                         "d*.gif",
+                         "e?.gif",
+                         "f\\g.gif",
+                         " h.gif",
+                         "i..gif",
+                         "J.GIF",
+                         "j.gif",
+                         "k.gif ",
+                         "long name one.gif",
+                         "long name two.gif",
+                         "l;m.gif",
+                         "n+o.gif",
+                         "p[1].gif"};
+  TempDir dir;
+  for (const char* name : names) dir.Write(name, name);
+  PcConfig config;
+  config.StartDir = dir.Path();
+  PcReset(config, FrontEnd{});
+  std::vector<std::string> listed;
+  DosFindData found;
+  for (int16_t r = DosFindFirst("*.*", 0, found); r == DosOk; r = DosFindNext(found)) listed.push_back(found.Name);
+  std::map<std::string, std::string> left = Contents(dir);
+  EXPECT_EQ(listed.size(), std::size(names)) << "every file has a name of its own";
+  for (const std::string& dosName : listed) {
+    SCOPED_TRACE(dosName);
+    DosFileId seen;
+    ASSERT_EQ(DosPathIdentity(dosName.c_str(), seen), DosOk);
+    uint16_t handle = 0;
+    ASSERT_EQ(DosOpen(dosName.c_str(), handle), DosOk);
+    char bytes[64] = {};
+    uint16_t done = 0;
+    ASSERT_EQ(DosRead(handle, bytes, sizeof bytes - 1, done), DosOk);
+    DosClose(handle);
+    const std::string content(bytes, done);
+    ASSERT_EQ(left.count(content), 1u) << "read the file named " << content;
+    EXPECT_EQ(DosDeleteFile(dosName.c_str(), seen), DosOk);
+    left.erase(content);
+    EXPECT_EQ(Contents(dir), left);
+  }
+}
