@@ -199,6 +199,31 @@ static mode_t NewFileMode() {
   return mode;
 }
 
+int OpenOutputCut(const std::string& path) {
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (file < 0 && errno != ENOENT) file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat info;
+  if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) return file;
+  char signature[4] = {};   // a file open for writing only reads as no GIF, as BeginsLikeAGif finds it
+  if (pread(file, signature, 4, 0) == 4 && std::memcmp(signature, "GIF8", 4) == 0) {
+    close(file);
+    errno = EEXIST;
+    return -1;
+  }
+  if (ftruncate(file, 0) == 0) return file;
+  const int error = errno;
+  close(file);
+  errno = error;
+  return -1;
+}
+
+std::FILE* OpenOutputFile(const std::string& path) {
+  const int file = OpenOutputCut(path);
+  std::FILE* stream = file >= 0 ? fdopen(file, "w") : nullptr;
+  if (file >= 0 && !stream) close(file);
+  return stream;
+}
+
 // A character device is written to where it is: replaced by a file, it would be gone.
 static bool WriteToDevice(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
   std::FILE* file = std::fopen(path.c_str(), "wb");

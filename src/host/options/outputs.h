@@ -33,6 +33,13 @@ void OutputFailed(const char* option, const std::string& path, const std::string
 // The process's status: the program's own, or HostOutputFailed when the program ended well but an
 // output failed.
 int StatusAfterOutputs(int programStatus);
+// Opens path to be written from its start, as fopen's "w" does, but looks at the file it opened
+// before cutting it: a regular file that begins like a GIF (one another program may have saved
+// under path since the outputs were looked at) is left as it is (-1, EEXIST). A device or a FIFO
+// is opened as it is. The descriptor, or -1 (errno says why).
+int OpenOutputCut(const std::string& path);
+// The same as a stream; null when it cannot be opened.
+std::FILE* OpenOutputFile(const std::string& path);
 // Writes path by way of a fresh temporary file beside it, which takes the name only when write
 // (given the temporary file, open for writing) succeeded and the file was closed without error, so
 // no half-written file is ever left under path. The name is taken by renames onto free names only:

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/script/key_record.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -102,8 +103,52 @@ TEST(WriteReplacing, AGifSavedUnderTheNameMeanwhileStays) {
   }
 }
 
+// The trace and the key recording open their file when the run starts, or once a window is
+// open: an old file is cut, a GIF saved under the name since the outputs were looked at is not.
+TEST(OpenOutputFile, CutsAnOldFileButNeverAGif) {
+  struct Opener {
+    const char* Name;
+    bool (*Open)(const std::string& path);
+  };
+  const Opener openers[] = {
+      {"the trace",
+       [](const std::string& path) {
+         std::FILE* file = OpenOutputFile(path);
+         if (file) std::fclose(file);
+         return file != nullptr;
+       }},
+      {"the key recording",
+       [](const std::string& path) {
+         const bool opened = KeyRecordingOpen(path);
+         KeyRecordingClose();
+         KeyRecordingReset();
+         return opened;
+       }},
+  };
+  const char* olds[] = {nullptr, "an old trace", "GIF87a....", "GIF89a...."};
+  for (const Opener& opener : openers) {
+    for (const char* old : olds) {
+      SCOPED_TRACE(std::string(opener.Name) + ", " + (old ? old : "no file"));
+      TempDir dir;
+      if (old) dir.Write("out.txt", old);
+      const bool gif = old && old[0] == 'G';
+      errno = 0;
+      EXPECT_EQ(opener.Open(dir.Path() + "/out.txt"), !gif);
+      if (gif) {
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(dir.Read("out.txt"), old);
+      } else {
+        EXPECT_EQ(dir.Read("out.txt").find("old"), std::string::npos) << "cut";
+      }
+    }
+  }
+}
+
 TEST(WriteReplacing, ADeviceIsWrittenToAndStaysADevice) {
   EXPECT_TRUE(WriteText("/dev/null", "new"));
+  std::FILE* opened = OpenOutputFile("/dev/null");
+  EXPECT_TRUE(opened);
+  if (opened) std::fclose(opened);
   struct stat info;
   ASSERT_EQ(0, stat("/dev/null", &info));
   EXPECT_TRUE(S_ISCHR(info.st_mode));

@@ -88,27 +88,6 @@ void GifOutputFailed(int error) {
   if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) RemoveOwnFile(r.Path, r.File);
 }
 
-// Opens path for the recording and cuts it to nothing, unless the file under it begins like a GIF
-// (one another program saved there since the outputs were looked at): the look and the cut are of
-// the one open file. -1 (EEXIST for a GIF) when it cannot be used.
-static int OpenCutUnlessAGif(const std::string& path) {
-  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (file < 0 && errno == EACCES) file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  struct stat info;
-  if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) return file;
-  char signature[4] = {};
-  if (pread(file, signature, 4, 0) == 4 && std::memcmp(signature, "GIF8", 4) == 0) {
-    close(file);
-    errno = EEXIST;
-    return -1;
-  }
-  if (ftruncate(file, 0) == 0) return file;
-  const int error = errno;
-  close(file);
-  errno = error;
-  return -1;
-}
-
 GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
   GifRecorderReset();
   GifRecorder.Path = path;
@@ -121,7 +100,7 @@ GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
     } catch (const std::bad_alloc&) {
     }
   }
-  GifRecorder.File = OpenCutUnlessAGif(path);
+  GifRecorder.File = OpenOutputCut(path);
   if (GifRecorder.File < 0) return GifRecordResult::Failed;
   GifFramePoolStart(GifRecorder.File);
   GifRecorder.Width = width;
