@@ -201,3 +201,32 @@ TEST(DosDeleteRace, EachListedNameDeletesItsOwnFileOnly) {
     EXPECT_EQ(Contents(dir), left);
   }
 }
+
+// The folder of the path replaced by a link to another folder that holds a file of the same name:
+// before the delete, the path leads to that other file, which stays (and so does the one seen);
+// once the delete has the folder open, it removes the file seen, in the folder it was seen in.
+TEST(DosDeleteRace, AFolderReplacedByALinkLeadsToNoOtherFile) {
+  for (bool atTheCheck : {false, true}) {
+    SCOPED_TRACE(atTheCheck ? "while the delete runs" : "before the delete");
+    TempDir dir;
+    dir.Write("pics/a.gif", "seen");
+    dir.Write("other/a.gif", "other");
+    PcConfig config;
+    config.StartDir = dir.Path();
+    PcReset(config, FrontEnd{});
+    DosFileId seen;
+    ASSERT_EQ(DosPathIdentity("PICS\\A.GIF", seen), DosOk);
+    const Change swap = [](TempDir& d) {
+      ASSERT_EQ(0, rename((d.Path() + "/pics").c_str(), (d.Path() + "/moved").c_str()));
+      ASSERT_EQ(0, symlink((d.Path() + "/other").c_str(), (d.Path() + "/pics").c_str()));
+    };
+    Changes changes{&dir, {}};
+    if (atTheCheck) changes.At[DosDeleteStep::Checked] = swap;
+    else swap(dir);
+    DosSetDeleteHook(OnDeleteStep, &changes);
+    EXPECT_EQ(DosDeleteFile("PICS\\A.GIF", seen) == DosOk, atTheCheck);
+    DosSetDeleteHook(nullptr, nullptr);
+    EXPECT_EQ(dir.Read("other/a.gif"), "other");
+    EXPECT_EQ(dir.Exists("moved/a.gif"), !atTheCheck);
+  }
+}
