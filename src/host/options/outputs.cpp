@@ -199,12 +199,27 @@ static mode_t NewFileMode() {
   return mode;
 }
 
-int OpenOutputCut(const std::string& path) {
-  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (file < 0 && errno != ENOENT) file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+static bool IsRegular(int file) {
   struct stat info;
-  if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) return file;
-  char signature[4] = {};   // a file open for writing only reads as no GIF, as BeginsLikeAGif finds it
+  return fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int OpenOutputCut(const std::string& path) {
+  // Open for reading too, so the start of a regular file can be looked at; anything else (a
+  // device, a FIFO) is opened again for writing only, as fopen's "w" opens it.
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (file >= 0 && !IsRegular(file)) {
+    close(file);
+    file = -1;
+  }
+  if (file < 0) {
+    file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0 || !IsRegular(file)) return file;
+    close(file);   // a regular file that cannot be read: whether it is a GIF cannot be told
+    errno = EACCES;
+    return -1;
+  }
+  char signature[4] = {};
   if (pread(file, signature, 4, 0) == 4 && std::memcmp(signature, "GIF8", 4) == 0) {
     close(file);
     errno = EEXIST;
