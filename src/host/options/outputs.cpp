@@ -279,6 +279,14 @@ static int RenameOntoFreeName(const std::string& from, const std::string& to) {
 #endif
 }
 
+// Whether the entry under path is a folder (not a link to one), setting errno to EISDIR if so.
+static bool IsFolder(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  errno = EISDIR;
+  return true;
+}
+
 // Moves the file under path to a name beside it that no entry has, never over another entry.
 static bool MoveAside(const std::string& path, std::string& aside) {
   for (int tries = 0; tries < 100; ++tries) {
@@ -337,11 +345,12 @@ static bool TakeTheName(const std::string& temporary, const std::string& path) {
   if (errno == EINVAL)   // a file system without such renames: the old file goes, then the name is taken
     return (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0;
   std::string aside;
-  if (errno != EEXIST || !MoveAside(path, aside)) return false;
+  if (errno != EEXIST || IsFolder(path) || !MoveAside(path, aside)) return false;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
-  if (BeginsLikeAGif(aside)) {   // back under its name, unless that was taken again meanwhile: both stay
+  const bool folder = IsFolder(aside);
+  if (folder || BeginsLikeAGif(aside)) {   // back under its name, unless that was taken again meanwhile: both stay
     RenameOntoFreeName(aside, path);
-    errno = EEXIST;
+    errno = folder ? EISDIR : EEXIST;
     return false;
   }
   const bool placed = RenameOntoFreeName(temporary, path) == 0;

@@ -144,6 +144,15 @@ TEST(OpenOutputFile, CutsAnOldFileButNeverAGif) {
   }
 }
 
+// A folder under the name is no file to replace: it stays where it is, with what it holds.
+TEST(WriteReplacing, AFolderUnderTheNameStaysWhereItIs) {
+  TempDir dir;
+  dir.Write("0001.png/photo.png", "a photo");
+  EXPECT_FALSE(WriteText(dir.Path() + "/0001.png", "new"));
+  EXPECT_EQ(dir.Read("0001.png/photo.png"), "a photo");
+  EXPECT_EQ(dir.Listing().size(), 2u) << "the folder and its file, nothing beside them";
+}
+
 TEST(WriteReplacing, ADeviceIsWrittenToAndStaysADevice) {
   EXPECT_TRUE(WriteText("/dev/null", "new"));
   std::FILE* opened = OpenOutputFile("/dev/null");
