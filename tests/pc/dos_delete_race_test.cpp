@@ -230,3 +230,24 @@ TEST(DosDeleteRace, AFolderReplacedByALinkLeadsToNoOtherFile) {
     EXPECT_EQ(dir.Exists("moved/a.gif"), !atTheCheck);
   }
 }
+
+// A name marked deleted ("?EACH.GIF") or any name with a wildcard leads to no file: it is no
+// pattern that another file's name could match.
+TEST(DosDeleteRace, AWildcardNameLeadsToNoFile) {
+  TempDir dir;
+  dir.Write("peach.gif", "peach");
+  dir.Write("x/peach.gif", "peach");
+  PcConfig config;
+  config.StartDir = dir.Path();
+  PcReset(config, FrontEnd{});
+  for (const char* name : {"?EACH.GIF", "*.GIF", "PEACH.*", "?\\PEACH.GIF", "X\\?EACH.GIF"}) {
+    SCOPED_TRACE(name);
+    DosFileId seen;
+    EXPECT_NE(DosPathIdentity(name, seen), DosOk);
+    uint16_t handle = 0;
+    EXPECT_NE(DosOpen(name, handle), DosOk);
+    EXPECT_NE(DosDelete(name), DosOk);
+  }
+  EXPECT_EQ(dir.Read("peach.gif"), "peach");
+  EXPECT_EQ(dir.Read("x/peach.gif"), "peach");
+}
