@@ -282,14 +282,15 @@ static void DeleteStep(const std::string& hostPath, DosDeleteStep step) {
 
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
 // Moves the entry name of folder to a name no entry has, never over another entry; the name tells
-// what the file is, should it have to stay there.
+// what the file is, should it have to stay there. Empty when the entry could not be moved.
 static bool MoveAside(int folder, const std::string& name, std::string& aside) {
   for (int tries = 0; tries < 100; ++tries) {
     aside = "viewer-kept-" + std::to_string(getpid()) + "-" + std::to_string(++Dos.AsideSerial) + "-" + name;
     if (aside.size() > NAME_MAX) aside.resize(NAME_MAX);
     if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) break;
   }
+  aside.clear();
   return false;
 }
 
@@ -307,12 +308,15 @@ static int16_t StillTheFileSeen(int folder, const std::string& aside, const DosF
 // there before the move goes back (or, when the name has been taken again, stays aside).
 static int16_t RemoveSeen(int folder, const std::string& name, const DosFileId& seen, const std::string& hostPath) {
   std::string aside;
-  if (!MoveAside(folder, name, aside)) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
+  if (!MoveAside(folder, name, aside) && errno == EINVAL)   // a file system without such moves
+    return unlinkat(folder, name.c_str(), 0) == 0 ? DosOk : DosAccessDenied;
+  if (aside.empty()) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
   DeleteStep(hostPath, DosDeleteStep::MovedAside);
   int16_t result = StillTheFileSeen(folder, aside, seen);
   if (result == DosOk && unlinkat(folder, aside.c_str(), 0) == 0) return DosOk;
   if (result == DosOk) result = DosAccessDenied;
-  renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE);   // the name taken: both stay
+  if (renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0)   // the name taken: both stay
+    PcTrace("kept %s as %s", hostPath.c_str(), aside.c_str());
   return result;
 }
 #else

@@ -17,6 +17,7 @@
 #include "pc/pc.h"
 #include "pc/test_hooks.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -111,13 +112,18 @@ TEST(DosDeleteRace, RemovesTheFileSeenAndNothingPutInItsPlace) {
 }
 
 // When the file moved aside turns out to be another program's and the name has been taken again
-// meanwhile, both files stay: the other program's one under a name of the folder.
+// meanwhile, both files stay: the other program's one under a name of the folder, which the trace
+// gives.
 TEST(DosDeleteRace, KeepsBothWhenTheNameIsTakenBeforeAFileCanGoBack) {
   TempDir dir;
   dir.Write("a.gif", "seen");
   PcConfig config;
   config.StartDir = dir.Path();
-  PcReset(config, FrontEnd{});
+  std::vector<std::string> trace;
+  FrontEnd front;
+  front.Context = &trace;
+  front.Trace = CollectTrace;
+  PcReset(config, front);
   DosFileId seen;
   ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
   Changes changes{&dir,
@@ -130,6 +136,10 @@ TEST(DosDeleteRace, KeepsBothWhenTheNameIsTakenBeforeAFileCanGoBack) {
   std::multiset<std::string> left;
   for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
   EXPECT_EQ(left, (std::multiset<std::string>{"theirs", "newest"}));
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].rfind("kept " + dir.Path() + "/a.gif as viewer-kept-", 0), 0u) << trace[0];
+  EXPECT_EQ(dir.Read(trace[0].substr(trace[0].rfind(' ') + 1)), "theirs") << "the name the trace gives";
+  EXPECT_EQ(trace[1], "delete A.GIF fail");
 }
 
 // A picture that is a symbolic link: the delete removes the link the folder shows, never the file

@@ -287,13 +287,15 @@ static bool IsFolder(const std::string& path) {
   return true;
 }
 
-// Moves the file under path to a name beside it that no entry has, never over another entry.
+// Moves the file under path to a name beside it that no entry has, never over another entry;
+// aside is empty when it could not be moved.
 static bool MoveAside(const std::string& path, std::string& aside) {
   for (int tries = 0; tries < 100; ++tries) {
     aside = path + ".old-" + std::to_string(getpid()) + "-" + std::to_string(++Replace.AsideSerial);
     if (RenameOntoFreeName(path, aside) == 0) return true;
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) break;
   }
+  aside.clear();
   return false;
 }
 
@@ -304,10 +306,11 @@ static bool NamesOpenFile(const std::string& path, int descriptor) {
          named.st_ino == open.st_ino;
 }
 
+// A file system without renames that never replace a name (EINVAL) gets the look, then the act.
 bool RemoveOwnFile(const std::string& path, int descriptor) {
   ReplaceStepReached(path, ReplaceStep::Checked);
   std::string aside;
-  if (!MoveAside(path, aside)) return false;
+  if (!MoveAside(path, aside)) return errno == EINVAL && NamesOpenFile(path, descriptor) && unlink(path.c_str()) == 0;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
   if (NamesOpenFile(aside, descriptor)) return unlink(aside.c_str()) == 0;
   RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
@@ -318,7 +321,9 @@ bool RemoveOwnFile(const std::string& path, int descriptor) {
 bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor) {
   ReplaceStepReached(path, ReplaceStep::Checked);
   std::string aside;
-  if (!MoveAside(path, aside)) return errno == ENOENT && RenameOntoFreeName(temporary, path) == 0;
+  if (!MoveAside(path, aside) && errno == EINVAL)
+    return NamesOpenFile(path, descriptor) && rename(temporary.c_str(), path.c_str()) == 0;
+  if (aside.empty()) return errno == ENOENT && RenameOntoFreeName(temporary, path) == 0;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
   if (!NamesOpenFile(aside, descriptor)) {
     RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
