@@ -213,7 +213,10 @@ int OpenOutputCut(const std::string& path) {
     file = -1;
   }
   if (file < 0) {
-    file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // without waiting: a FIFO that nothing reads is refused at once (ENXIO) instead of holding
+    // the run up; the descriptor then blocks as any other
+    file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (file >= 0) fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
     if (file < 0 || !IsRegular(file)) return file;
     close(file);   // a regular file that cannot be read: whether it is a GIF cannot be told
     errno = EACCES;

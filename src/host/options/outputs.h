@@ -36,8 +36,8 @@ int StatusAfterOutputs(int programStatus);
 // Opens path to be written from its start, as fopen's "w" does, but looks at the file it opened
 // before cutting it: a regular file that begins like a GIF (one another program may have saved
 // under path since the outputs were looked at) is left as it is (-1, EEXIST), and so is one that
-// cannot be read (-1, EACCES). A device or a FIFO is opened for writing as it is. The descriptor,
-// or -1 (errno says why).
+// cannot be read (-1, EACCES). A device or a FIFO is opened for writing as it is; a FIFO that
+// nothing reads is refused at once (ENXIO). The descriptor, or -1 (errno says why).
 int OpenOutputCut(const std::string& path);
 // The same as a stream; null when it cannot be opened.
 std::FILE* OpenOutputFile(const std::string& path);

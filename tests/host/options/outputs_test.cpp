@@ -3,8 +3,10 @@
 // put there meanwhile, is never replaced; a character device is written to and stays a device.
 #include "host/options/outputs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -151,6 +153,29 @@ TEST(WriteReplacing, AFolderUnderTheNameStaysWhereItIs) {
   EXPECT_FALSE(WriteText(dir.Path() + "/0001.png", "new"));
   EXPECT_EQ(dir.Read("0001.png/photo.png"), "a photo");
   EXPECT_EQ(dir.Listing().size(), 2u) << "the folder and its file, nothing beside them";
+}
+
+// A FIFO is written to as it is: one that nothing reads is refused at once, not waited on.
+TEST(OpenOutputFile, AFifoIsWrittenToOnlyWhileSomethingReadsIt) {
+  TempDir dir;
+  const std::string fifo = dir.Path() + "/fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  errno = 0;
+  EXPECT_EQ(OpenOutputFile(fifo), nullptr);
+  EXPECT_EQ(errno, ENXIO);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::FILE* file = OpenOutputFile(fifo);
+  ASSERT_NE(file, nullptr);
+  EXPECT_GE(std::fputs("line\n", file), 0);
+  std::fclose(file);
+  char got[8] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 5);
+  EXPECT_STREQ(got, "line\n");
+  close(reader);
+  struct stat info;
+  ASSERT_EQ(0, lstat(fifo.c_str(), &info));
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(WriteReplacing, ADeviceIsWrittenToAndStaysADevice) {
