@@ -61,6 +61,9 @@ struct DosRecord {
   uint32_t SearchCount = 0;
   void (*SearchHook)(void* context, const char* hostDirectory) = nullptr;
   void* SearchHookContext = nullptr;
+  void (*DeleteHook)(void* context, const char* hostPath, DosDeleteStep step) = nullptr;
+  void* DeleteHookContext = nullptr;
+  uint32_t AsideSerial = 0;   // for the private names a delete moves a file to
 };
 static DosRecord Dos;
 
@@ -281,9 +284,64 @@ int16_t DosFileIdentity(uint16_t handle, DosFileId& id) {
   return DosOk;
 }
 
+// What a delete may remove: a regular file with a write permission bit (DOS refuses read-only files).
+static int16_t Removable(const struct stat& info) {
+  return !S_ISREG(info.st_mode) || WriteProtected(info) ? DosAccessDenied : DosOk;
+}
+
+static void DeleteStep(const std::string& hostPath, DosDeleteStep step) {
+  if (Dos.DeleteHook) Dos.DeleteHook(Dos.DeleteHookContext, hostPath.c_str(), step);
+}
+
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+// Moves the entry name of folder to a name no entry has, never over another entry; the name tells
+// what the file is, should it have to stay there. Empty when the entry could not be moved.
+static bool MoveAside(int folder, const std::string& name, std::string& aside) {
+  for (int tries = 0; tries < 100; ++tries) {
+    aside = "viewer-kept-" + std::to_string(getpid()) + "-" + std::to_string(++Dos.AsideSerial) + "-" + name;
+    if (aside.size() > NAME_MAX) aside.resize(NAME_MAX);
+    if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  aside.clear();
+  return false;
+}
+
+// Whether the entry moved aside is still the file seen: the move changed its change time only.
+static int16_t StillTheFileSeen(int folder, const std::string& aside, const DosFileId& seen) {
+  struct stat info;
+  if (fstatat(folder, aside.c_str(), &info, 0) != 0) return DosFileNotFound;
+  DosFileId moved = IdentityOf(info, folder, aside.c_str(), 0);
+  moved.ChangedNs = seen.ChangedNs;
+  return moved != seen ? DosFileNotFound : Removable(info);
+}
+
+// The entry is taken out of its name before the last look, so the file looked at is the file
+// removed: one another program puts under the name meanwhile is never touched, and one it put
+// there before the move goes back (or, when the name has been taken again, stays aside).
+static int16_t RemoveSeen(int folder, const std::string& name, const DosFileId& seen, const std::string& hostPath) {
+  std::string aside;
+  if (!MoveAside(folder, name, aside) && errno == EINVAL)   // a file system without such moves
+    return unlinkat(folder, name.c_str(), 0) == 0 ? DosOk : DosAccessDenied;
+  if (aside.empty()) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
+  DeleteStep(hostPath, DosDeleteStep::MovedAside);
+  int16_t result = StillTheFileSeen(folder, aside, seen);
+  if (result == DosOk && unlinkat(folder, aside.c_str(), 0) == 0) return DosOk;
+  if (result == DosOk) result = DosAccessDenied;
+  if (renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0)   // the name taken: both stay
+    PcTrace("kept %s as %s", hostPath.c_str(), aside.c_str());
+  return result;
+}
+#else
+// Without a move that cannot replace an entry, the name looked at is removed.
+static int16_t RemoveSeen(int folder, const std::string& name, const DosFileId&, const std::string&) {
+  return unlinkat(folder, name.c_str(), 0) == 0 ? DosOk : DosAccessDenied;
+}
+#endif
+
 // Deletes the regular file path names, read-only files refused; with `expected`, only when the
-// path still leads to that file. The entry is looked at and removed through its directory, so
-// the name checked is the name removed.
+// path still leads to that file. The entry is looked at and removed through its directory, so a
+// directory of the path replaced meanwhile does not lead the delete elsewhere.
 static int16_t DeleteHost(const char* path, const DosFileId* expected) {
   std::string hostPath;
   int16_t result = ResolvePath(path, Dos.CurrentDir, hostPath);
@@ -294,10 +352,14 @@ static int16_t DeleteHost(const char* path, const DosFileId* expected) {
   int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return DosPathNotFound;
   struct stat info;
+  DosFileId seen;
   if (fstatat(folder, name.c_str(), &info, 0) != 0) result = DosFileNotFound;
-  else if (expected && IdentityOf(info, folder, name.c_str(), 0) != *expected) result = DosFileNotFound;
-  else if (!S_ISREG(info.st_mode) || WriteProtected(info)) result = DosAccessDenied;
-  else if (unlinkat(folder, name.c_str(), 0) != 0) result = DosAccessDenied;
+  else if (seen = IdentityOf(info, folder, name.c_str(), 0); expected && seen != *expected) result = DosFileNotFound;
+  else result = Removable(info);
+  if (result == DosOk) {
+    DeleteStep(hostPath, DosDeleteStep::Checked);
+    result = RemoveSeen(folder, name, seen, hostPath);
+  }
   close(folder);
   return result;
 }
@@ -445,6 +507,11 @@ int16_t DosCurrentDir(char* buffer, uint16_t size) {
 void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), void* context) {
   Dos.SearchHook = hook;
   Dos.SearchHookContext = context;
+}
+
+void DosSetDeleteHook(void (*hook)(void* context, const char* hostPath, DosDeleteStep step), void* context) {
+  Dos.DeleteHook = hook;
+  Dos.DeleteHookContext = context;
 }
 
 DosStats DosQuery() {

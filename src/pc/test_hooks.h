@@ -13,6 +13,11 @@ DosStats DosQuery();
 // Called at every find first with the host directory about to be searched, before it is read (a
 // test changes the disk there at a point the program cannot tell from outside).
 void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), void* context);
+// The moments of a delete another program could change the disk at: the entry has been looked at
+// and found to be the file to delete; the entry has been moved aside under a private name.
+enum class DosDeleteStep { Checked, MovedAside };
+// Called at each of those moments with the host path being deleted (a test changes the disk there).
+void DosSetDeleteHook(void (*hook)(void* context, const char* hostPath, DosDeleteStep step), void* context);
 
 // Make the n-th call (1 = the next) of one EMS function fail with an error status.
 void EmsFailCall(uint8_t function, int nth = 1);

@@ -66,7 +66,7 @@ static HostOptionsResult PrepareOutputs(const PcConfig& config, std::string& err
   }
   Headless.SnapshotDir = HostSettings.SnapshotDir;
   if (!HostSettings.TraceFile.empty()) {
-    Headless.TraceFile = std::fopen(HostSettings.TraceFile.c_str(), "w");
+    Headless.TraceFile = OpenOutputFile(HostSettings.TraceFile);
     if (!Headless.TraceFile) {
       error = CannotWrite("--trace", HostSettings.TraceFile);
       return HostOptionsResult::UsageError;

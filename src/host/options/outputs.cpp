@@ -3,6 +3,7 @@
 #include "host/options/outputs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,49 @@ static mode_t NewFileMode() {
   return mode;
 }
 
+static bool IsRegular(int file) {
+  struct stat info;
+  return fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int OpenOutputCut(const std::string& path) {
+  // Open for reading too, so the start of a regular file can be looked at; anything else (a
+  // device, a FIFO) is opened again for writing only, as fopen's "w" opens it.
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (file >= 0 && !IsRegular(file)) {
+    close(file);
+    file = -1;
+  }
+  if (file < 0) {
+    // without waiting: a FIFO that nothing reads is refused at once (ENXIO) instead of holding
+    // the run up; the descriptor then blocks as any other
+    file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (file >= 0) fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    if (file < 0 || !IsRegular(file)) return file;
+    close(file);   // a regular file that cannot be read: whether it is a GIF cannot be told
+    errno = EACCES;
+    return -1;
+  }
+  char signature[4] = {};
+  if (pread(file, signature, 4, 0) == 4 && std::memcmp(signature, "GIF8", 4) == 0) {
+    close(file);
+    errno = EEXIST;
+    return -1;
+  }
+  if (ftruncate(file, 0) == 0) return file;
+  const int error = errno;
+  close(file);
+  errno = error;
+  return -1;
+}
+
+std::FILE* OpenOutputFile(const std::string& path) {
+  const int file = OpenOutputCut(path);
+  std::FILE* stream = file >= 0 ? fdopen(file, "w") : nullptr;
+  if (file >= 0 && !stream) close(file);
+  return stream;
+}
+
 // A character device is written to where it is: replaced by a file, it would be gone.
 static bool WriteToDevice(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -205,6 +249,123 @@ static bool WriteToDevice(const std::string& path, const std::function<bool(std:
   bool written = write(file);
   if (std::fclose(file) != 0) written = false;
   return written;
+}
+
+// The test seam of the replacement's steps, and the serial of its private names.
+struct ReplaceRecord {
+  void (*Hook)(void* context, const std::string& path, ReplaceStep step) = nullptr;
+  void* Context = nullptr;
+  unsigned AsideSerial = 0;   // for the names an old file is moved aside to
+};
+static ReplaceRecord Replace;
+
+void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context) {
+  Replace.Hook = hook;
+  Replace.Context = context;
+}
+
+void ReplaceStepReached(const std::string& path, ReplaceStep step) {
+  if (Replace.Hook) Replace.Hook(Replace.Context, path, step);
+}
+
+// A rename that never replaces an entry: EEXIST when the name to is taken.
+static int RenameOntoFreeName(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else   // the page's file system, which no other program shares: a look, then the rename
+  struct stat info;
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(from.c_str(), to.c_str());
+#endif
+}
+
+// Whether the entry under path is a folder (not a link to one), setting errno to EISDIR if so.
+static bool IsFolder(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  errno = EISDIR;
+  return true;
+}
+
+// Moves the file under path to a name beside it that no entry has, never over another entry;
+// aside is empty when it could not be moved.
+static bool MoveAside(const std::string& path, std::string& aside) {
+  for (int tries = 0; tries < 100; ++tries) {
+    aside = path + ".old-" + std::to_string(getpid()) + "-" + std::to_string(++Replace.AsideSerial);
+    if (RenameOntoFreeName(path, aside) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  aside.clear();
+  return false;
+}
+
+// Whether the entry under path is the file open as descriptor (a link to it is not).
+static bool NamesOpenFile(const std::string& path, int descriptor) {
+  struct stat named, open;
+  return lstat(path.c_str(), &named) == 0 && fstat(descriptor, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+// A file system without renames that never replace a name (EINVAL) gets the look, then the act.
+bool RemoveOwnFile(const std::string& path, int descriptor) {
+  ReplaceStepReached(path, ReplaceStep::Checked);
+  std::string aside;
+  if (!MoveAside(path, aside)) return errno == EINVAL && NamesOpenFile(path, descriptor) && unlink(path.c_str()) == 0;
+  ReplaceStepReached(path, ReplaceStep::MovedAside);
+  if (NamesOpenFile(aside, descriptor)) return unlink(aside.c_str()) == 0;
+  RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
+  errno = EEXIST;
+  return false;
+}
+
+bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor) {
+  ReplaceStepReached(path, ReplaceStep::Checked);
+  std::string aside;
+  if (!MoveAside(path, aside) && errno == EINVAL)
+    return NamesOpenFile(path, descriptor) && rename(temporary.c_str(), path.c_str()) == 0;
+  if (aside.empty()) return errno == ENOENT && RenameOntoFreeName(temporary, path) == 0;
+  ReplaceStepReached(path, ReplaceStep::MovedAside);
+  if (!NamesOpenFile(aside, descriptor)) {
+    RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
+    errno = EEXIST;
+    return false;
+  }
+  if (RenameOntoFreeName(temporary, path) != 0) {
+    const int saved = errno;
+    RenameOntoFreeName(aside, path);
+    errno = saved;
+    return false;
+  }
+  unlink(aside.c_str());
+  return true;
+}
+
+// Gives the written temporary the name path by renames onto free names only: ext4 writes a file
+// renamed over another out to the disk at once (its guard against an empty file after a crash), a
+// third of a 1024 x 768 snapshot's time, and a rename over a name would replace whatever another
+// program put there since the look. An old file under path is moved aside and looked at there: a
+// GIF goes back, anything else is removed once the new file has its name.
+static bool TakeTheName(const std::string& temporary, const std::string& path) {
+  if (RenameOntoFreeName(temporary, path) == 0) return true;
+  if (errno == EINVAL)   // a file system without such renames: the old file goes, then the name is taken
+    return (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0;
+  std::string aside;
+  if (errno != EEXIST || IsFolder(path) || !MoveAside(path, aside)) return false;
+  ReplaceStepReached(path, ReplaceStep::MovedAside);
+  const bool folder = IsFolder(aside);
+  if (folder || BeginsLikeAGif(aside)) {   // back under its name, unless that was taken again meanwhile: both stay
+    RenameOntoFreeName(aside, path);
+    errno = folder ? EISDIR : EEXIST;
+    return false;
+  }
+  const bool placed = RenameOntoFreeName(temporary, path) == 0;
+  const int saved = errno;
+  unlink(aside.c_str());   // the old file, which the new one was to replace
+  errno = saved;
+  return placed;
 }
 
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
@@ -227,11 +388,8 @@ bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE*
     throw;
   }
   if (file ? std::fclose(file) != 0 : close(descriptor) != 0) written = false;
-  // The old file goes before the rename: ext4 writes a file renamed over another out to the disk
-  // at once (its guard against an empty file after a crash), a third of a 1024 x 768 snapshot's
-  // time; the new file is whole before the old one goes.
-  if (written && (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0)
-    return true;
+  if (written) ReplaceStepReached(path, ReplaceStep::Checked);
+  if (written && TakeTheName(temporary, path)) return true;
   const int saved = errno;
   unlink(temporary.c_str());
   errno = saved;

@@ -33,10 +33,36 @@ void OutputFailed(const char* option, const std::string& path, const std::string
 // The process's status: the program's own, or HostOutputFailed when the program ended well but an
 // output failed.
 int StatusAfterOutputs(int programStatus);
-// Writes path by way of a fresh temporary file beside it, renamed to path only when write (given
-// the temporary file, open for writing) succeeded and the file was closed without error, so no
-// half-written file is ever left under path; the old file under path is removed only then. A
+// Opens path to be written from its start, as fopen's "w" does, but looks at the file it opened
+// before cutting it: a regular file that begins like a GIF (one another program may have saved
+// under path since the outputs were looked at) is left as it is (-1, EEXIST), and so is one that
+// cannot be read (-1, EACCES). A device or a FIFO is opened for writing as it is; a FIFO that
+// nothing reads is refused at once (ENXIO). The descriptor, or -1 (errno says why).
+int OpenOutputCut(const std::string& path);
+// The same as a stream; null when it cannot be opened.
+std::FILE* OpenOutputFile(const std::string& path);
+// Writes path by way of a fresh temporary file beside it, which takes the name only when write
+// (given the temporary file, open for writing) succeeded and the file was closed without error, so
+// no half-written file is ever left under path. The name is taken by renames onto free names only:
+// an old file under path is moved aside first and removed once the new file has the name. A
 // character device under path is written to, not replaced; a file under path that begins with a
-// GIF signature (another program may have put one there while the run went on) is never
-// replaced: the write fails with EEXIST.
+// GIF signature, one that another program may have put there while the run went on or at any
+// moment of the write, is never replaced: the write fails with EEXIST.
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);
+// Removes the file under path only while it is the file open as descriptor, a file of the run's
+// own: the entry is moved aside before the look, so a file another program put under path, at
+// any moment, stays (false, EEXIST).
+bool RemoveOwnFile(const std::string& path, int descriptor);
+// Gives the file temporary the name path in place of the file open as descriptor, in the same way:
+// when path names another file, that file stays and temporary keeps its name (false, EEXIST).
+// With no file under path, temporary simply takes the name.
+bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor);
+
+// The moments of a replacement another program could change the disk at: the file under path has
+// been found to be no GIF (or the run's own file, or a capture's name has been claimed); the file
+// under path has been moved aside under a private name.
+enum class ReplaceStep { Checked, MovedAside };
+// Called at each of those moments with the path being written (a test changes the disk there).
+void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context);
+// Calls the hook, where one is set: the outputs call it at those moments.
+void ReplaceStepReached(const std::string& path, ReplaceStep step);

@@ -11,7 +11,7 @@ KeyRecordingRecord KeyRecording;
 void KeyRecordingReset() { KeyRecording = KeyRecordingRecord{}; }
 
 bool KeyRecordingOpen(const std::string& path) {
-  KeyRecording.File = std::fopen(path.c_str(), "w");
+  KeyRecording.File = OpenOutputFile(path);
   if (!KeyRecording.File) return false;
   KeyRecording.Path = path;
   std::fputs("# keys recorded by viewer; replay with --headless --keys-file=FILE\n", KeyRecording.File);

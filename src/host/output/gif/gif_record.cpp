@@ -85,7 +85,7 @@ void GifOutputFailed(int error) {
   OutputFailed("--gif", r.Path, error);
   DropHistory();   // nothing more is written
   // the frame pool cut the file back to its last whole frame; with none, no file is left
-  if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) unlink(r.Path.c_str());
+  if (r.File >= 0 && !GifFramePoolWroteFrame() && PathIsOurFile()) RemoveOwnFile(r.Path, r.File);
 }
 
 GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
@@ -100,7 +100,7 @@ GifRecordResult GifRecordStart(const std::string& path, int width, int height) {
     } catch (const std::bad_alloc&) {
     }
   }
-  GifRecorder.File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  GifRecorder.File = OpenOutputCut(path);
   if (GifRecorder.File < 0) return GifRecordResult::Failed;
   GifFramePoolStart(GifRecorder.File);
   GifRecorder.Width = width;
@@ -275,7 +275,7 @@ static void WriteAgainAtNewSize() {
   const uint64_t oldEnd = GifFramePoolSwitch(file);
   r.File = file;
   WriteHistoryAgain();
-  if (!r.Failed && rename(temporary.c_str(), r.Path.c_str()) != 0) GifOutputFailed(errno);
+  if (!r.Failed && !ReplaceOwnFile(temporary, r.Path, oldFile)) GifOutputFailed(errno);
   if (!r.Failed) {
     close(oldFile);
     return;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/options/outputs.h"
 #include "host/output/png/png_file.h"
 
 static bool IsFolder(const std::string& path) {
@@ -49,7 +50,8 @@ std::string CaptureFolder(const std::string& snapshotDir) {
   return PicturesFolder(home ? home : "", config ? config : "");
 }
 
-CaptureResult ClaimCaptureName(const std::string& folder, std::time_t when, std::string& name) {
+// Creates the first free capture name in folder; the open file, or -1.
+static int ClaimCaptureFile(const std::string& folder, std::time_t when, std::string& name) {
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
@@ -57,26 +59,49 @@ CaptureResult ClaimCaptureName(const std::string& folder, std::time_t when, std:
   for (int n = 1; n < 10000; ++n) {
     name = std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
     const int fd = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return CaptureResult::Ok;
-    }
-    if (errno != EEXIST) return CaptureResult::Failed;
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
-  return CaptureResult::Failed;
+  return -1;
 }
 
-// Writes the PNG into the claimed file; one that could not be written is removed again.
+CaptureResult ClaimCaptureName(const std::string& folder, std::time_t when, std::string& name) {
+  const int fd = ClaimCaptureFile(folder, when, name);
+  if (fd < 0) return CaptureResult::Failed;
+  close(fd);
+  return CaptureResult::Ok;
+}
+
+// Whether the entry under path is still the file open as fd.
+static bool StillNames(const std::string& path, int fd) {
+  struct stat named, open;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+// Writes the PNG into the file claimed, through the descriptor the claim opened, so a file another
+// program puts under the name meanwhile is never written; one that could not be written is
+// removed again, if the name still names it. A capture whose name was taken from it has failed.
 template <class Image>
 static CaptureResult Save(const std::string& folder, const Image& image, std::string& name) {
-  if (ClaimCaptureName(folder, std::time(nullptr), name) != CaptureResult::Ok) return CaptureResult::Failed;
+  const int claimed = ClaimCaptureFile(folder, std::time(nullptr), name);
+  if (claimed < 0) return CaptureResult::Failed;
   const std::string path = folder + "/" + name;
-  if (WritePng(path, image) == PngResult::Ok) return CaptureResult::Ok;
-  const int error = errno ? errno : EIO;
-  unlink(path.c_str());
+  ReplaceStepReached(path, ReplaceStep::Checked);
+  const int copy = dup(claimed);
+  std::FILE* file = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+  bool written = file && WritePng(file, image) == PngResult::Ok;
+  int error = errno ? errno : EIO;
+  if (file ? std::fclose(file) != 0 : copy >= 0 && close(copy) != 0) written = false;
+  if (written && !StillNames(path, claimed)) {
+    written = false;
+    error = EEXIST;
+  } else if (!written) {
+    RemoveOwnFile(path, claimed);
+  }
+  close(claimed);
   errno = error;
-  return CaptureResult::Failed;
+  return written ? CaptureResult::Ok : CaptureResult::Failed;
 }
 
 CaptureResult SaveCapture(const std::string& folder, const IndexedScreen& screen, std::string& name) {

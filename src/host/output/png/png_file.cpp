@@ -49,16 +49,27 @@ static PngResult WriteFile(const std::string& path, const Write& write) {
   return result;
 }
 
-PngResult WritePng(const std::string& path, const ScreenImage& image) {
-  if (image.Width <= 0 || image.Height <= 0 || image.Rgb.size() != size_t(image.Width) * size_t(image.Height) * 3)
-    return PngResult::Failed;
-  return WriteFile(path, [&](png_structp png, png_infop info) {
+static bool Writable(const ScreenImage& image) {
+  return image.Width > 0 && image.Height > 0 && image.Rgb.size() == size_t(image.Width) * size_t(image.Height) * 3;
+}
+
+// What libpng is given to write the RGB image.
+static auto RgbWriter(const ScreenImage& image) {
+  return [&image](png_structp png, png_infop info) {
     Png.set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     Png.write_info(png, info);
     for (int y = 0; y < image.Height; ++y) Png.write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
     Png.write_end(png, nullptr);
-  });
+  };
+}
+
+PngResult WritePng(const std::string& path, const ScreenImage& image) {
+  return Writable(image) ? WriteFile(path, RgbWriter(image)) : PngResult::Failed;
+}
+
+PngResult WritePng(std::FILE* file, const ScreenImage& image) {
+  return Writable(image) ? WriteTo(file, RgbWriter(image)) : PngResult::Failed;
 }
 
 // How many pixels of every 32nd row differ from the one before them: enough to tell a screen of
@@ -222,10 +233,16 @@ PngResult WritePng(std::FILE* file, const IndexedView& view) {
   return WriteIndexed(view, [&](const auto& write) { return WriteTo(file, write); });
 }
 
+static bool Whole(const IndexedScreen& screen) {
+  return screen.Pixels.size() == size_t(std::max(screen.Width, 0)) * size_t(std::max(screen.Height, 0));
+}
+
 PngResult WritePng(const std::string& path, const IndexedScreen& screen) {
-  if (screen.Pixels.size() != size_t(std::max(screen.Width, 0)) * size_t(std::max(screen.Height, 0)))
-    return PngResult::Failed;
-  return WritePng(path, IndexedView{&screen, screen.Pixels.data()});
+  return Whole(screen) ? WritePng(path, IndexedView{&screen, screen.Pixels.data()}) : PngResult::Failed;
+}
+
+PngResult WritePng(std::FILE* file, const IndexedScreen& screen) {
+  return Whole(screen) ? WritePng(file, IndexedView{&screen, screen.Pixels.data()}) : PngResult::Failed;
 }
 
 // Reads the rows of an RGB image, or of an indexed one of 8 bits or fewer a pixel turned into

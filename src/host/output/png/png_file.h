@@ -19,6 +19,8 @@ PngResult WritePng(const std::string& path, const IndexedScreen& screen);
 PngResult WritePng(const std::string& path, const IndexedView& view);
 // The same into a file open for writing, which stays open.
 PngResult WritePng(std::FILE* file, const IndexedView& view);
+PngResult WritePng(std::FILE* file, const IndexedScreen& screen);
+PngResult WritePng(std::FILE* file, const ScreenImage& image);
 // Why PNG files cannot be written or read at all, when errno cannot say it: libpng could not be
 // loaded (the loader's words, such as a shortage of file descriptors). Empty once it is loaded.
 std::string PngLoadFailure();

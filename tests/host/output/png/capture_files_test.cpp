@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 
+#include "host/options/outputs.h"
 #include "host/output/png/capture_files.h"
 #include "support/folder_listing.h"
 #include "support/temp_dir.h"
@@ -65,6 +68,47 @@ TEST(CaptureName, TheFirstFreeNameOfTheSecondIsTakenAndNoFileIsTouched) {
   ASSERT_EQ(ClaimCaptureName(dir.Path(), when, name), CaptureResult::Ok);
   EXPECT_EQ(name, "viewer-20261225-030405-4.png");
   EXPECT_EQ(ClaimCaptureName(dir.Path() + "/missing", when, name), CaptureResult::Failed);
+}
+
+// Renames their file onto the path at the first step reached.
+void RenameTheirsOnto(void* context, const std::string& path, ReplaceStep) {
+  std::string& theirs = *static_cast<std::string*>(context);
+  if (!theirs.empty()) {
+    ASSERT_EQ(0, std::rename(theirs.c_str(), path.c_str()));
+  }
+  theirs.clear();
+}
+
+// A file another program renames onto the claimed name before the capture is in it is neither
+// written over nor removed, whether the capture could be written or not; the capture then fails.
+TEST(SaveCapture, WritesAndRemovesOnlyTheFileItClaimed) {
+  for (bool theirs : {false, true}) {
+    for (bool writable : {true, false}) {
+      SCOPED_TRACE(std::string(theirs ? "a photo renamed onto the name" : "nothing else") +
+                   (writable ? ", a picture" : ", an image that cannot be written"));
+      TempDir dir;
+      std::string photoPath = dir.Write("photo.png", "their photo");
+      SetReplaceHook(theirs ? RenameTheirsOnto : nullptr, &photoPath);
+      ScreenImage image{2, 2, std::vector<uint8_t>(writable ? 12 : 5, 7)};
+      std::string name;
+      errno = 0;
+      const CaptureResult result = SaveCapture(dir.Path(), image, name);
+      const int why = errno;
+      SetReplaceHook(nullptr, nullptr);
+      EXPECT_EQ(result == CaptureResult::Ok, writable && !theirs);
+      if (theirs) {
+        EXPECT_EQ(dir.Read(name), "their photo");
+      }
+      if (theirs && writable) {
+        EXPECT_EQ(why, EEXIST) << "the name taken";
+      }
+      const size_t files = FolderListing(dir.Path()).size();
+      EXPECT_EQ(files, theirs ? 1u : writable ? 2u : 1u) << "the capture, the photo, nothing else";
+      if (!theirs && writable) {
+        EXPECT_EQ(dir.Read(name).substr(1, 3), "PNG");
+      }
+    }
+  }
 }
 
 }   // namespace
