@@ -10,14 +10,14 @@ add_executable(font_convert IMPORTED)
 set_target_properties(font_convert PROPERTIES IMPORTED_LOCATION ${VIEWER_FONT_CONVERT})
 
 # One instruction-set level; one library per layer, as in the native build: the PC, the program
-# over it, the host over both.
+# over it, the host over both. The sources get the native build's warnings for src/
+# (VIEWER_SOURCE_WARNINGS, errors under VIEWER_WERROR).
 set(VIEWER_VARIANTS "")
 set(VIEWER_FLAGS_ "")
-set(VIEWER_WARNINGS -Wall -Wextra -Werror)
 foreach(layer pc program host)
   add_library(viewer_${layer} STATIC)
   target_include_directories(viewer_${layer} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(viewer_${layer} PUBLIC -fexceptions -O3 PRIVATE ${VIEWER_WARNINGS})
+  target_compile_options(viewer_${layer} PUBLIC -fexceptions -O3 PRIVATE ${VIEWER_SOURCE_WARNINGS})
 endforeach()
 target_link_libraries(viewer_program PUBLIC viewer_pc)
 target_link_libraries(viewer_host PUBLIC viewer_program viewer_pc)
