@@ -3,6 +3,10 @@
 // time over 10 s while the page waits for a key; the size of the page's files; the time from
 // opening the page to the picker shown with the samples. Run after scripts/build-web and a
 // native build of build/bench/decode_rate: node bench/web_bench.mjs [size|picker|idle|decode [RUNS [OLD_MODULE_FOLDER]]]
+// Both decoders run the same program (bench/decode_rate.cpp) on the same pictures, five rounds of
+// at least 0.4 s each, the median kept: the module's figure is that of V8's optimising tier, which
+// takes the decoder over within the first round (Chromium with --js-flags=--no-liftoff gives the
+// same medians), as on a page that shows many pictures.
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";

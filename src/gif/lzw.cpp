@@ -25,6 +25,17 @@ static inline uint32_t FirstPixel(uint32_t info) { return info >> LzwFirstShift;
 // A table code, a count of codes or a string's length in the decode loop: the machine's word (64
 // bits natively, 32 in the page's module), so that indexing the table needs no conversion.
 using Index = size_t;
+// In the page's module the run loop reads the table at LzwState's own address, a constant, and has
+// the string writer inlined: V8 gives the loop fewer registers than a native compiler does, and a
+// base register or a call in the loop sends the loop's values to memory. Natively both make the
+// loop slower, so there it takes the record by reference and leaves the writer to the compiler.
+#ifdef __wasm__
+constexpr bool TableAtFixedAddress = true;
+#define LZW_WRITER_INLINE [[gnu::always_inline]]
+#else
+constexpr bool TableAtFixedAddress = false;
+#define LZW_WRITER_INLINE
+#endif
 // The length bits of a string of 8 pixels or more.
 constexpr uint32_t LzwLongBits = LzwLengthBits & ~7u;
 static void StartLzwPicture(int16_t minimumCodeSize);
@@ -193,7 +204,8 @@ static inline int16_t RowFull(DecodeCall& d) {
 // Writes the string of code (length bytes) back to front so that it starts at start; the stores
 // may reach 7 bytes past its end. One load of ChunkPrefix gives the codes of the next two chunks
 // down, so the walk waits for one load every 16 pixels.
-static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length, uint8_t* start) {
+LZW_WRITER_INLINE static inline void WriteString(const LzwStateRecord& s, uint32_t code, uint32_t length,
+                                                 uint8_t* start) {
   uint32_t rest = (length - 1) >> 3;   // chunks before the last
   uint8_t* at = start + 8 * rest;
   Store64(at, s.LastPixels[code]);
@@ -379,12 +391,14 @@ static inline void FinishEntry(LzwStateRecord& s, Index e, Index old, uint32_t f
 // code's table words stay in registers from one code to the next: the code's own, read after the
 // new entry was written, so that a code that is the new entry finds it.
 template <uint32_t Width>
-[[gnu::noinline]] static void RunCodes(LzwStateRecord& s, LoopLocals& v, Index run) {
+[[gnu::noinline]] static void RunCodes(LzwStateRecord& state, LoopLocals& v, Index run) {
+  LzwStateRecord& s = TableAtFixedAddress ? LzwState : state;
   constexpr uint64_t mask = (uint64_t{1} << Width) - 1;
   Index e = v.NextFree, old = v.Old;
   uint32_t oldInfo = s.StringInfo[old];
   uint64_t oldLast = s.LastPixels[old];
-  uint32_t bitPosition = v.BitPosition;
+  // Code e starts at bit bitBase + e * Width (modulo 2^32): one value for the position.
+  const uint32_t bitBase = v.BitPosition - uint32_t(e) * Width;
   uint8_t* at = v.At;
   const uintptr_t rowEnd = reinterpret_cast<uintptr_t>(v.RowEnd);
   // One code: false, with nothing of it taken, when the careful path must take it.
@@ -421,22 +435,21 @@ template <uint32_t Width>
   };
   // Four codes from one load: at most 7 + 4 * 12 bits. Each code taken adds one entry, so the
   // bit position follows from the entries added.
-  const Index first = e, stop = e + run;
+  const Index stop = e + run;
   while (e + 4 <= stop) {
-    const uint32_t bits = bitPosition + uint32_t(e - first) * Width;
+    const uint32_t bits = bitBase + uint32_t(e) * Width;
     const uint64_t word = Load64(s.Gathered + (bits >> 3)) >> (bits & 7);
     if (!step(Index(word & mask)) || !step(Index((word >> Width) & mask)) || !step(Index((word >> 2 * Width) & mask)) ||
         !step(Index((word >> 3 * Width) & mask)))
       break;
   }
   for (;;) {
-    const uint32_t bits = bitPosition + uint32_t(e - first) * Width;
+    const uint32_t bits = bitBase + uint32_t(e) * Width;
     if (e == stop || !step(Index((Load64(s.Gathered + (bits >> 3)) >> (bits & 7)) & mask))) break;
   }
-  bitPosition += uint32_t(e - first) * Width;
   v.NextFree = e;
   v.Old = old;
-  v.BitPosition = bitPosition;
+  v.BitPosition = bitBase + uint32_t(e) * Width;
   v.At = at;
 }
 

@@ -10,14 +10,17 @@ add_executable(font_convert IMPORTED)
 set_target_properties(font_convert PROPERTIES IMPORTED_LOCATION ${VIEWER_FONT_CONVERT})
 
 # One instruction-set level; one library per layer, as in the native build: the PC, the program
-# over it, the host over both.
+# over it, the host over both. The sources get the native build's warnings for src/
+# (VIEWER_SOURCE_WARNINGS, errors under VIEWER_WERROR). Bulk memory makes memcpy and memmove of a
+# length known only at run time one memory.copy instruction, which the browser does at native
+# speed, instead of the C library's loop: the decoder's gathering of sub-blocks moves every byte of
+# the image data once (an eighth of the page decoder's time without it).
 set(VIEWER_VARIANTS "")
-set(VIEWER_FLAGS_ "")
-set(VIEWER_WARNINGS -Wall -Wextra -Werror)
+set(VIEWER_FLAGS_ -mbulk-memory)
 foreach(layer pc program host)
   add_library(viewer_${layer} STATIC)
   target_include_directories(viewer_${layer} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(viewer_${layer} PUBLIC -fexceptions -O3 PRIVATE ${VIEWER_WARNINGS})
+  target_compile_options(viewer_${layer} PUBLIC -fexceptions -O3 ${VIEWER_FLAGS_} PRIVATE ${VIEWER_SOURCE_WARNINGS})
 endforeach()
 target_link_libraries(viewer_program PUBLIC viewer_pc)
 target_link_libraries(viewer_host PUBLIC viewer_program viewer_pc)
