@@ -13,6 +13,7 @@
 
 #include "e2e/viewer_process.h"
 #include "support/gif_fixtures.h"
+#include "support/snapshot_fixtures.h"
 #include "support/trace_lines.h"
 
 namespace {
@@ -383,8 +384,9 @@ TEST_P(FileSafety, SnapshotsReplaceOnlyTheirOwnNames) {
   TempDir disk;
   disk.Write("pic.gif", Picture(1));
   TempDir out;
-  for (const char* name : {"0001.png", "0002.png", "final.png", "final.txt", "0001.PNG", "Final.txt", "0001.png.keep",
-                           "0099.png", "notes.txt"})
+  for (const char* name : {"0001.png", "0002.png", "final.png", "0099.png"}) out.Write(name, OldSnapshotPng());
+  out.Write("final.txt", TextScreen(80, 25));
+  for (const char* name : {"0001.PNG", "Final.txt", "0001.png.keep", "notes.txt"})
     out.Write(name, std::string("old ") + name);
   const Listing before = out.Listing();
   ViewerRun run = NewRun();
@@ -402,6 +404,49 @@ TEST_P(FileSafety, SnapshotsReplaceOnlyTheirOwnNames) {
   EXPECT_EQ(after, before);   // every other file as it was, and no file more
   ScreenImage image;
   EXPECT_EQ(PngResult::Ok, ReadPng(out.Path() + "/0001.png", image));
+}
+
+// A snapshots folder that holds a person's file under a snapshot's name (a photo, notes) is a
+// usage error, as one with a GIF there: status 64, nothing run, nothing in the folder changed; a
+// run's own snapshots are taken again by the next run into the same folder.
+TEST_P(FileSafety, SnapshotsNeverReplaceAPersonsFile) {
+  struct Case {
+    const char* Name;
+    const char* File;
+    std::string Bytes;
+    std::string Message;   // empty: the run goes on
+  };
+  const std::vector<uint8_t> gif = Picture(2);
+  const Case cases[] = {
+      {"a photo", "0001.png", PngWithText(""), "holds 0001.png, a file that is not a snapshot"},
+      {"notes", "final.txt", "remember the milk\n", "holds final.txt, a file that is not a snapshot"},
+      {"a GIF", "0002.png", std::string(gif.begin(), gif.end()), "holds 0002.png, a GIF picture"},
+      {"the last run's snapshot", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir disk;
+    disk.Write("pic.gif", Picture(1));
+    TempDir out;
+    ViewerRun run = NewRun();
+    run.Headless = false;
+    run.WorkDir = disk.Path();
+    run.HostArgs = {"--headless", "--snapshots=" + out.Path(), "--keys=Space"};
+    run.Args = {"pic.gif"};
+    if (*c.File) out.Write(c.File, c.Bytes);
+    else ASSERT_EQ(0, RunViewer(run).ExitCode);
+    const Listing before = out.Listing();
+    ViewerResult result = RunViewer(run);
+    if (c.Message.empty()) {
+      EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+      EXPECT_EQ(before.size(), out.Listing().size());
+      continue;
+    }
+    EXPECT_EQ(64, result.ExitCode);
+    EXPECT_NE(std::string::npos, result.Stderr.find("viewer: --snapshots: " + out.Path() + " " + c.Message))
+        << result.Stderr;
+    EXPECT_EQ(before, out.Listing());
+  }
 }
 
 // A key recording comes from a window; a headless run writes no file for it.

@@ -122,14 +122,72 @@ static std::string PictureUnderSnapshotName(const Inputs& inputs, const std::str
   return "";
 }
 
-// A file of folder under a snapshot's name that begins like a GIF; empty when none.
-static std::string GifUnderSnapshotName(const std::string& folder) {
+// The first bytes of the regular file under path (a link followed), up to limit; false when it is
+// no regular file or cannot be read.
+static bool ReadStart(const std::string& path, size_t limit, std::string& bytes) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (file < 0) return false;
+  struct stat info;
+  bytes.assign(limit, '\0');
+  const ssize_t got = fstat(file, &info) == 0 && S_ISREG(info.st_mode) ? read(file, bytes.data(), limit) : -1;
+  close(file);
+  bytes.resize(got > 0 ? size_t(got) : 0);
+  return got >= 0;
+}
+
+static uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+         uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// Whether bytes begin a PNG with the snapshot's mark among the chunks before its image data.
+static bool CarriesSnapshotMark(const std::string& bytes) {
+  if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+  for (size_t at = 8; at + 8 <= bytes.size();) {
+    const uint32_t length = BigEndian32(bytes, at);
+    const std::string_view type(&bytes[at + 4], 4);
+    if (type == "IDAT" || length > bytes.size()) return false;
+    if (type == "tEXt" && length == SnapshotMark.size() && bytes.compare(at + 8, length, SnapshotMark) == 0)
+      return true;
+    at += 12 + size_t(length);
+  }
+  return false;
+}
+
+// Whether bytes are the rows of one text screen as a snapshot writes them: 25 to 60 rows, each of
+// 40, 80 or 132 characters (any byte, a cell may hold code 10) and a line end.
+static bool HasTextScreenShape(const std::string& bytes) {
+  for (const size_t width : {40u, 80u, 132u}) {
+    const size_t rows = bytes.size() / (width + 1);
+    if (rows < 25 || rows > 60 || bytes.size() != rows * (width + 1)) continue;
+    size_t row = 1;
+    while (row <= rows && bytes[row * (width + 1) - 1] == '\n') ++row;
+    if (row > rows) return true;
+  }
+  return false;
+}
+
+// Whether the file under path is a snapshot an earlier run wrote under name (the file may have
+// been moved aside since), which a snapshot may replace.
+static bool IsOwnSnapshot(const std::string& path, const std::string& name) {
+  std::string bytes;
+  const bool text = name.size() >= 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+  if (!ReadStart(path, text ? 132 * 61 + 1 : 4096, bytes)) return false;
+  return text ? HasTextScreenShape(bytes) : CarriesSnapshotMark(bytes);
+}
+
+// A file of folder under a snapshot's name that a snapshot would replace but may not (a GIF, or
+// another file that is not a snapshot an earlier run wrote); empty when none.
+static std::string ForeignUnderSnapshotName(const std::string& folder, bool& gif) {
   DIR* directory = opendir(folder.c_str());
   if (!directory) return "";
   std::string found;
   while (const dirent* entry = readdir(directory)) {
     const std::string path = folder + "/" + entry->d_name;
-    if (IsSnapshotName(entry->d_name) && BeginsLikeAGif(path)) {
+    struct stat info;
+    if (!IsSnapshotName(entry->d_name) || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    gif = BeginsLikeAGif(path);
+    if (gif || !IsOwnSnapshot(path, path)) {
       found = entry->d_name;
       break;
     }
@@ -160,12 +218,14 @@ bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& conf
   }
   if (settings.SnapshotDir.empty()) return true;
   const std::string picture = PictureUnderSnapshotName(inputs, settings.SnapshotDir);
-  const std::string gif = picture.empty() ? GifUnderSnapshotName(settings.SnapshotDir) : "";
-  if (picture.empty() && gif.empty()) return true;
+  bool gif = false;
+  const std::string foreign = picture.empty() ? ForeignUnderSnapshotName(settings.SnapshotDir, gif) : "";
+  if (picture.empty() && foreign.empty()) return true;
   error = "viewer: --snapshots: " + QuotedWhenNeeded(settings.SnapshotDir) + " holds " +
-          QuotedWhenNeeded(picture.empty() ? gif : picture) +
-          (picture.empty() ? ", a GIF picture that a snapshot would replace"
-                           : ", a picture of this run that a snapshot would replace") +
+          QuotedWhenNeeded(picture.empty() ? foreign : picture) +
+          (!picture.empty() ? ", a picture of this run that a snapshot would replace"
+           : gif            ? ", a GIF picture that a snapshot would replace"
+                            : ", a file that is not a snapshot, which a snapshot would replace") +
           "; name another directory";
   return false;
 }
@@ -346,8 +406,8 @@ bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int d
 // Gives the written temporary the name path by renames onto free names only: ext4 writes a file
 // renamed over another out to the disk at once (its guard against an empty file after a crash), a
 // third of a 1024 x 768 snapshot's time, and a rename over a name would replace whatever another
-// program put there since the look. An old file under path is moved aside and looked at there: a
-// GIF goes back, anything else is removed once the new file has its name.
+// program put there since the look. An old file under path is moved aside and looked at there: an
+// old snapshot is removed once the new file has its name, anything else goes back.
 static bool TakeTheName(const std::string& temporary, const std::string& path) {
   if (RenameOntoFreeName(temporary, path) == 0) return true;
   if (errno == EINVAL)   // a file system without such renames: the old file goes, then the name is taken
@@ -356,7 +416,7 @@ static bool TakeTheName(const std::string& temporary, const std::string& path) {
   if (errno != EEXIST || IsFolder(path) || !MoveAside(path, aside)) return false;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
   const bool folder = IsFolder(aside);
-  if (folder || BeginsLikeAGif(aside)) {   // back under its name, unless that was taken again meanwhile: both stay
+  if (folder || !IsOwnSnapshot(aside, path)) {   // back under its name, unless that was taken again meanwhile: both stay
     RenameOntoFreeName(aside, path);
     errno = folder ? EISDIR : EEXIST;
     return false;
@@ -370,7 +430,8 @@ static bool TakeTheName(const std::string& temporary, const std::string& path) {
 
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write) {
   if (IsCharacterDevice(path)) return WriteToDevice(path, write);
-  if (BeginsLikeAGif(path)) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !IsOwnSnapshot(path, path)) {
     errno = EEXIST;
     return false;
   }

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "host/options/host_options.h"
 
 constexpr int HostOutputFailed = 74;   // the run went well, but an output could not be written
+// The PNG text chunk (keyword, a zero byte, text) every snapshot carries, by which a later run tells
+// its own old snapshots from a person's files of the same names.
+constexpr std::string_view SnapshotMark{"Software\0viewer", 15};
 
 struct OutputStateRecord {
   bool Failed = false;      // some output could not be written
@@ -41,13 +45,14 @@ int StatusAfterOutputs(int programStatus);
 int OpenOutputCut(const std::string& path);
 // The same as a stream; null when it cannot be opened.
 std::FILE* OpenOutputFile(const std::string& path);
-// Writes path by way of a fresh temporary file beside it, which takes the name only when write
-// (given the temporary file, open for writing) succeeded and the file was closed without error, so
-// no half-written file is ever left under path. The name is taken by renames onto free names only:
-// an old file under path is moved aside first and removed once the new file has the name. A
-// character device under path is written to, not replaced; a file under path that begins with a
-// GIF signature, one that another program may have put there while the run went on or at any
-// moment of the write, is never replaced: the write fails with EEXIST.
+// Writes the snapshot path by way of a fresh temporary file beside it, which takes the name only
+// when write (given the temporary file, open for writing) succeeded and the file was closed without
+// error, so no half-written file is ever left under path. The name is taken by renames onto free
+// names only: an old snapshot under path is moved aside first and removed once the new file has
+// the name. A character device under path is written to, not replaced; any other file under path
+// that is not a snapshot an earlier run wrote (a person's picture or notes, a GIF), one that another
+// program may have put there while the run went on or at any moment of the write, is never
+// replaced: the write fails with EEXIST.
 bool WriteReplacing(const std::string& path, const std::function<bool(std::FILE* file)>& write);
 // Removes the file under path only while it is the file open as descriptor, a file of the run's
 // own: the entry is moved aside before the look, so a file another program put under path, at

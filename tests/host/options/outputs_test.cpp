@@ -1,6 +1,7 @@
 // A file written in place of another: the new bytes under the name when the write went well, the
-// old file and no temporary otherwise; a GIF under the name, one that another program may have
-// put there meanwhile, is never replaced; a character device is written to and stays a device.
+// old file and no temporary otherwise; only an old snapshot is replaced, never a GIF or a
+// person's file, not even one that another program put there meanwhile; a character device is written to and stays a
+// device.
 #include "host/options/outputs.h"
 
 #include <fcntl.h>
@@ -10,9 +11,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "host/script/key_record.h"
+#include "support/snapshot_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,33 +24,41 @@ bool WriteText(const std::string& path, const char* text) {
   return WriteReplacing(path, [&](std::FILE* file) { return std::fputs(text, file) >= 0; });
 }
 
-TEST(WriteReplacing, ReplacesItsOwnNameOnlyAndNeverAGif) {
+TEST(WriteReplacing, ReplacesAnOldSnapshotOnly) {
   struct Case {
     const char* Name;
-    const char* Old;   // null: no file under the name
+    const char* File;
+    std::optional<std::string> Old;   // none: no file under the name
     bool Replaced;
   };
   const Case cases[] = {
-      {"no file yet", nullptr, true},
-      {"an old snapshot", "an old snapshot", true},
-      {"a GIF87a picture", "GIF87a....", false},
-      {"a GIF89a picture", "GIF89a....", false},
-      {"text that only mentions GIF", "gif89a, GI", true},
+      {"no file yet", "0001.png", std::nullopt, true},
+      {"an old snapshot", "0001.png", OldSnapshotPng(), true},
+      {"an old text screen of 80 x 25", "0001.txt", TextScreen(80, 25), true},
+      {"an old text screen of 132 x 44", "final.txt", TextScreen(132, 44), true},
+      {"a person's PNG", "0001.png", PngWithText(""), false},
+      {"a PNG another program marked", "0001.png", PngWithText(std::string_view("Software\0camera", 15)), false},
+      {"a PNG marked only after its pixels", "0001.png", PngWithText(SnapshotMark, true), false},
+      {"a person's notes", "0001.txt", "shopping: bread, milk\n", false},
+      {"a text screen and one line more", "0001.txt", TextScreen(80, 25) + "notes\n", false},
+      {"an empty file", "0001.png", "", false},
+      {"a GIF87a picture", "0001.png", "GIF87a....", false},
+      {"a GIF89a picture", "0001.png", "GIF89a....", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
     dir.Write("keep.png", "another file");
-    if (c.Old) dir.Write("0001.png", c.Old);
+    if (c.Old) dir.Write(c.File, *c.Old);
     auto before = dir.Listing();
     errno = 0;
-    EXPECT_EQ(c.Replaced, WriteText(dir.Path() + "/0001.png", "new"));
+    EXPECT_EQ(c.Replaced, WriteText(dir.Path() + "/" + c.File, "new"));
     const int why = errno;
     auto after = dir.Listing();
     if (c.Replaced) {
-      EXPECT_EQ("new", dir.Read("0001.png"));
-      after.erase("0001.png");
-      before.erase("0001.png");
+      EXPECT_EQ("new", dir.Read(c.File));
+      after.erase(c.File);
+      before.erase(c.File);
     } else {
       EXPECT_EQ(EEXIST, why);
     }
@@ -66,40 +77,55 @@ void ChangeAtStep(void* context, const std::string& path, ReplaceStep step) {
   if (step == change.Step) change.Make(path);
 }
 
-void SaveGifAt(const std::string& path) {
+// Another program saving bytes under path, whole, by a rename.
+void SaveAt(const std::string& path, const char* bytes) {
   std::FILE* file = std::fopen((path + ".saving").c_str(), "wb");
   ASSERT_TRUE(file);
-  std::fputs("GIF89a theirs", file);
+  std::fputs(bytes, file);
   std::fclose(file);
   ASSERT_EQ(0, std::rename((path + ".saving").c_str(), path.c_str()));
 }
+void SaveGifAt(const std::string& path) { SaveAt(path, "GIF89a theirs"); }
+void SavePhotoAt(const std::string& path) { SaveAt(path, "\x89PNG photo theirs"); }
 
-// Another program saving a GIF under the name at any moment of the replacement: the GIF stays
-// whole and nothing else is left in the folder; with nothing changed, the name gets the new bytes.
-TEST(WriteReplacing, AGifSavedUnderTheNameMeanwhileStays) {
+// Another program saving a GIF or a photo under the name at any moment of the replacement: its
+// file stays whole and nothing else is left in the folder; with nothing changed, the name gets the
+// new bytes.
+TEST(WriteReplacing, AFileSavedUnderTheNameMeanwhileStays) {
   struct Case {
     const char* Name;
-    const char* Old;   // null: no file under the name
+    bool Old;   // an old snapshot under the name
     StepChange Change;
     bool Replaced;
+    const char* Theirs;
   };
   const Case cases[] = {
-      {"nothing changes", "an old snapshot", {ReplaceStep::Checked, [](const std::string&) {}}, true},
-      {"a GIF saved where no file was", nullptr, {ReplaceStep::Checked, SaveGifAt}, false},
-      {"a GIF saved over the old snapshot", "an old snapshot", {ReplaceStep::Checked, SaveGifAt}, false},
-      {"a GIF saved while the old snapshot is aside", "an old snapshot", {ReplaceStep::MovedAside, SaveGifAt}, false},
+      {"nothing changes", true, {ReplaceStep::Checked, [](const std::string&) {}}, true, ""},
+      {"a GIF saved where no file was", false, {ReplaceStep::Checked, SaveGifAt}, false, "GIF89a theirs"},
+      {"a GIF saved over the old snapshot", true, {ReplaceStep::Checked, SaveGifAt}, false, "GIF89a theirs"},
+      {"a GIF saved while the old snapshot is aside",
+       true,
+       {ReplaceStep::MovedAside, SaveGifAt},
+       false,
+       "GIF89a theirs"},
+      {"a photo saved over the old snapshot", true, {ReplaceStep::Checked, SavePhotoAt}, false, "\x89PNG photo theirs"},
+      {"a photo saved while the old snapshot is aside",
+       true,
+       {ReplaceStep::MovedAside, SavePhotoAt},
+       false,
+       "\x89PNG photo theirs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    if (c.Old) dir.Write("0001.png", c.Old);
+    if (c.Old) dir.Write("0001.png", OldSnapshotPng());
     SetReplaceHook(ChangeAtStep, const_cast<StepChange*>(&c.Change));
     errno = 0;
     const bool replaced = WriteText(dir.Path() + "/0001.png", "new");
     const int why = errno;
     SetReplaceHook(nullptr, nullptr);
     EXPECT_EQ(c.Replaced, replaced);
-    EXPECT_EQ(c.Replaced ? "new" : "GIF89a theirs", dir.Read("0001.png"));
+    EXPECT_EQ(c.Replaced ? "new" : c.Theirs, dir.Read("0001.png"));
     EXPECT_EQ(c.Replaced ? 0 : EEXIST, c.Replaced ? 0 : why);
     EXPECT_EQ(1u, dir.Listing().size()) << "a temporary or the old file was left";
   }

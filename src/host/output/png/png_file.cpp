@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/options/outputs.h"
 #include "host/output/png/adler32.h"
 #include "host/output/png/png_library.h"
 
@@ -32,6 +33,13 @@ static PngResult WriteTo(FILE* file, const Write& write) {
   }
   Png.destroy_write_struct(&png, &info);
   return result;
+}
+
+// The header chunks, then the snapshot's mark, which tells a later run the file is its own.
+static void WriteMarkedInfo(png_structp png, png_infop info) {
+  Png.write_info(png, info);
+  Png.write_chunk(png, reinterpret_cast<png_const_bytep>("tEXt"),
+                  reinterpret_cast<png_const_bytep>(SnapshotMark.data()), SnapshotMark.size());
 }
 
 // An existing file is written over in place and then cut to its new length, rather than cut to
@@ -58,7 +66,7 @@ static auto RgbWriter(const ScreenImage& image) {
   return [&image](png_structp png, png_infop info) {
     Png.set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    Png.write_info(png, info);
+    WriteMarkedInfo(png, info);
     for (int y = 0; y < image.Height; ++y) Png.write_row(png, &image.Rgb[size_t(y) * size_t(image.Width) * 3]);
     Png.write_end(png, nullptr);
   };
@@ -204,12 +212,12 @@ static PngResult WriteIndexed(const IndexedView& view, const Writer& writer) {
     Png.set_PLTE(png, info, palette, screen.Colours);
     const bool busy = Busy(screen.Width, screen.Height, view.Pixels);
     if (busy && depth == 8) {
-      Png.write_info(png, info);
+      WriteMarkedInfo(png, info);
       return WriteStoredRows(png, screen.Width, screen.Height, view.Pixels);
     }
     RunCompression(png);
     if (busy) Png.set_compression_level(png, Z_NO_COMPRESSION);
-    Png.write_info(png, info);
+    WriteMarkedInfo(png, info);
     for (int y = 0; y < screen.Height; ++y) {
       const uint8_t* row = view.Pixels + size_t(y) * width;
       if (depth == 8) {
