@@ -416,7 +416,8 @@ static bool TakeTheName(const std::string& temporary, const std::string& path) {
   if (errno != EEXIST || IsFolder(path) || !MoveAside(path, aside)) return false;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
   const bool folder = IsFolder(aside);
-  if (folder || !IsOwnSnapshot(aside, path)) {   // back under its name, unless that was taken again meanwhile: both stay
+  if (folder ||
+      !IsOwnSnapshot(aside, path)) {   // back under its name, unless that was taken again meanwhile: both stay
     RenameOntoFreeName(aside, path);
     errno = folder ? EISDIR : EEXIST;
     return false;
