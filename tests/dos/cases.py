@@ -36,8 +36,6 @@ class Case:
 # as far below what a picture needs.
 NO_FREE_MEMORY = dict(memsize=1, ems_kb=16, xms_kb=16)
 
-BREAK_IN_DECODE = ("now and then Ctrl-Break during a decode ends the program with code 0 but "
-                   "leaves the picture's mode on the screen, not the text screen")
 PREVIEW_LOST = "now and then P in the file list shows no picture: the screen stays the list"
 
 CASES = [
@@ -91,13 +89,12 @@ CASES = [
     Case("delete-yes", "draw640.gif small.gif", ["draw640.gif", "small.gif"],
          keys="Ctrl-D y Esc Esc"),
     Case("delete-in-list", "", ["draw640.gif", "small.gif"], keys="Down Ctrl-D y Esc"),
-    # Ctrl-Break in the file list, in a picture and during a decode.
-    # dosbox's BIOS calls no INT 1Bh for Ctrl-Break (the self-test shows it reaches the PC only
-    # as scan codes), so the executables, which wait for INT 1Bh, never end.
+    # Ctrl-Break in the file list, in a picture and during a decode. dosbox's BIOS calls no
+    # INT 1Bh for it (the self-test shows it reaches the PC only as scan codes): the executables
+    # see it by their watch of the keyboard's scan codes.
     Case("break-in-list", "", ["draw640.gif", "small.gif"], keys="Down Break"),
     Case("break-in-picture", "draw800.gif", ["draw800.gif"], keys="Break"),
-    Case("break-in-decode", "photo1k.gif", ["photo1k.gif"], keys="@poll:4 Break",
-         known=BREAK_IN_DECODE),
+    Case("break-in-decode", "photo1k.gif", ["photo1k.gif"], keys="@poll:4 Break"),
     # The stores: the next picture decoded into EMS or XMS while one is shown, then shown.
     Case("ems-store", "/m e draw800.gif photo640.gif draw1k.gif",
          ["draw800.gif", "photo640.gif", "draw1k.gif"], keys="Space Space Backspace Esc Esc"),

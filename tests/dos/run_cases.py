@@ -116,14 +116,16 @@ def type_message(cells, message, row=1):
         column += 1
 
 
-def wait_for_screen(run, compare, expected, rows, what):
+def wait_for_screen(run, compare, expected, rows, what, message="", message_row=1):
     """Takes dosbox's screen until it equals the expected one; fails with the difference once
-    the screen stayed the same for SETTLED seconds, or after SCREEN_TIMEOUT."""
+    the screen stayed the same for SETTLED seconds, or after SCREEN_TIMEOUT. dosbox shows a mode
+    the BIOS set only 50 ms of its time later (its window is resized then), so a screen taken
+    at once can still be the mode before."""
     deadline = time.monotonic() + SCREEN_TIMEOUT
     last, since = None, time.monotonic()
     while True:
         taken = run.capture()
-        differences = compare.differences(expected, rows, taken)
+        differences = compare.differences(expected, rows, taken, message, message_row)
         if not differences:
             return None
         now = time.monotonic()
@@ -198,12 +200,10 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
                 failures.append("exit code %s, the emulated PC's %d" % (code, reference.exit_code))
             expected, rows = reference.screen("final")
             if code is not None and expected is not None:
-                taken = run.capture()
-                differences = compare.differences(expected, rows, taken, reference.errors,
-                                                  case.message_row)
-                if differences:
-                    taken.save(os.path.join(work, "final-dosbox.png"))
-                    failures.append("final screen: " + "; ".join(differences))
+                problem = wait_for_screen(run, compare, expected, rows, "final",
+                                          reference.errors, case.message_row)
+                if problem:
+                    failures.append(problem)
     finally:
         run.finish()
     if listing(folder) != reference.listing:
