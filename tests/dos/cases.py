@@ -26,6 +26,11 @@ class Case:
     ems_kb: int = 15168
     xms_kb: int = 15168
     message_row: int = 1           # where standard error's text appears on the final screen
+    # (wait, picture, "size" or "time"): the host changes the picture in the folder just before
+    # the key of that wait (counted from 1) is typed in dosbox; from then on nothing in the
+    # folder may change.
+    host_change: tuple = ()
+    reference_keys: str = ""       # the emulated PC's keys, when they are not `keys`
     # A fault of the DOS executables this case shows today, said in a line: its failure is
     # reported but does not fail the run, until the executables are mended and this is removed.
     known: str = ""
@@ -89,6 +94,14 @@ CASES = [
     Case("delete-yes", "draw640.gif small.gif", ["draw640.gif", "small.gif"],
          keys="Ctrl-D y Esc Esc"),
     Case("delete-in-list", "", ["draw640.gif", "small.gif"], keys="Down Ctrl-D y Esc"),
+    # y on a file the host changed while the question was shown (another size, another time)
+    # deletes nothing: the screens are those of n on the emulated PC, whose PC cannot change
+    # the file in the middle of a run, and every file stays as the change left it.
+    Case("delete-changed-size", "draw640.gif small.gif", ["draw640.gif", "small.gif"],
+         keys="Ctrl-D y Esc Esc", reference_keys="Ctrl-D n Esc Esc",
+         host_change=(2, "draw640.gif", "size")),
+    Case("delete-changed-time", "", ["draw640.gif", "small.gif"], keys="Down Ctrl-D y Esc",
+         reference_keys="Down Ctrl-D n Esc", host_change=(3, "small.gif", "time")),
     # Ctrl-Break in the file list, in a picture and during a decode. dosbox's BIOS calls no
     # INT 1Bh for it (the self-test shows it reaches the PC only as scan codes): the executables
     # see it by their watch of the keyboard's scan codes.

@@ -1,5 +1,6 @@
 """One case run twice, on the emulated PC headless and in dosbox, and the two runs compared."""
 
+import hashlib
 import os
 import shutil
 import subprocess
@@ -36,6 +37,34 @@ def listing(folder):
     return sorted(name.upper() for name in os.listdir(folder))
 
 
+def folder_state(folder):
+    """Every file of the folder by name: its size, modification time and a digest of its bytes."""
+    state = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as data:
+            digest = hashlib.sha1(data.read()).hexdigest()
+        status = os.stat(path)
+        state[name] = (status.st_size, status.st_mtime_ns, digest)
+    return state
+
+
+def change_file(folder, name, how):
+    """The host's change to a picture while the program shows it: bytes added after its end
+    (another size, the same time as DOS tells it) or a modification time an hour later (the
+    same size); the file stays the same file on the host."""
+    path = os.path.join(folder, name)
+    status = os.stat(path)
+    if how == "size":
+        with open(path, "ab") as data:
+            data.write(b"\0" * 16)
+        os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+    elif how == "time":
+        os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns + 3600 * 10**9))
+    else:
+        raise ValueError("no host change %r" % how)
+
+
 def steps(keys):
     """The key script as (key, kind, value): kind None for a key typed at a wait, "poll" or
     "wait" for one typed while the program works."""
@@ -59,7 +88,8 @@ class Reference:
                    "--vram=%d" % case.vram,
                    "--ems=%s" % (case.ems_kb if case.ems else "none"),
                    "--xms=%s" % (case.xms_kb if case.xms else "none"),
-                   "--snapshots=" + snapshots, "--keys=" + case.keys] + case.args.split()
+                   "--snapshots=" + snapshots,
+                   "--keys=" + (case.reference_keys or case.keys)] + case.args.split()
         done = subprocess.run(command, cwd=folder, capture_output=True, timeout=120)
         self.exit_code = done.returncode
         self.errors = done.stderr.decode("latin-1")
@@ -165,6 +195,7 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
     reference = Reference(case, viewer, folder, os.path.join(work, "snapshots"))
     copy_pictures(case, pictures, folder)
     failures = []
+    changed = None   # the folder as the host's change left it
     run = dosbox.DosRun(display, os.path.join(work, "dosbox"), dosbox.dos_path(folder),
                         [exe, compare.program], "D:\\%s %s" % (os.path.basename(exe), case.args),
                         machine=case.machine, ems=case.ems, xms=case.xms,
@@ -186,6 +217,9 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
                     break
                 # The screen can be whole a moment before the program waits for the key.
                 time.sleep(KEY_PAUSE)
+                if case.host_change and case.host_change[0] == waits:
+                    change_file(folder, *case.host_change[1:])
+                    changed = folder_state(folder)
             elif kind == "poll" and not wait_for_graphics(run):
                 failures.append("dosbox never set a picture's mode for the key %s" % key)
                 break
@@ -209,5 +243,13 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
     if listing(folder) != reference.listing:
         failures.append("folder %s, the emulated PC's %s" % (listing(folder),
                                                              reference.listing))
+    if case.host_change and changed is None:
+        failures.append("the host's change was not made (no wait %d)" % case.host_change[0])
+    elif changed is not None:
+        now = folder_state(folder)
+        touched = sorted(n for n in set(changed) | set(now) if changed.get(n) != now.get(n))
+        if touched:
+            failures.append("after the host's change the program changed or removed %s" %
+                            ", ".join(touched))
     return failures
 
