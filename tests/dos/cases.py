@@ -31,6 +31,13 @@ class Case:
     # folder may change.
     host_change: tuple = ()
     reference_keys: str = ""       # the emulated PC's keys, when they are not `keys`
+    # Why standard error's text does not reach dosbox's screen, when it cannot: the final screen
+    # must then be the emulated PC's without it.
+    message_unseen: str = ""
+    pictures_copied: dict = field(default_factory=dict)   # more pictures: name, the copied one
+    # (exit code, standard error) for a case the emulated PC cannot run, whose BIOS has every
+    # mode: the run ends so, on a cleared text screen, with no wait for a key.
+    expect: tuple = ()
     # A fault of the DOS executables this case shows today, said in a line: its failure is
     # reported but does not fail the run, until the executables are mended and this is removed.
     known: str = ""
@@ -50,8 +57,12 @@ CASES = [
     # one it does not know at all, which it must take for a plain VGA (the emulated PC has no
     # such card; its plain VGA stands for it). No card of dosbox has that mode but lacks one
     # the v option names, so that exit is not among the cases.
-    Case("exit-no-modes", "draw640.gif", ["draw640.gif"], machine="svga_et3000", card="et3000",
-         known="on dosbox's ET3000 the message does not appear on the screen (exit code 2)"),
+    # dosbox's ET3000 reads port 3CDh back without bit 7 (AAh as 2Ah), so the Tseng probe fails
+    # and the card is no SuperVGA the program knows, as the plain VGA is to the emulated PC.
+    # The probe leaves 3CDh as it wrote it, AAh, and that ET3000 banks text memory by 3CDh as
+    # well: what DOS writes from then on goes to memory the screen does not show.
+    Case("exit-dosbox-et3000", "draw640.gif", ["draw640.gif"], machine="svga_et3000", card="vga",
+         message_unseen="the probe's value in port 3CDh banks dosbox's text memory away"),
     Case("exit-no-modes-paradise", "draw640.gif", ["draw640.gif"], machine="svga_paradise",
          card="paradise"),
     Case("exit-unknown-svga", "draw640.gif", ["draw640.gif"], machine="svga_s3", card="vga"),
@@ -63,6 +74,11 @@ CASES = [
          **NO_FREE_MEMORY),
     Case("exit-xms-too-small", "draw1k.gif", ["draw1k.gif"], **NO_FREE_MEMORY),
     Case("exit-no-files", "", []),
+    # More than 150 names want the 132-column text mode 1Ch, which dosbox's ET4000 BIOS does
+    # not have: the program ends as for a mode without a BIOS number.
+    Case("list-no-132-columns", "", ["small.gif"], message_row=0,
+         pictures_copied={"N%03d.gif" % n: "small.gif" for n in range(150)},
+         expect=(2, "can't initialize video mode\n")),
     # Pictures in each 256-colour SuperVGA size (1024 x 768 over several banks), back to the
     # file list with Esc and out with Esc.
     Case("sizes", "draw640.gif draw800.gif draw1k.gif photo1k.gif",

@@ -112,6 +112,22 @@ class Reference:
         return picture, rows
 
 
+class Expected:
+    """What a case the emulated PC cannot run must end with (its BIOS sets every mode the
+    program asks for): the exit code and standard error's text given, on a cleared text screen,
+    the folder as it was; the program waits for no key."""
+
+    def __init__(self, case, folder):
+        self.exit_code, self.errors = case.expect
+        self.listing = listing(folder)
+        self.line = dosbox.dos_path(folder) + ">viewer" + "".join(" " + a for a in case.args.split())
+
+    def screen(self, name):
+        if name != "final":
+            return None, None
+        return Image.new("P", screens.TEXT_SIZE), []
+
+
 class Comparison:
     """How the screens of a run are compared: the fonts of each PC by height, and the harness's
     DOS helper program (selftest.asm) the batch file uses."""
@@ -184,6 +200,8 @@ def copy_pictures(case, pictures, folder):
     os.makedirs(folder)
     for name in case.pictures:
         shutil.copy(os.path.join(pictures, name), folder)
+    for name, picture in case.pictures_copied.items():
+        shutil.copy(os.path.join(pictures, picture), os.path.join(folder, name))
 
 
 def run_case(case, exe, viewer, work, pictures, compare, display):
@@ -192,7 +210,10 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
     passes)."""
     folder = os.path.join(work, "pics")
     copy_pictures(case, pictures, folder)
-    reference = Reference(case, viewer, folder, os.path.join(work, "snapshots"))
+    if case.expect:
+        reference = Expected(case, folder)
+    else:
+        reference = Reference(case, viewer, folder, os.path.join(work, "snapshots"))
     copy_pictures(case, pictures, folder)
     failures = []
     changed = None   # the folder as the host's change left it
@@ -231,11 +252,12 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
                 failures.append("the emulated PC waited for more keys than the case gives")
             code = run.exit_code(EXIT_TIMEOUT)
             if code != reference.exit_code:
-                failures.append("exit code %s, the emulated PC's %d" % (code, reference.exit_code))
+                failures.append("exit code %s, expected %d" % (code, reference.exit_code))
             expected, rows = reference.screen("final")
             if code is not None and expected is not None:
-                problem = wait_for_screen(run, compare, expected, rows, "final",
-                                          reference.errors, case.message_row)
+                message = "" if case.message_unseen else reference.errors
+                problem = wait_for_screen(run, compare, expected, rows, "final", message,
+                                          case.message_row)
                 if problem:
                     failures.append(problem)
     finally:
