@@ -48,7 +48,6 @@ class Case:
 # as far below what a picture needs.
 NO_FREE_MEMORY = dict(memsize=1, ems_kb=16, xms_kb=16)
 
-PREVIEW_LOST = "now and then P in the file list shows no picture: the screen stays the list"
 
 CASES = [
     # Start-up exits the card and memory give.
@@ -96,10 +95,9 @@ CASES = [
     # The file list: picks, a find, a preview, the information line, the picks shown in order.
     Case("picker", "", ["draw640.gif", "draw800.gif", "photo640.gif", "centre.gif",
                         "small.gif"],
-         keys="Down Space Space F p p Space I Esc Ctrl-End Ctrl-Home Enter Space Space Esc Esc",
-         known=PREVIEW_LOST),
+         keys="Down Space Space F p p Space I Esc Ctrl-End Ctrl-Home Enter Space Space Esc Esc"),
     Case("preview", "", ["draw640.gif", "draw800.gif", "photo640.gif"],
-         keys="Down Down p Space p Space Esc", known=PREVIEW_LOST),
+         keys="Down Down p Space p Space Esc"),
     # A slide show with a delay that ends on its last picture.
     Case("slide-show", "/k /w30 /e draw640.gif small.gif", ["draw640.gif", "small.gif"]),
     # The mode steps and the 5:6 stretch.
