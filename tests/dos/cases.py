@@ -49,12 +49,6 @@ class Case:
 NO_FREE_MEMORY = dict(memsize=1, ems_kb=16, xms_kb=16)
 
 
-# Left after the keyboard watch stopped reading port 60h itself (which lost keys under a heavy
-# host load: 15 of 24 preview runs failed then, 1 of 22 after): now and then, with the machine
-# busy, dosbox answers neither a key nor the capture key typed right after it.
-PREVIEW_LOST = ("now and then, on a busy machine, P in the file list shows no picture: dosbox "
-                "took neither the key nor the capture key after it")
-
 CASES = [
     # Start-up exits the card and memory give.
     Case("exit-vga-only", "draw640.gif", ["draw640.gif"], machine="vgaonly", card="vga"),
@@ -101,10 +95,9 @@ CASES = [
     # The file list: picks, a find, a preview, the information line, the picks shown in order.
     Case("picker", "", ["draw640.gif", "draw800.gif", "photo640.gif", "centre.gif",
                         "small.gif"],
-         keys="Down Space Space F p p Space I Esc Ctrl-End Ctrl-Home Enter Space Space Esc Esc",
-         known=PREVIEW_LOST),
+         keys="Down Space Space F p p Space I Esc Ctrl-End Ctrl-Home Enter Space Space Esc Esc"),
     Case("preview", "", ["draw640.gif", "draw800.gif", "photo640.gif"],
-         keys="Down Down p Space p Space Esc", known=PREVIEW_LOST),
+         keys="Down Down p Space p Space Esc"),
     # A slide show with a delay that ends on its last picture.
     Case("slide-show", "/k /w30 /e draw640.gif small.gif", ["draw640.gif", "small.gif"]),
     # The mode steps and the 5:6 stretch.
