@@ -100,11 +100,8 @@ RealFarCall:
 
 ; Also points INT 1Bh (the BIOS's Ctrl-Break) at a stub that only notes the key, for the DOS
 ; calls to look at: not every DOS checks for the break at the calls the program makes. And it
-; watches the keyboard's scan codes for Ctrl-Break itself, since not every BIOS calls INT 1Bh for
-; it: some machines send the Pause sequence E1 1D 45 with Ctrl held. The scan codes come from the
-; BIOS's keyboard intercept (INT 15h AH=4Fh, AL the code the BIOS's INT 9 read): a second read
-; of port 60h ahead of the BIOS's own would let the controller put the next code there first,
-; and the code in between would be lost.
+; watches the keyboard's scan codes (INT 9) for Ctrl-Break itself, since not every BIOS calls
+; INT 1Bh for it: some machines send the Pause sequence E1 1D 45 with Ctrl held.
 InstallBreakStub:
   push ebp
   mov ebp, esp
@@ -126,15 +123,15 @@ InstallBreakStub:
   int 0x21
   mov [cs:OldBreakKey], bx
   mov [cs:OldBreakKey+2], es
-  mov ax, 0x3515
+  mov ax, 0x3509
   int 0x21
-  mov [cs:OldSystem], bx
-  mov [cs:OldSystem+2], es
+  mov [cs:OldKeyboard], bx
+  mov [cs:OldKeyboard+2], es
   mov dx, BreakKeyStub
   mov ax, 0x251B
   int 0x21
   mov dx, KeyboardStub
-  mov ax, 0x2515
+  mov ax, 0x2509
   int 0x21
   mov byte [cs:BreakKeyHooked], 1
 .hooked:
@@ -144,7 +141,7 @@ InstallBreakStub:
   pop ebp
   o32 ret
 
-; INT 1Bh and INT 15h back as they were; DOS restores INT 23h itself when the program ends.
+; INT 1Bh and INT 9 back as they were; DOS restores INT 23h itself when the program ends.
 RestoreBreakKey:
   cmp byte [cs:BreakKeyHooked], 0
   je .done
@@ -152,8 +149,8 @@ RestoreBreakKey:
   lds dx, [cs:OldBreakKey]
   mov ax, 0x251B
   int 0x21
-  lds dx, [cs:OldSystem]
-  mov ax, 0x2515
+  lds dx, [cs:OldKeyboard]
+  mov ax, 0x2509
   int 0x21
   pop ds
   mov byte [cs:BreakKeyHooked], 0
@@ -170,13 +167,11 @@ BreakKeyStub:
   mov byte [cs:BreakKeyFlag], 1
   iret
 
-; INT 15h: at the keyboard intercept (AH=4Fh) notes Ctrl-Break from the scan code in AL, E0 46
-; (Break) or E1 1D 45 (Pause) with Ctrl held, and hands every call on to the handler before it
-; with the flags it came with (the carry tells the BIOS to keep the key).
+; INT 9: notes Ctrl-Break from the scan codes, E0 46 (Break) or E1 1D 45 (Pause) with Ctrl held,
+; and hands every code on to the keyboard handler before it.
 KeyboardStub:
-  pushf
-  cmp ah, 0x4F
-  jne .chain
+  push ax
+  in al, 0x60
   cmp al, 0xE1
   je .pause
   cmp al, 0xE0
@@ -202,11 +197,9 @@ KeyboardStub:
   jne .reset
 .if_ctrl:
   push ds
-  push ax
   mov ax, 0x40
   mov ds, ax
   test byte [0x17], 4           ; the BIOS's keyboard flags: Ctrl held
-  pop ax
   pop ds
   jz .reset
   mov byte [cs:BreakKeyFlag], 1
@@ -219,8 +212,8 @@ KeyboardStub:
 .extended:
   mov byte [cs:ScanStage], 3
 .chain:
-  popf
-  jmp far [cs:OldSystem]
+  pop ax
+  jmp far [cs:OldKeyboard]
 
 ; INT 23h: DOS calls it on Ctrl-Break with the registers and the stack of the interrupted
 ; INT 21h call, which are the program's. The hook runs with the program's segments; when it
@@ -246,7 +239,7 @@ BreakStub:
   call dword _Z12DosTerminateh
 
 OldBreakKey: dd 0
-OldSystem: dd 0
+OldKeyboard: dd 0
 ScanStage: db 0                 ; 1 after E1, 2 after E1 1D, 3 after E0
 BreakKeyHooked: db 0
 BreakKeyFlag: db 0
