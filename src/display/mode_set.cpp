@@ -76,16 +76,25 @@ static int16_t BiosModeFor(uint16_t mode) {
   return -1;
 }
 
+[[noreturn]] static void CannotSetMode() {
+  SetTextMode3();
+  WriteError("can't initialize video mode\n");
+  ExitReleasing(2);
+}
+
 void SetBiosMode(uint16_t mode) {
   int16_t bios = BiosModeFor(mode);
-  if (bios < 0) {
-    SetTextMode3();
-    WriteError("can't initialize video mode\n");
-    ExitReleasing(2);
-  }
+  if (bios < 0) CannotSetMode();
   Regs regs;
   regs.AX = uint16_t(bios & 0x7F);   // AH 00h; bit 7 clear, so the BIOS clears video memory
   Int10(regs);
+}
+
+// The BIOS call gives no status: a BIOS without the mode leaves the one before it, which the
+// mode query then tells.
+void SetTextModeChecked(uint16_t mode) {
+  SetBiosMode(mode);
+  if (GetBiosMode() != mode) CannotSetMode();
 }
 
 void SetTextMode3() {

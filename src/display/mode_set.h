@@ -19,6 +19,9 @@ uint16_t ChooseMode();
 void SetModeForPicture();
 void ComputeCentring();
 void SetBiosMode(uint16_t mode);
+// A text mode set as SetBiosMode sets it; when the BIOS kept the mode it had (it has no such
+// mode), the program ends as SetBiosMode ends it for a mode without a BIOS number.
+void SetTextModeChecked(uint16_t mode);
 void SetTextMode3();
 uint16_t CursorColumn();
 uint16_t CursorRow();

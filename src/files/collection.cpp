@@ -108,7 +108,7 @@ static void UseTextScreen(int16_t mode, int16_t columns, int16_t rows) {
 static void ChooseTextScreen(int16_t total) {
   if (PickerScreen.PerScreen < total) UseTextScreen(ModeText132x25, 132, 25);
   if (PickerScreen.PerScreen < total) UseTextScreen(ModeText132x44, 132, 44);
-  if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetBiosMode(uint16_t(PickerScreen.TextMode));
+  if (GetBiosMode() != uint16_t(PickerScreen.TextMode)) SetTextModeChecked(uint16_t(PickerScreen.TextMode));
 }
 
 // An entry block for a file found: its base name, the directory's index and its identity.

@@ -16,6 +16,8 @@ from PIL import Image
 # dosbox's own machine and memory settings for a case.
 DEFAULT_MACHINE = "svga_et4000"
 
+KEY_HOLD = 150   # ms from a key's press to its release
+
 # Key-script names (as the headless viewer reads them) and the X key names that type them.
 KEY_NAMES = {
     "space": "space", "enter": "Return", "esc": "Escape", "backspace": "BackSpace",
@@ -186,9 +188,12 @@ class DosRun:
             self._xdotool("windowfocus", "--sync", self.window)
 
     def key(self, token):
-        """Types one key-script key into the window."""
+        """Types one key-script key into the window, held for KEY_HOLD ms: on a busy machine
+        dosbox drops a key that was down for only 30 ms when the capture key follows at once
+        (measured with dosbox sharing one CPU with a busy process: 5 of 5 preview runs lost
+        the key at 30 ms, none of 8 at 150 ms)."""
         self._focus()
-        self._xdotool("key", "--delay", "30", x_key(token))
+        self._xdotool("key", "--delay", str(KEY_HOLD), x_key(token))
 
     def capture(self, timeout=10):
         """Presses Ctrl+F5 and returns the screen dosbox writes, as a PIL image. The key is

@@ -1,5 +1,6 @@
 """One case run twice, on the emulated PC headless and in dosbox, and the two runs compared."""
 
+import hashlib
 import os
 import shutil
 import subprocess
@@ -36,6 +37,34 @@ def listing(folder):
     return sorted(name.upper() for name in os.listdir(folder))
 
 
+def folder_state(folder):
+    """Every file of the folder by name: its size, modification time and a digest of its bytes."""
+    state = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as data:
+            digest = hashlib.sha1(data.read()).hexdigest()
+        status = os.stat(path)
+        state[name] = (status.st_size, status.st_mtime_ns, digest)
+    return state
+
+
+def change_file(folder, name, how):
+    """The host's change to a picture while the program shows it: bytes added after its end
+    (another size, the same time as DOS tells it) or a modification time an hour later (the
+    same size); the file stays the same file on the host."""
+    path = os.path.join(folder, name)
+    status = os.stat(path)
+    if how == "size":
+        with open(path, "ab") as data:
+            data.write(b"\0" * 16)
+        os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+    elif how == "time":
+        os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns + 3600 * 10**9))
+    else:
+        raise ValueError("no host change %r" % how)
+
+
 def steps(keys):
     """The key script as (key, kind, value): kind None for a key typed at a wait, "poll" or
     "wait" for one typed while the program works."""
@@ -59,7 +88,8 @@ class Reference:
                    "--vram=%d" % case.vram,
                    "--ems=%s" % (case.ems_kb if case.ems else "none"),
                    "--xms=%s" % (case.xms_kb if case.xms else "none"),
-                   "--snapshots=" + snapshots, "--keys=" + case.keys] + case.args.split()
+                   "--snapshots=" + snapshots,
+                   "--keys=" + (case.reference_keys or case.keys)] + case.args.split()
         done = subprocess.run(command, cwd=folder, capture_output=True, timeout=120)
         self.exit_code = done.returncode
         self.errors = done.stderr.decode("latin-1")
@@ -80,6 +110,22 @@ class Reference:
             data = open(txt, "rb").read()
             rows = [data[i:i + screens.COLUMNS] for i in range(0, len(data), screens.COLUMNS + 1)]
         return picture, rows
+
+
+class Expected:
+    """What a case the emulated PC cannot run must end with (its BIOS sets every mode the
+    program asks for): the exit code and standard error's text given, on a cleared text screen,
+    the folder as it was; the program waits for no key."""
+
+    def __init__(self, case, folder):
+        self.exit_code, self.errors = case.expect
+        self.listing = listing(folder)
+        self.line = dosbox.dos_path(folder) + ">viewer" + "".join(" " + a for a in case.args.split())
+
+    def screen(self, name):
+        if name != "final":
+            return None, None
+        return Image.new("P", screens.TEXT_SIZE), []
 
 
 class Comparison:
@@ -116,14 +162,16 @@ def type_message(cells, message, row=1):
         column += 1
 
 
-def wait_for_screen(run, compare, expected, rows, what):
+def wait_for_screen(run, compare, expected, rows, what, message="", message_row=1):
     """Takes dosbox's screen until it equals the expected one; fails with the difference once
-    the screen stayed the same for SETTLED seconds, or after SCREEN_TIMEOUT."""
+    the screen stayed the same for SETTLED seconds, or after SCREEN_TIMEOUT. dosbox shows a mode
+    the BIOS set only 50 ms of its time later (its window is resized then), so a screen taken
+    at once can still be the mode before."""
     deadline = time.monotonic() + SCREEN_TIMEOUT
     last, since = None, time.monotonic()
     while True:
         taken = run.capture()
-        differences = compare.differences(expected, rows, taken)
+        differences = compare.differences(expected, rows, taken, message, message_row)
         if not differences:
             return None
         now = time.monotonic()
@@ -152,6 +200,8 @@ def copy_pictures(case, pictures, folder):
     os.makedirs(folder)
     for name in case.pictures:
         shutil.copy(os.path.join(pictures, name), folder)
+    for name, picture in case.pictures_copied.items():
+        shutil.copy(os.path.join(pictures, picture), os.path.join(folder, name))
 
 
 def run_case(case, exe, viewer, work, pictures, compare, display):
@@ -160,9 +210,13 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
     passes)."""
     folder = os.path.join(work, "pics")
     copy_pictures(case, pictures, folder)
-    reference = Reference(case, viewer, folder, os.path.join(work, "snapshots"))
+    if case.expect:
+        reference = Expected(case, folder)
+    else:
+        reference = Reference(case, viewer, folder, os.path.join(work, "snapshots"))
     copy_pictures(case, pictures, folder)
     failures = []
+    changed = None   # the folder as the host's change left it
     run = dosbox.DosRun(display, os.path.join(work, "dosbox"), dosbox.dos_path(folder),
                         [exe, compare.program], "D:\\%s %s" % (os.path.basename(exe), case.args),
                         machine=case.machine, ems=case.ems, xms=case.xms,
@@ -184,6 +238,9 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
                     break
                 # The screen can be whole a moment before the program waits for the key.
                 time.sleep(KEY_PAUSE)
+                if case.host_change and case.host_change[0] == waits:
+                    change_file(folder, *case.host_change[1:])
+                    changed = folder_state(folder)
             elif kind == "poll" and not wait_for_graphics(run):
                 failures.append("dosbox never set a picture's mode for the key %s" % key)
                 break
@@ -195,19 +252,26 @@ def run_case(case, exe, viewer, work, pictures, compare, display):
                 failures.append("the emulated PC waited for more keys than the case gives")
             code = run.exit_code(EXIT_TIMEOUT)
             if code != reference.exit_code:
-                failures.append("exit code %s, the emulated PC's %d" % (code, reference.exit_code))
+                failures.append("exit code %s, expected %d" % (code, reference.exit_code))
             expected, rows = reference.screen("final")
             if code is not None and expected is not None:
-                taken = run.capture()
-                differences = compare.differences(expected, rows, taken, reference.errors,
-                                                  case.message_row)
-                if differences:
-                    taken.save(os.path.join(work, "final-dosbox.png"))
-                    failures.append("final screen: " + "; ".join(differences))
+                message = "" if case.message_unseen else reference.errors
+                problem = wait_for_screen(run, compare, expected, rows, "final", message,
+                                          case.message_row)
+                if problem:
+                    failures.append(problem)
     finally:
         run.finish()
     if listing(folder) != reference.listing:
         failures.append("folder %s, the emulated PC's %s" % (listing(folder),
                                                              reference.listing))
+    if case.host_change and changed is None:
+        failures.append("the host's change was not made (no wait %d)" % case.host_change[0])
+    elif changed is not None:
+        now = folder_state(folder)
+        touched = sorted(n for n in set(changed) | set(now) if changed.get(n) != now.get(n))
+        if touched:
+            failures.append("after the host's change the program changed or removed %s" %
+                            ", ".join(touched))
     return failures
 
