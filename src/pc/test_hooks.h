@@ -27,6 +27,9 @@ void XmsFailCall(uint8_t function, int nth = 1);
 bool XmsAnyAllocated();
 
 uint32_t BiosCallCount();   // every INT 10h call so far
-int KeyboardCount();        // keys waiting in the buffer
+// Until the next reset, the video BIOS answers a request for mode as a BIOS without it does: the
+// mode before stays (some cards' BIOSes have no 132-column text modes).
+void VideoBiosWithhold(uint8_t mode);
+int KeyboardCount();   // keys waiting in the buffer
 // A word IN: the low byte from port, the high byte from port + 1.
 uint16_t PortIn16(uint16_t port);

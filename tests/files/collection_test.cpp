@@ -15,6 +15,7 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
+#include "pc/test_hooks.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
@@ -164,6 +165,39 @@ TEST_F(Collection, NoFileInAnyDirectoryEndsWithNoFilesFound) {
     HarnessResult run = Build(list, [] { ADD_FAILURE() << "the build returned"; });
     EXPECT_EQ(2, run.ExitCode);
     EXPECT_EQ("no files found\n", run.Stderr);
+  }
+}
+
+// A BIOS without the 132-column mode a long list needs keeps the mode it had: the run ends as it
+// ends for a mode it cannot set, back in text mode, rather than drawing 132-column rows on an
+// 80-column screen.
+TEST_F(Collection, ALongListOnABiosWithoutItsTextModeEndsTheRun) {
+  struct Case {
+    int Names;
+    int Withheld;   // -1: none
+    bool Ends;
+  };
+  const Case cases[] = {{151, -1, false}, {151, 0x1C, true}, {276, 0x1C, false}, {276, 0x1D, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Names) + " names, mode " + std::to_string(c.Withheld) + " withheld");
+    TempDir disk;
+    for (int i = 0; i < c.Names; ++i) disk.Write("P" + std::to_string(i) + ".GIF", Gif);
+    HarnessOptions options;
+    options.Config.StartDir = disk.Path();
+    bool returned = false;
+    HarnessResult run = RunBody(options, [&] {
+      if (c.Withheld >= 0) VideoBiosWithhold(uint8_t(c.Withheld));
+      SetUpDisplay();
+      BuildCollection();
+      returned = true;
+    });
+    EXPECT_EQ(!c.Ends, returned);
+    EXPECT_EQ(c.Ends ? 2 : -1, run.ExitCode);
+    EXPECT_EQ(c.Ends ? "can't initialize video mode\n" : "", run.Stderr);
+    EXPECT_TRUE(run.TextMode);
+    if (c.Ends) {
+      EXPECT_EQ(80u, run.Text.at(0).size()) << "the screen put back to 80 columns";
+    }
   }
 }
 

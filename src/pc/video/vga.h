@@ -89,6 +89,7 @@ struct VideoBiosRecord {
   uint8_t CursorRow = 0, CursorColumn = 0;
   uint16_t CursorShape = 0x0607;
   uint32_t Calls = 0;
+  int16_t Withheld = -1;   // a mode number the BIOS answers as one it does not have (tests)
 };
 extern VideoBiosRecord VideoBiosState;
 

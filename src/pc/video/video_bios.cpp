@@ -25,7 +25,7 @@ static void ProgramCursor() {
 }
 
 static void SetMode(uint8_t number) {
-  const ModeInfo* mode = FindBiosMode(number & 0x7F);
+  const ModeInfo* mode = (number & 0x7F) == VideoBiosState.Withheld ? nullptr : FindBiosMode(number & 0x7F);
   if (!mode) return;   // a mode this card does not know changes nothing
   PcTrace("mode %02Xh", mode->Number);
   ProgramMode(*mode, !(number & 0x80));
@@ -124,6 +124,8 @@ void Int10Block(Regs& regs, const uint8_t* block) { Dispatch(regs, block); }
 uint32_t BiosCallCount() { return VideoBiosState.Calls; }
 
 void VideoBiosReset() { VideoBiosState = VideoBiosRecord{}; }
+
+void VideoBiosWithhold(uint8_t mode) { VideoBiosState.Withheld = mode; }
 
 void PowerOnCursor(uint8_t row) {
   VideoBiosState.CursorRow = row;
