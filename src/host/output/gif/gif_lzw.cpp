@@ -93,17 +93,27 @@ struct CodeWriter {
 };
 
 // A direct table: the entry of a key is its code.
+// At fewer than 256 colours a key is prefix << Shift | pixel. At 256 (Shift 8) the strings of two
+// pixels are a block of their own after the rest, prefix << 8 | pixel, and a longer string's key is
+// pixel << 12 | prefix: the codes made one after another and followed by the same pixel share a
+// cache line, where a dithered picture (few colours near each place, long strings) finds most of
+// its strings again; in prefix-major order each lookup of a fresh table meets a line of its own.
 struct DirectCodes {
+  static constexpr uint32_t Pairs = uint32_t(1) << 20;   // where the two-pixel strings begin
   uint16_t* Codes;
   uint32_t* Made;
   int MadeCount;
-  int Shift;   // a key is prefix << Shift | pixel
+  int Shift;
 
   // The code of the string prefix + pixel, 0 when there is none; for Make, where it would go
   // (here the key itself, which Make works out again off the path from one pixel to the next).
-  int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[uint32_t(prefix) << Shift | pixel]; }
+  uint32_t Key(uint32_t prefix, uint32_t pixel) const {
+    if (Shift < 8) return prefix << Shift | pixel;
+    return prefix < 256 ? Pairs + (prefix << 8 | pixel) : pixel << 12 | prefix;
+  }
+  int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[Key(uint32_t(prefix), pixel)]; }
   void Make(uint32_t, uint32_t prefix, uint32_t pixel, uint32_t code) {
-    const uint32_t at = prefix << Shift | pixel;
+    const uint32_t at = Key(prefix, pixel);
     Codes[at] = uint16_t(code);
     Made[MadeCount++] = at;
   }
@@ -140,6 +150,7 @@ struct HashedCodes {
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
+static_assert(LzwWideEntries == DirectCodes::Pairs + 256 * 256, "the two-pixel strings follow the rest");
 
 // The codes of the runs of each colour, colour c repeated n times for n from 1 to Length[c]: a
 // run's strings are made one pixel longer at a time, so the codes known are those of every length
@@ -326,7 +337,7 @@ void LzwTablePrepare(LzwTable& table, bool wide) {
     std::swap(table, fresh);
   }
   table.Wide = wide;
-  const size_t entries = size_t(4096) << (wide ? 8 : LzwNarrowShift);
+  const size_t entries = wide ? LzwWideEntries : size_t(4096) << LzwNarrowShift;
   if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
   if (!table.Slots && !wide) table.Slots = std::make_unique<uint32_t[]>(LzwHashSlots);
   if (!table.RunCodes) table.RunCodes = std::make_unique<uint16_t[]>(size_t(LzwRunCodes) << LzwRunShift);

@@ -24,10 +24,10 @@ struct LzwOptions {
 };
 
 // The string table, (prefix code, pixel) -> code, kept from one encode to the next: each encode
-// clears only the entries it made. A wide table is direct for every code size (4096 x 256 codes,
-// 2 MiB); a narrow one is direct for up to 16 colours (4096 x 16 codes) and an open-addressed hash
-// table for more (8 slots per code, each holding the key prefix << 8 | pixel above the code, 0
-// when empty), 256 KiB in all. The wide form is the faster for many colours: the one-thread
+// clears only the entries it made. A wide table is direct for every code size (4096 x 256 codes
+// and a block of 256 x 256 for the strings of two pixels, 2.125 MiB); a narrow one is direct for up to 16 colours (4096
+// x 16 codes) and an open-addressed hash table for more (8 slots per code, each holding the key prefix << 8 | pixel
+// above the code, 0 when empty), 256 KiB in all. The wide form is the faster for many colours: the one-thread
 // encoder's; each of the frame pool's threads has a narrow one.
 //
 // Beside it, for up to 16 colours (the pictures with long runs of one colour), the codes of each
@@ -36,6 +36,7 @@ struct LzwOptions {
 // instead of a lookup per pixel. With more colours runs are seldom long, and the look for them
 // costs more than it saves.
 constexpr int LzwNarrowShift = 4;
+constexpr size_t LzwWideEntries = (size_t(4096) << 8) + 256 * 256;
 constexpr size_t LzwHashSlots = size_t(4096) * 8;
 constexpr int LzwRunShift = 4;
 constexpr int LzwRunCodes = 256;
