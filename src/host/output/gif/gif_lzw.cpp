@@ -98,6 +98,7 @@ struct CodeWriter {
 // pixel << 12 | prefix: the codes made one after another and followed by the same pixel share a
 // cache line, where a dithered picture (few colours near each place, long strings) finds most of
 // its strings again; in prefix-major order each lookup of a fresh table meets a line of its own.
+template <bool Wide = false>
 struct DirectCodes {
   static constexpr uint32_t Pairs = uint32_t(1) << 20;   // where the two-pixel strings begin
   uint16_t* Codes;
@@ -108,8 +109,8 @@ struct DirectCodes {
   // The code of the string prefix + pixel, 0 when there is none; for Make, where it would go
   // (here the key itself, which Make works out again off the path from one pixel to the next).
   uint32_t Key(uint32_t prefix, uint32_t pixel) const {
-    if (Shift < 8) return prefix << Shift | pixel;
-    return prefix < 256 ? Pairs + (prefix << 8 | pixel) : pixel << 12 | prefix;
+    if (Wide && Shift == 8) return prefix < 256 ? Pairs + (prefix << 8 | pixel) : pixel << 12 | prefix;
+    return prefix << Shift | pixel;
   }
   int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[Key(uint32_t(prefix), pixel)]; }
   void Make(uint32_t, uint32_t prefix, uint32_t pixel, uint32_t code) {
@@ -150,7 +151,7 @@ struct HashedCodes {
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
-static_assert(LzwWideEntries == DirectCodes::Pairs + 256 * 256, "the two-pixel strings follow the rest");
+static_assert(LzwWideEntries == DirectCodes<>::Pairs + 256 * 256, "the two-pixel strings follow the rest");
 
 // The codes of the runs of each colour, colour c repeated n times for n from 1 to Length[c]: a
 // run's strings are made one pixel longer at a time, so the codes known are those of every length
@@ -286,7 +287,7 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   if (table.MadeHashed) {
     HashedCodes{table.Slots.get(), table.Made, table.MadeCount}.Clear();
   } else {
-    DirectCodes{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
+    DirectCodes<>{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
   }
   // the fewer the colours, the denser (and the more of it in the caches) the part in use
   const int shift = std::min(options.MinCodeSize, 8);
@@ -297,13 +298,19 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
     EncodeWith<false>(pixels, count, options, codes, runs, out);
     table.MadeCount = codes.MadeCount;
   } else {
-    DirectCodes codes{table.Direct.get(), table.Made, 0, shift};
     if (shift <= LzwRunShift) {
+      DirectCodes<> codes{table.Direct.get(), table.Made, 0, shift};
       EncodeWith<true>(pixels, count, options, codes, runs, out);
-    } else {
+      table.MadeCount = codes.MadeCount;
+    } else if (table.Wide && shift == 8) {
+      DirectCodes<true> codes{table.Direct.get(), table.Made, 0, shift};
       EncodeWith<false>(pixels, count, options, codes, runs, out);
+      table.MadeCount = codes.MadeCount;
+    } else {
+      DirectCodes<> codes{table.Direct.get(), table.Made, 0, shift};
+      EncodeWith<false>(pixels, count, options, codes, runs, out);
+      table.MadeCount = codes.MadeCount;
     }
-    table.MadeCount = codes.MadeCount;
   }
 }
 
