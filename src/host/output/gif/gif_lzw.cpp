@@ -124,7 +124,9 @@ struct DirectCodes {
   }
 };
 
-// The hash table of more colours, linear probing from a multiplicative hash of the key.
+// The hash table of more colours, linear probing from a multiplicative hash of the pixel plus the
+// prefix: the strings of codes made one after another and followed by the same pixel lie side by
+// side, as in the wide table's pixel-major part.
 struct HashedCodes {
   static constexpr int CodeBits = 12;
   static constexpr int SlotBits = std::countr_zero(LzwHashSlots);
@@ -135,7 +137,7 @@ struct HashedCodes {
 
   int Find(int prefix, uint32_t pixel, uint32_t& at) const {
     const uint32_t key = uint32_t(prefix) << 8 | pixel;
-    for (at = (key * 0x9E3779B1u) >> (32 - SlotBits);; at = (at + 1) & SlotMask) {
+    for (at = (((pixel * 0x9E3779B1u) >> (32 - SlotBits)) + uint32_t(prefix)) & SlotMask;; at = (at + 1) & SlotMask) {
       const uint32_t entry = Slots[at];
       if (entry == 0) return 0;
       if (entry >> CodeBits == key) return int(entry & ((1u << CodeBits) - 1));
