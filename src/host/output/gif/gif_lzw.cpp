@@ -93,12 +93,12 @@ struct CodeWriter {
 };
 
 // A direct table: the entry of a key is its code.
-// At fewer than 256 colours a key is prefix << Shift | pixel. At 256 (Shift 8) the strings of two
-// pixels are a block of their own after the rest, prefix << 8 | pixel, and a longer string's key is
-// pixel << 12 | prefix: the codes made one after another and followed by the same pixel share a
-// cache line, where a dithered picture (few colours near each place, long strings) finds most of
-// its strings again; in prefix-major order each lookup of a fresh table meets a line of its own.
-template <bool Wide = false>
+// A key is prefix << Shift | pixel; in the wide table at 256 colours (PixelMajor) the strings of
+// two pixels are a block of their own after the rest, prefix << 8 | pixel, and a longer string's
+// key is pixel << 12 | prefix: the codes made one after another and followed by the same pixel
+// share a cache line, and a dithered picture (few colours near each place, long strings) finds
+// more of its lookups in the caches than in prefix-major order.
+template <bool PixelMajor = false>
 struct DirectCodes {
   static constexpr uint32_t Pairs = uint32_t(1) << 20;   // where the two-pixel strings begin
   uint16_t* Codes;
@@ -109,7 +109,7 @@ struct DirectCodes {
   // The code of the string prefix + pixel, 0 when there is none; for Make, where it would go
   // (here the key itself, which Make works out again off the path from one pixel to the next).
   uint32_t Key(uint32_t prefix, uint32_t pixel) const {
-    if (Wide && Shift == 8) return prefix < 256 ? Pairs + (prefix << 8 | pixel) : pixel << 12 | prefix;
+    if constexpr (PixelMajor) return prefix < 256 ? Pairs + (prefix << 8 | pixel) : pixel << 12 | prefix;
     return prefix << Shift | pixel;
   }
   int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[Key(uint32_t(prefix), pixel)]; }
@@ -282,6 +282,14 @@ void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
 }
 
+// The encoder over codes, the entries it makes kept in the table's list.
+template <bool SkipRuns, typename Codes>
+void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table,
+                LzwBits& out) {
+  EncodeWith<SkipRuns>(pixels, count, options, codes, RunCodes{table.RunCodes.get(), table.RunLength}, out);
+  table.MadeCount = codes.MadeCount;
+}
+
 // The encoder over the table's form for the code size, once the entries of the encode before
 // are cleared in the form that made them.
 void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
@@ -294,25 +302,14 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   // the fewer the colours, the denser (and the more of it in the caches) the part in use
   const int shift = std::min(options.MinCodeSize, 8);
   table.MadeHashed = !table.Wide && shift > LzwNarrowShift;
-  const RunCodes runs{table.RunCodes.get(), table.RunLength};
   if (table.MadeHashed) {
-    HashedCodes codes{table.Slots.get(), table.Made, 0};
-    EncodeWith<false>(pixels, count, options, codes, runs, out);
-    table.MadeCount = codes.MadeCount;
+    EncodeInto<false>(HashedCodes{table.Slots.get(), table.Made, 0}, pixels, count, options, table, out);
+  } else if (shift <= LzwRunShift) {
+    EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
+  } else if (table.Wide && shift == 8) {
+    EncodeInto<false>(DirectCodes<true>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
   } else {
-    if (shift <= LzwRunShift) {
-      DirectCodes<> codes{table.Direct.get(), table.Made, 0, shift};
-      EncodeWith<true>(pixels, count, options, codes, runs, out);
-      table.MadeCount = codes.MadeCount;
-    } else if (table.Wide && shift == 8) {
-      DirectCodes<true> codes{table.Direct.get(), table.Made, 0, shift};
-      EncodeWith<false>(pixels, count, options, codes, runs, out);
-      table.MadeCount = codes.MadeCount;
-    } else {
-      DirectCodes<> codes{table.Direct.get(), table.Made, 0, shift};
-      EncodeWith<false>(pixels, count, options, codes, runs, out);
-      table.MadeCount = codes.MadeCount;
-    }
+    EncodeInto<false>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
   }
 }
 
