@@ -1,9 +1,9 @@
 // The --gif frame encoder against giflib's: one 1024x768 frame (a photograph-like picture in 256
-// colours and a flat drawing in 16), ours (LZW in segments, local colour table, sub-blocks) on one
-// thread with its table kept from frame to frame as the frame pool's threads keep theirs (the
-// wide table of a run on one CPU, and the narrow one of each of the pool's threads), against
-// EGifPutLine writing the same image into memory; and ours against the same frame coded with one
-// table through the whole frame (what the segments cost, in time and in bytes).
+// colours, a flat drawing in 16 and a dithered plasma in 256), ours (LZW in segments, local colour table, sub-blocks)
+// on one thread with its table kept from frame to frame as the frame pool's threads keep theirs (the wide table of a
+// run on one CPU, and the narrow one of each of the pool's threads), against EGifPutLine writing the same image into
+// memory; and ours against the same frame coded with one table through the whole frame (what the segments cost, in time
+// and in bytes).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -22,7 +22,9 @@ namespace {
 
 constexpr int Width = BenchWidth, Height = BenchHeight;
 using Frame = BenchScreen;
-const auto& Frames = BenchScreens;
+Picture BenchPlasma(int w, int h, int c) { return PlasmaPicture(w, h, c); }
+// the screens of the other benchmarks, and a plasma in 256 colours: the third kind of the slides
+const Frame Frames[] = {BenchScreens[0], BenchScreens[1], {"plasma", BenchPlasma, 256}};
 
 IndexedScreen CanvasOf(const Frame& f) {
   const Picture picture = f.Make(Width, Height, f.Colours);

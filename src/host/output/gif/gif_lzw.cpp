@@ -93,17 +93,28 @@ struct CodeWriter {
 };
 
 // A direct table: the entry of a key is its code.
+// A key is prefix << Shift | pixel; in the wide table at 256 colours (PixelMajor) the strings of
+// two pixels are a block of their own after the rest, prefix << 8 | pixel, and a longer string's
+// key is pixel << 12 | prefix: the codes made one after another and followed by the same pixel
+// share a cache line, and a dithered picture (few colours near each place, long strings) finds
+// more of its lookups in the caches than in prefix-major order.
+template <bool PixelMajor = false>
 struct DirectCodes {
+  static constexpr uint32_t Pairs = uint32_t(1) << 20;   // where the two-pixel strings begin
   uint16_t* Codes;
   uint32_t* Made;
   int MadeCount;
-  int Shift;   // a key is prefix << Shift | pixel
+  int Shift;
 
   // The code of the string prefix + pixel, 0 when there is none; for Make, where it would go
   // (here the key itself, which Make works out again off the path from one pixel to the next).
-  int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[uint32_t(prefix) << Shift | pixel]; }
+  uint32_t Key(uint32_t prefix, uint32_t pixel) const {
+    if constexpr (PixelMajor) return prefix < 256 ? Pairs + (prefix << 8 | pixel) : pixel << 12 | prefix;
+    return prefix << Shift | pixel;
+  }
+  int Find(int prefix, uint32_t pixel, uint32_t&) const { return Codes[Key(uint32_t(prefix), pixel)]; }
   void Make(uint32_t, uint32_t prefix, uint32_t pixel, uint32_t code) {
-    const uint32_t at = prefix << Shift | pixel;
+    const uint32_t at = Key(prefix, pixel);
     Codes[at] = uint16_t(code);
     Made[MadeCount++] = at;
   }
@@ -113,7 +124,9 @@ struct DirectCodes {
   }
 };
 
-// The hash table of more colours, linear probing from a multiplicative hash of the key.
+// The hash table of more colours, linear probing from a multiplicative hash of the pixel plus the
+// prefix: the strings of codes made one after another and followed by the same pixel lie side by
+// side, as in the wide table's pixel-major part.
 struct HashedCodes {
   static constexpr int CodeBits = 12;
   static constexpr int SlotBits = std::countr_zero(LzwHashSlots);
@@ -124,7 +137,7 @@ struct HashedCodes {
 
   int Find(int prefix, uint32_t pixel, uint32_t& at) const {
     const uint32_t key = uint32_t(prefix) << 8 | pixel;
-    for (at = (key * 0x9E3779B1u) >> (32 - SlotBits);; at = (at + 1) & SlotMask) {
+    for (at = (((pixel * 0x9E3779B1u) >> (32 - SlotBits)) + uint32_t(prefix)) & SlotMask;; at = (at + 1) & SlotMask) {
       const uint32_t entry = Slots[at];
       if (entry == 0) return 0;
       if (entry >> CodeBits == key) return int(entry & ((1u << CodeBits) - 1));
@@ -140,6 +153,44 @@ struct HashedCodes {
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
+static_assert(LzwWideEntries == DirectCodes<>::Pairs + 256 * 256, "the two-pixel strings follow the rest");
+
+// The codes of the runs of each colour, colour c repeated n times for n from 1 to Length[c]: a
+// run's strings are made one pixel longer at a time, so the codes known are those of every length
+// up to the longest (up to LzwRunCodes of them).
+struct RunCodes {
+  static constexpr uint32_t NotARun = 0xFFFF;
+  uint16_t* Codes;
+  uint16_t* Length;
+
+  void Clear(int roots) {
+    for (int c = 0; c < std::min(roots, 1 << LzwRunShift); ++c) {
+      Codes[c * LzwRunCodes] = uint16_t(c);
+      Length[c] = 1;
+    }
+  }
+  int Code(uint32_t colour, uint32_t length) const { return Codes[colour * LzwRunCodes + length - 1]; }
+  // The code made for the colour repeated length times, the longest so far.
+  void Made(uint32_t colour, uint32_t length, uint32_t code) {
+    if (length > LzwRunCodes) return;
+    Codes[colour * LzwRunCodes + length - 1] = uint16_t(code);
+    Length[colour] = uint16_t(length);
+  }
+};
+
+// How many of the first pixels (at most limit) have the colour under the mask, 8 at a time.
+size_t SameColour(const uint8_t* from, size_t limit, uint32_t colour, uint32_t mask) {
+  const uint64_t colours = uint64_t(colour) * 0x0101010101010101u;
+  const uint64_t masks = uint64_t(mask) * 0x0101010101010101u;
+  size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + n, 8);
+    if (const uint64_t differ = (word ^ colours) & masks) return n + size_t(std::countr_zero(differ) / 8);
+  }
+  while (n < limit && (from[n] & mask) == colour) ++n;
+  return n;
+}
 
 // Bytes enough for the codes of count pixels under the options, with the writer's 8 bytes of room:
 // a code per pixel at most, the end code, and the clear codes of the first reset and of one after
@@ -155,8 +206,11 @@ size_t OutputBound(size_t count, const LzwOptions& options) {
 
 // The encoder. A code is written at the width of the decoder's table, which is one entry behind
 // ours: the width that holds next - 1, the code our table made last.
-template <typename Codes>
-void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, Codes& codes, LzwBits& out) {
+// Within a run whose longer strings are known the encoder skips to the longest that the pixels
+// match; the codes are those of a lookup per pixel.
+template <bool SkipRuns, typename Codes>
+void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, Codes& codes, RunCodes runs,
+                LzwBits& out) {
   const int minWidth = options.MinCodeSize + 1;
   const int clear = 1 << options.MinCodeSize;
   const int firstFree = clear + 2;
@@ -171,26 +225,47 @@ void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, 
       width = minWidth;
     }
     codes.Clear();
+    if constexpr (SkipRuns) runs.Clear(clear);
     width = minWidth;
     next = firstFree;
     sinceClear = 0;
   };
   reset(options.FirstClear);
   int current = count > 0 ? int(pixels[0] & rootMask) : -1;
+  // current's string is runColour repeated runLength times, or runColour is NotARun
+  uint32_t runColour = uint32_t(current), runLength = 1;
+  // a run is looked for where the next 4 pixels have current's colour: seldom in a photograph
+  const uint32_t masks = rootMask * 0x01010101u;
+  uint32_t runColours = runColour * 0x01010101u;
   for (size_t at = 1; at < count; ++at) {
     const uint32_t p = pixels[at] & rootMask;
+    uint32_t four = 0;
+    if (SkipRuns && at + 4 <= count) std::memcpy(&four, pixels + at, 4);
+    if (SkipRuns && ((four ^ runColours) & masks) == 0 && p == runColour && runLength < runs.Length[p]) {
+      const size_t known = runs.Length[p] - runLength;
+      const size_t n = SameColour(pixels + at, std::min(count - at, known), p, rootMask);
+      runLength += uint32_t(n);
+      current = runs.Code(p, runLength);
+      at += n - 1;
+      continue;
+    }
     uint32_t slot = 0;
     if (const int found = codes.Find(current, p, slot)) {
       current = found;
+      runColour = RunCodes::NotARun;   // a run's strings are known by the run's skip alone
       continue;
     }
     w.Put(uint64_t(current), width);
     ++sinceClear;
     if (next < MaxCodes) {
       codes.Make(slot, uint32_t(current), p, uint32_t(next));
+      if (SkipRuns && p == runColour) runs.Made(p, runLength + 1, uint32_t(next));
       if (next++ == 1 << width) ++width;
     }
     current = int(p);
+    runColour = p;
+    runColours = p * 0x01010101u;
+    runLength = 1;
     // the table is reset once it holds 4096 entries: the decoder's next code would need 13 bits
     const bool full = next >= MaxCodes && options.ClearWhenFull;
     const bool due = options.ClearEvery > 0 && sinceClear >= options.ClearEvery;
@@ -207,6 +282,14 @@ void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
 }
 
+// The encoder over codes, the entries it makes kept in the table's list.
+template <bool SkipRuns, typename Codes>
+void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table,
+                LzwBits& out) {
+  EncodeWith<SkipRuns>(pixels, count, options, codes, RunCodes{table.RunCodes.get(), table.RunLength}, out);
+  table.MadeCount = codes.MadeCount;
+}
+
 // The encoder over the table's form for the code size, once the entries of the encode before
 // are cleared in the form that made them.
 void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
@@ -214,19 +297,19 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   if (table.MadeHashed) {
     HashedCodes{table.Slots.get(), table.Made, table.MadeCount}.Clear();
   } else {
-    DirectCodes{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
+    DirectCodes<>{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
   }
   // the fewer the colours, the denser (and the more of it in the caches) the part in use
   const int shift = std::min(options.MinCodeSize, 8);
   table.MadeHashed = !table.Wide && shift > LzwNarrowShift;
   if (table.MadeHashed) {
-    HashedCodes codes{table.Slots.get(), table.Made, 0};
-    EncodeWith(pixels, count, options, codes, out);
-    table.MadeCount = codes.MadeCount;
+    EncodeInto<false>(HashedCodes{table.Slots.get(), table.Made, 0}, pixels, count, options, table, out);
+  } else if (shift <= LzwRunShift) {
+    EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
+  } else if (table.Wide && shift == 8) {
+    EncodeInto<false>(DirectCodes<true>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
   } else {
-    DirectCodes codes{table.Direct.get(), table.Made, 0, shift};
-    EncodeWith(pixels, count, options, codes, out);
-    table.MadeCount = codes.MadeCount;
+    EncodeInto<false>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
   }
 }
 
@@ -260,9 +343,10 @@ void LzwTablePrepare(LzwTable& table, bool wide) {
     std::swap(table, fresh);
   }
   table.Wide = wide;
-  const size_t entries = size_t(4096) << (wide ? 8 : LzwNarrowShift);
+  const size_t entries = wide ? LzwWideEntries : size_t(4096) << LzwNarrowShift;
   if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
   if (!table.Slots && !wide) table.Slots = std::make_unique<uint32_t[]>(LzwHashSlots);
+  if (!table.RunCodes) table.RunCodes = std::make_unique<uint16_t[]>(size_t(LzwRunCodes) << LzwRunShift);
 }
 
 void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, std::vector<uint8_t>& out) {

@@ -24,18 +24,31 @@ struct LzwOptions {
 };
 
 // The string table, (prefix code, pixel) -> code, kept from one encode to the next: each encode
-// clears only the entries it made. A wide table is direct for every code size (4096 x 256 codes,
-// 2 MiB); a narrow one is direct for up to 16 colours (4096 x 16 codes) and an open-addressed hash
-// table for more (8 slots per code, each holding the key prefix << 8 | pixel above the code, 0
-// when empty), 256 KiB in all. The wide form is the faster for many colours: the one-thread
-// encoder's; each of the frame pool's threads has a narrow one.
+// clears only the entries it made. A wide table is direct for every code size: 4096 x 256 codes,
+// pixel-major at 256 colours, with a block of 256 x 256 for the strings of two pixels after them,
+// 2.125 MiB. A narrow one is direct for up to 16 colours (4096 x 16 codes) and an open-addressed
+// hash table for more (8 slots per code, each holding the key prefix << 8 | pixel above the code,
+// 0 when empty; a key's first slot is a hash of its pixel plus its prefix), 256 KiB in all. The
+// wide form is the faster for many colours: the one-thread encoder's; each of the frame pool's
+// threads has a narrow one.
+//
+// Beside it, for up to 16 colours (the pictures with long runs of one colour), the codes of each
+// colour's runs: RunCodes[c * LzwRunCodes + n - 1] is the code of colour c repeated n times, known
+// for n up to RunLength[c], so that a long run is found with a scan of the pixels and one load
+// instead of a lookup per pixel. With more colours runs are seldom long, and the look for them
+// costs more than it saves.
 constexpr int LzwNarrowShift = 4;
+constexpr size_t LzwWideEntries = (size_t(4096) << 8) + 256 * 256;
 constexpr size_t LzwHashSlots = size_t(4096) * 8;
+constexpr int LzwRunShift = 4;
+constexpr int LzwRunCodes = 256;
 struct LzwTable {
   bool Wide = false;
-  std::unique_ptr<uint16_t[]> Direct;   // 4096 << 8 (wide) or << LzwNarrowShift entries; 0: no string
-  std::unique_ptr<uint32_t[]> Slots;    // LzwHashSlots, in a narrow table
-  uint32_t Made[4096] = {};             // the entries (or slots) made since the last reset
+  std::unique_ptr<uint16_t[]> Direct;     // LzwWideEntries or 4096 << LzwNarrowShift; 0: no string
+  std::unique_ptr<uint32_t[]> Slots;      // LzwHashSlots, in a narrow table
+  std::unique_ptr<uint16_t[]> RunCodes;   // LzwRunCodes << LzwRunShift
+  uint16_t RunLength[1 << LzwRunShift] = {};
+  uint32_t Made[4096] = {};   // the entries (or slots) made since the last reset
   int MadeCount = 0;
   bool MadeHashed = false;   // whether Made are slots
 };

@@ -206,6 +206,55 @@ TEST(GifLzw, TheCodesAreThoseOfPlainLzwAtTheDecodersWidths) {
   }
 }
 
+// Runs of one colour, of lengths up to longest, in turn of colours' colours, each pixel with noise
+// in the bits above the code size.
+std::vector<uint8_t> RunPixels(size_t count, int colours, int codeSize, uint32_t longest, uint32_t seed) {
+  std::vector<uint8_t> pixels;
+  uint32_t state = seed;
+  auto random = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+  while (pixels.size() < count) {
+    const uint32_t colour = random() % uint32_t(colours), length = 1 + random() % longest;
+    for (uint32_t i = 0; i < length && pixels.size() < count; ++i)
+      pixels.push_back(uint8_t(colour | (random() << codeSize)));
+  }
+  return pixels;
+}
+
+TEST(GifLzw, LongRunsOfOneColourGiveTheCodesOfPlainLzw) {
+  struct Case {
+    const char* What;
+    LzwOptions Options;
+    int Colours;
+    uint32_t Longest;
+    size_t Count;
+  };
+  const Case cases[] = {
+      {"16 colours, runs up to 600", {4, true, 1, true, 0, true}, 16, 600, 200000},
+      {"2 colours, runs up to 3000", {2, true, 1, true, 0, true}, 2, 3000, 300000},
+      {"4 colours, short runs through full tables", {2, true, 1, true, 0, true}, 4, 6, 60000},
+      {"16 colours, a reset every 50 codes", {4, true, 1, true, 50, true}, 16, 400, 100000},
+      {"a full table kept at 12 bits", {3, false, 1, true, 0, true}, 8, 40, 80000},
+      {"5 colours at code size 8", {8, true, 1, true, 0, true}, 5, 300, 50000},
+      {"one run to the end", {4, true, 1, true, 0, true}, 1, 100000, 5003},
+  };
+  LzwTable kept;   // a narrow table through every case: no run of one case is known in the next
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int codeSize = c.Options.MinCodeSize;
+    const std::vector<uint8_t> pixels = RunPixels(c.Count, c.Colours, codeSize, c.Longest, uint32_t(c.Count));
+    std::vector<uint8_t> ours;
+    LzwEncode(pixels.data(), pixels.size(), c.Options, ours);
+    EXPECT_TRUE(ours == LzwPackCodes(codeSize, PlainLzwCodes(pixels, c.Options)));
+    LzwBits segment, fresh;
+    LzwTable wide;
+    wide.Wide = true;
+    LzwEncodeSegment(pixels.data(), pixels.size(), codeSize, kept, segment);
+    LzwEncodeSegment(pixels.data(), pixels.size(), codeSize, wide, fresh);
+    EXPECT_EQ(segment.BitCount, fresh.BitCount);
+    EXPECT_TRUE(segment.Bytes == fresh.Bytes);
+  }
+}
+
 TEST(GifLzw, OneSegmentJoinedIsTheWholeStream) {
   const Picture picture = PhotoPicture(300, 200, 256);
   LzwTable table;
