@@ -17,6 +17,7 @@ from PIL import Image
 DEFAULT_MACHINE = "svga_et4000"
 
 KEY_HOLD = 150   # ms from a key's press to its release
+KEY_SETTLE = 150   # ms after a key's release before anything else is typed
 
 # Key-script names (as the headless viewer reads them) and the X key names that type them.
 KEY_NAMES = {
@@ -194,6 +195,9 @@ class DosRun:
         the key at 30 ms, none of 8 at 150 ms)."""
         self._focus()
         self._xdotool("key", "--delay", str(KEY_HOLD), x_key(token))
+        # The capture key right behind a key is what a starved dosbox drops them with: leave
+        # it a moment to take the key first.
+        time.sleep(KEY_SETTLE / 1000)
 
     def capture(self, timeout=10):
         """Presses Ctrl+F5 and returns the screen dosbox writes, as a PIL image. The key is
