@@ -20,7 +20,7 @@
 #include "files/entries.h"
 #include "files/file_list.h"
 #include "pc/dos.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "store/line_store.h"
 #include "text/prompt.h"
 

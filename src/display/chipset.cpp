@@ -6,7 +6,7 @@
 #include "display/modes.h"
 #include "display/registers.h"
 #include "pc/bios.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 
 ChipsetStateRecord ChipsetState;
 

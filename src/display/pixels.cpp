@@ -8,7 +8,7 @@
 #include "display/mode_set.h"
 #include "display/modes.h"
 #include "display/registers.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 
 constexpr uint16_t Window = 0xA000;
 

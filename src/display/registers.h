@@ -1,7 +1,7 @@
 // Indexed VGA-style registers: an index port with its data port at the next address.
 #pragma once
 #include <cstdint>
-#include "pc/ports.h"
+#include "pc/port_io.h"
 
 constexpr uint16_t SequencerPort = 0x3C4;   // SR index; data at 3C5h
 constexpr uint16_t GraphicsPort = 0x3CE;    // GR index; data at 3CFh

@@ -2,6 +2,7 @@
 // regions above it (video window, text buffer, video ROM, EMS frame) that their devices map.
 #pragma once
 #include <cstdint>
+#include "pc/far_memory.h"
 #include "pc/types.h"
 
 // A device's window onto the address space, [Start, End) in linear addresses.
@@ -35,10 +36,3 @@ void MapRegion(const MemoryRegion& region);
 
 inline uint32_t Linear(uint16_t segment, uint16_t offset) { return ((uint32_t(segment) << 4) + offset) & 0xFFFFF; }
 
-uint8_t FarRead8(uint16_t segment, uint16_t offset);
-uint16_t FarRead16(uint16_t segment, uint16_t offset);
-void FarWrite8(uint16_t segment, uint16_t offset, uint8_t value);
-void FarWrite16(uint16_t segment, uint16_t offset, uint16_t value);
-// Block copies between program memory and segment:offset; the offset wraps within the segment.
-void FarReadBlock(uint8_t* destination, uint16_t segment, uint16_t offset, uint32_t count);
-void FarWriteBlock(uint16_t segment, uint16_t offset, const uint8_t* source, uint32_t count);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/port_io.h"
+
 struct PortHandler {
   uint8_t (*In)(uint16_t port) = nullptr;
   void (*Out)(uint16_t port, uint8_t value) = nullptr;
@@ -32,11 +34,3 @@ extern PortsRecord Ports;
 void MapPort(uint16_t port, PortHandler handler);
 void MapPorts(uint16_t first, uint16_t last, PortHandler handler);
 
-uint8_t PortIn8(uint16_t port);
-void PortOut8(uint16_t port, uint8_t value);
-// A word OUT writes the low byte to port and the high byte to port + 1 (index, then data).
-void PortOut16(uint16_t port, uint16_t value);
-
-void DisableInterrupts();
-void EnableInterrupts();
-bool InterruptsEnabled();

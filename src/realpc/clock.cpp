@@ -3,8 +3,8 @@
 // tick), measured between reads; the BIOS tick count at 0040:006C bounds it when reads were far
 // apart (interrupts, a slow machine).
 #include "pc/clock.h"
-#include "pc/memory.h"
-#include "pc/ports.h"
+#include "pc/far_memory.h"
+#include "pc/port_io.h"
 
 constexpr uint32_t TimerHz = 1193182;
 constexpr uint32_t ClocksPerTick = 65536;

@@ -1,7 +1,7 @@
 // Ports, the interrupt flag and far memory on the real PC: IN and OUT, CLI and STI, and
 // segment:offset reached by loading ES for the access.
-#include "pc/memory.h"
-#include "pc/ports.h"
+#include "pc/far_memory.h"
+#include "pc/port_io.h"
 
 uint8_t PortIn8(uint16_t port) {
   uint8_t value;

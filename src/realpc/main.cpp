@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "clib/clib.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "shell/startup.h"
 
 extern "C" uint8_t __heap_start[];

@@ -22,7 +22,7 @@
 #include "gif/lzw.h"
 #include "gif/reader.h"
 #include "pc/dos.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "shell/cleanup.h"
 #include "shell/options.h"
 #include "store/ems_store.h"

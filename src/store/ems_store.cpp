@@ -8,7 +8,7 @@
 #include "display/mode_set.h"
 #include "pc/dos.h"
 #include "pc/ems_manager.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 
 static const char DeviceName[8] = {'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
 

@@ -9,7 +9,7 @@
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "pc/dos.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "store/line_store.h"
 #include "store/xms_store.h"
 

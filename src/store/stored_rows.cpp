@@ -6,7 +6,7 @@
 #include "display/mode_set.h"
 #include "display/pixels.h"
 #include "gif/reader.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "store/line_store.h"
 #include "store/row_sink.h"
 #include "store/xms_store.h"

@@ -15,7 +15,7 @@
 #include "gif/reader.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 
 constexpr int16_t CellWidth = 8;
 constexpr int16_t CellHeight = 14;

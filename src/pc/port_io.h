@@ -1,4 +1,5 @@
-// Port I/O and the interrupt flag on the real PC: IN, OUT, CLI and STI.
+// Port I/O and the interrupt flag as the program uses them on either PC (IN, OUT, CLI, STI): the
+// emulated one (pc/ports.cpp) and the real one (realpc/machine.cpp).
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-// Real-mode memory by segment and offset, reached through the ES register.
+// Real-mode memory by segment and offset, as the program reaches it on either PC: the emulated
+// one (pc/memory.cpp) and the real one (realpc/machine.cpp).
 #pragma once
 #include <cstdint>
-#include "pc/types.h"
 
 uint8_t FarRead8(uint16_t segment, uint16_t offset);
 uint16_t FarRead16(uint16_t segment, uint16_t offset);
