@@ -35,4 +35,3 @@ extern MemoryRecord Memory;
 void MapRegion(const MemoryRegion& region);
 
 inline uint32_t Linear(uint16_t segment, uint16_t offset) { return ((uint32_t(segment) << 4) + offset) & 0xFFFFF; }
-

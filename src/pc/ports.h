@@ -33,4 +33,3 @@ extern PortsRecord Ports;
 
 void MapPort(uint16_t port, PortHandler handler);
 void MapPorts(uint16_t first, uint16_t last, PortHandler handler);
-
