@@ -7,6 +7,7 @@ import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
+import { after, before } from "node:test";
 import { PNG } from "pngjs";
 import puppeteer from "puppeteer-core";
 
@@ -71,6 +72,21 @@ export async function launchBrowser() {
     rmSync(profile, { recursive: true, force: true });
   };
   return { browser, close };
+}
+
+// The site served and Chromium started before a test file's tests, both stopped after them; the
+// record's site and browser are set once the tests run.
+export function siteAndBrowserForTests() {
+  const shared = { site: null, browser: null };
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser.close();
+    shared.site.server.close();
+  });
+  return shared;
 }
 
 // Opens the page at the address's query (in a viewport of the given size and kind when one is

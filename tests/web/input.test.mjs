@@ -7,21 +7,12 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import {
-  canvasImage, firstDifference, launchBrowser, loadFiles, makeFolder, openPage, pngImage, runNative, sampleFiles, Samples,
-  serveSite, waitViewer,
+  canvasImage, firstDifference, loadFiles, makeFolder, openPage, pngImage, runNative, sampleFiles, Samples,
+  serveSite, siteAndBrowserForTests, waitViewer,
 } from "./harness.mjs";
 
-let site, browser;
+const shared = siteAndBrowserForTests();
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser.close();
-  site.server.close();
-});
 
 // The samples in the file list, one column of names: draw320 is the 3rd, photo320 the 8th.
 const Draw320 = 2, Photo320 = 7;
@@ -93,7 +84,7 @@ describe("a session by touch alone", () => {
   it("picks two pictures by tapping their names, shows them with the legend's Enter and a tap, swipes back", async () => {
     const [drawShot, photoShot] = nativePictures();
     const viewport = { width: 375, height: 667, hasTouch: true, isMobile: true };
-    const { page, errors } = await openPage(browser.browser, site.base, "", viewport);
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "", viewport);
     try {
       await waitViewer(page, `(v) => v.state === "waiting"`);
       await countKeys(page);
@@ -135,7 +126,7 @@ describe("a session by touch alone", () => {
 describe("a session by mouse alone", () => {
   it("moves with the wheel, picks by clicking names, shows the pictures and goes back with the wheel", async () => {
     const [drawShot, photoShot] = nativePictures();
-    const { page, errors } = await openPage(browser.browser, site.base, "");
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "");
     try {
       await waitViewer(page, `(v) => v.state === "waiting"`);
       await countKeys(page);
@@ -178,7 +169,7 @@ describe("a session by mouse alone", () => {
 describe("a session by keyboard alone", () => {
   it("loads files through the Pictures… button, picks and shows two, ends and runs again", async () => {
     const [drawShot, photoShot] = nativePictures();
-    const { page, errors } = await openPage(browser.browser, site.base, "");
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "");
     try {
       await waitViewer(page, `(v) => v.state === "waiting"`);
       // the chooser awaited from before the first key, so that the page is set to report it by then
@@ -238,7 +229,7 @@ describe("the browser's keys and the program's", () => {
   const keyLines = (page) => page.evaluate(() => viewer.trace.filter((line) => line.startsWith("key ")));
 
   it("leaves the browser its keys while the program's keys reach the program", async () => {
-    const { page, errors } = await openPage(browser.browser, site.base, "?samples=1");
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "?samples=1");
     try {
       await waitViewer(page, `(v) => v.screens >= 1`);
       await page.focus("#view");
@@ -260,7 +251,7 @@ describe("the browser's keys and the program's", () => {
   });
 
   it("moves on with Tab, and a focused button takes Enter and Space itself", async () => {
-    const { page, errors } = await openPage(browser.browser, site.base, "?samples=1");
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "?samples=1");
     try {
       await waitViewer(page, `(v) => v.screens >= 1`);
       await page.focus("#view");
@@ -306,7 +297,7 @@ describe("input while the module loads", () => {
       const files = sampleFiles().filter((file) => !g.files || g.files.includes(file.name));
       const folder = makeFolder(files);
       const native = runNative(folder.dir, ["--keys="], []);
-      const { page, errors } = await openPage(browser.browser, slow.base, "");
+      const { page, errors } = await openPage(shared.browser.browser, slow.base, "");
       try {
         assert.equal(await page.evaluate(() => viewer.state), "loading");
         await g.give(page);
@@ -330,7 +321,7 @@ describe("the live status", () => {
   it("names files by the names they were given, not by their DOS aliases; the legend follows the screen", async () => {
     const bytes = sampleFiles().find((file) => file.name === "draw640.gif").bytes;
     const names = ["animation two.gif", "animation one.gif", "Sunset at the beach.gif"];
-    const { page, errors } = await openPage(browser.browser, site.base, "");
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "");
     try {
       await waitViewer(page, `(v) => v.state === "waiting"`);
       await loadFiles(page, names.map((name) => ({ name, bytes })));
@@ -379,7 +370,7 @@ describe("what a screen reader finds", () => {
   }
 
   it("names the buttons and the screen, says the screen's status, and shows where the focus is", async () => {
-    const { page, errors } = await openPage(browser.browser, site.base, "?samples=1");
+    const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "?samples=1");
     try {
       await waitViewer(page, `(v) => v.screens >= 1`);
       await waitLive(page, Said.start);

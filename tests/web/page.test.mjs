@@ -4,31 +4,22 @@
 import assert from "node:assert/strict";
 import { readdirSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 
 import {
-  canvasImage, firstDifference, launchBrowser, listing, loadFiles, makeFolder, openPage, pageListing, pngImage,
-  runNative, sampleFiles, serveSite, waitViewer,
+  canvasImage, firstDifference, listing, loadFiles, makeFolder, openPage, pageListing, pngImage,
+  runNative, sampleFiles, siteAndBrowserForTests, waitViewer,
 } from "./harness.mjs";
 
-let site, browser;
+const shared = siteAndBrowserForTests();
 
 // The DOS prompt the program leaves on the text screen names the current directory: the native
 // run's folder, the page's C:\. Its row after "C:\" is left out of comparisons of final screens.
 const PromptDirectory = { x: 3 * 8, y: 0, width: 640 - 3 * 8, height: 16 };
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser.close();
-  site.server.close();
-});
 
 async function open(query) {
-  return openPage(browser.browser, site.base, query);
+  return openPage(shared.browser.browser, shared.site.base, query);
 }
 
 function query(keys, args) {

@@ -3,22 +3,13 @@
 // same whole number of pixels and nothing is blended; at any other size the columns are all as
 // wide within a fraction of a pixel (plain nearest-neighbour would make them a pixel apart).
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { PNG } from "pngjs";
 
-import { launchBrowser, loadFiles, makeGif, openPage, serveSite, waitViewer } from "./harness.mjs";
+import { loadFiles, makeGif, openPage, siteAndBrowserForTests, waitViewer } from "./harness.mjs";
 
-let site, browser;
+const shared = siteAndBrowserForTests();
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser.close();
-  site.server.close();
-});
 
 const Board = makeGif(320, 200, [[0, 0, 0], [255, 255, 255], [0, 0, 0], [0, 0, 0]], (x, y) => (x + y) & 1);
 
@@ -52,7 +43,7 @@ describe("the sharp enlargement", () => {
   ];
   for (const c of cases) {
     it(`shows a checkerboard's columns evenly at ${c.what}`, async () => {
-      const { page, errors } = await openPage(browser.browser, site.base, "?args=" + encodeURIComponent("-v l board.gif"),
+      const { page, errors } = await openPage(shared.browser.browser, shared.site.base, "?args=" + encodeURIComponent("-v l board.gif"),
                                               { width: 1600, height: 1300 });
       try {
         await waitViewer(page, `(v) => v.state === "waiting"`);

@@ -473,21 +473,27 @@ TEST_P(WindowOnXvfb, StripesAt4By3AreSharpAndEven) {
   EXPECT_LE(mostBlended, 2);
 }
 
+// Starts the viewer's command in folder, which holds no GIF file, with standard error written to
+// the file errors (not a terminal).
+pid_t StartInFolderWithoutPictures(VirtualScreen& screen, const std::vector<std::string>& command,
+                                   const std::string& folder, const std::string& errors) {
+  FILE* file = std::fopen(errors.c_str(), "w");
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const pid_t pid = Start(command, screen.Name(), fileno(file));
+  std::filesystem::current_path(here);
+  std::fclose(file);
+  return pid;
+}
+
 // Started with standard error not a terminal (as from a desktop menu) in a folder without
 // pictures: the program's message comes in a box titled "viewer", and the status is unchanged.
 TEST_P(WindowOnXvfb, WithoutATerminalTheEndingMessageComesInAMessageBox) {
   VirtualScreen screen(1024, 768);
   ASSERT_TRUE(screen.Ready());
   const std::string errors = dir_.Path() + "/stderr.txt";
-  FILE* file = std::fopen(errors.c_str(), "w");
   Child viewer;
-  {
-    const std::string here = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());   // no GIF file here
-    viewer.Pid = Start(Viewer({}), screen.Name(), fileno(file));
-    std::filesystem::current_path(here);
-  }
-  std::fclose(file);
+  viewer.Pid = StartInFolderWithoutPictures(screen, Viewer({}), dir_.Path(), errors);
   Window box = 0;
   for (auto end = Clock::now() + Patience; Clock::now() < end && !box;
        std::this_thread::sleep_for(std::chrono::milliseconds(10)))
@@ -506,13 +512,8 @@ TEST_P(WindowOnXvfb, WithTheMessageBoxOffTheMessageStaysOnStandardError) {
   VirtualScreen screen(1024, 768);
   ASSERT_TRUE(screen.Ready());
   const std::string errors = dir_.Path() + "/stderr.txt";
-  FILE* file = std::fopen(errors.c_str(), "w");
   Child viewer;
-  const std::string here = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.Path());
-  viewer.Pid = Start(Viewer({"--no-message-box"}), screen.Name(), fileno(file));
-  std::filesystem::current_path(here);
-  std::fclose(file);
+  viewer.Pid = StartInFolderWithoutPictures(screen, Viewer({"--no-message-box"}), dir_.Path(), errors);
   EXPECT_EQ(viewer.Wait(), 2);
   EXPECT_EQ(ProgramLines(Lines(errors)), std::vector<std::string>{"no files found"});
 }
