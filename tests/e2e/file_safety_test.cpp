@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -446,6 +447,42 @@ TEST_P(FileSafety, SnapshotsNeverReplaceAPersonsFile) {
     EXPECT_NE(std::string::npos, result.Stderr.find("viewer: --snapshots: " + out.Path() + " " + c.Message))
         << result.Stderr;
     EXPECT_EQ(before, out.Listing());
+  }
+}
+
+// A run from the desktop entry changes into the pictures folder when its own folder has no
+// pictures; an output named relative to where it was started is written there all the same, and
+// a file of the same name in the pictures folder stays as it was.
+TEST_P(FileSafety, ADesktopStartWritesOutputsWhereTheyWereNamed) {
+  struct Case {
+    const char* Option;
+    const char* Written;   // the output's file, relative to the folder the run started in
+  };
+  const Case cases[] = {
+      {"--trace=notes.txt", "notes.txt"},
+      {"--snapshots=shots", "shots/final.png"},
+      {"--gif=run.gif", "run.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Option);
+    TempDir home, start;
+    home.Write("Pictures/pic.gif", Picture(1));
+    home.Write("Pictures/notes.txt", "remember the milk\n");
+    home.Write("Pictures/shots/final.png", PngWithText(""));
+    const Listing pictures = home.Listing();
+    const std::string homeBefore = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
+    ViewerRun run = NewRun();
+    run.Headless = false;
+    run.WorkDir = start.Path();
+    run.HostArgs = {"--headless", "--desktop", "--keys=Esc", c.Option};
+    ViewerResult result = RunViewer(run);
+    setenv("HOME", homeBefore.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    EXPECT_EQ(pictures, home.Listing());
+    EXPECT_TRUE(start.Exists(c.Written));
   }
 }
 

@@ -126,7 +126,8 @@ static int HostRun(int argc, char** argv, void (*program)(int argc, char** argv)
   }
   if (!HostSettings.Warning.empty()) std::fprintf(stderr, "%s\n", HostSettings.Warning.c_str());
   const std::string startFolder = HostSettings.Desktop ? DesktopStartFolder(HostSettings.ProgramArgs) : "";
-  if (!startFolder.empty() && chdir(startFolder.c_str()) != 0)
+  // the outputs named relative to the folder the run was started in stay there
+  if (!startFolder.empty() && AnchorOutputPaths(HostSettings) && chdir(startFolder.c_str()) != 0)
     std::fprintf(stderr, "viewer: cannot change into %s: %s\n", startFolder.c_str(), std::strerror(errno));
   HeadlessReset();
   KeyRecordingReset();

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -194,6 +196,15 @@ static std::string ForeignUnderSnapshotName(const std::string& folder, bool& gif
   }
   closedir(directory);
   return found;
+}
+
+bool AnchorOutputPaths(HostSettingsRecord& settings) {
+  std::vector<char> here(PATH_MAX);
+  if (!getcwd(here.data(), here.size())) return false;
+  for (std::string* path :
+       {&settings.SnapshotDir, &settings.TraceFile, &settings.RecordFile, &settings.GifFile, &settings.KeysFile})
+    if (!path->empty() && (*path)[0] != '/') *path = std::string(here.data()) + "/" + *path;
+  return true;
 }
 
 bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error) {
