@@ -73,5 +73,8 @@ bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int d
 enum class ReplaceStep { Checked, MovedAside };
 // Called at each of those moments with the path being written (a test changes the disk there).
 void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context);
+// While refused is true, the outputs' renames act as on a file system without renames that never
+// replace an entry (some network and FUSE file systems answer them with EINVAL); for tests.
+void SetNoReplaceRenamesRefused(bool refused);
 // Calls the hook, where one is set: the outputs call it at those moments.
 void ReplaceStepReached(const std::string& path, ReplaceStep step);
