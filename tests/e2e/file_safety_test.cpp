@@ -2,6 +2,8 @@
 // is on the screen or whose name is under the picker's cursor and nothing else, a delete that
 // fails changes nothing, and no output of a run (trace, key recording, snapshots) ever replaces a
 // file the run reads. Every case compares the whole disk before and after.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/viewer_process.h"
@@ -377,6 +380,37 @@ TEST_P(FileSafety, AnOutputThatCannotBeWrittenIsSaidOnceAndEndsWithItsOwnStatus)
   }
   EXPECT_FALSE(FileExists(out.Path() + "/0001.png"));
   EXPECT_EQ(before, disk.Listing());
+}
+
+// An output into a pipe whose reader goes away during the run can no longer be written: that is
+// said once, the run goes on to its end and the status is 74 (the signal such a write raises
+// would end the run at any step, a delete's file left under a name of its own).
+TEST_P(FileSafety, AnOutputWhoseReaderGoesAwayIsSaidOnceAndTheRunGoesOn) {
+  TempDir disk;
+  disk.Write("pic.gif", Picture(1));
+  const std::string fifo = disk.Path() + "/pipe";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The reader goes at the first bytes; the trace of 15000 keys is more than the pipe holds, so
+  // the run writes into it again after that, whatever the timing.
+  std::thread goes([reader] {
+    pollfd wait{reader, POLLIN, 0};
+    poll(&wait, 1, -1);
+    close(reader);
+  });
+  std::string keys;
+  for (int i = 0; i < 15000; ++i) keys += "I ";
+  ViewerRun run = NewRun();
+  run.Headless = false;
+  run.WorkDir = disk.Path();
+  run.HostArgs = {"--headless", "--trace=" + fifo, "--keys=" + keys + "Esc"};
+  run.Args = {"pic.gif"};
+  const ViewerResult result = RunViewer(run);
+  goes.join();
+  EXPECT_EQ(0, result.Signal);
+  EXPECT_EQ(74, result.ExitCode);
+  EXPECT_EQ("viewer: --trace: cannot write " + fifo + ": Broken pipe\n", result.Stderr);
 }
 
 // Snapshots replace the files of their own names and nothing else in their folder: not a name

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -135,6 +136,9 @@ static int HostRun(int argc, char** argv, void (*program)(int argc, char** argv)
   GifRecorderReset();
   if (PrepareOutputs(config, error) != HostOptionsResult::Ok) return UsageError(error);
   BreakSignalsInstall();
+  // A write into a pipe nothing reads any more fails (EPIPE) and is said as the output's failure:
+  // the signal would end the run at whatever step it is, a delete's file left aside among them.
+  std::signal(SIGPIPE, SIG_IGN);
 
   std::vector<std::string> args = {"VIEWER"};
   args.insert(args.end(), HostSettings.ProgramArgs.begin(), HostSettings.ProgramArgs.end());
