@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -484,6 +486,28 @@ TEST_P(FileSafety, SnapshotsNeverReplaceAPersonsFile) {
   }
 }
 
+// Environment variables set for the life of the record, and as they were again afterwards.
+class EnvironmentAs {
+ public:
+  EnvironmentAs(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      before_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
+      setenv(name, value.c_str(), 1);
+    }
+  }
+  ~EnvironmentAs() {
+    for (const auto& [name, value] : before_)
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
+  }
+  EnvironmentAs(const EnvironmentAs&) = delete;
+  EnvironmentAs& operator=(const EnvironmentAs&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> before_;
+};
+
 // A run from the desktop entry changes into the pictures folder when its own folder has no
 // pictures; an output named relative to where it was started is written there all the same, and
 // a file of the same name in the pictures folder stays as it was.
@@ -504,17 +528,13 @@ TEST_P(FileSafety, ADesktopStartWritesOutputsWhereTheyWereNamed) {
     home.Write("Pictures/notes.txt", "remember the milk\n");
     home.Write("Pictures/shots/final.png", PngWithText(""));
     const Listing pictures = home.Listing();
-    const std::string homeBefore = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
+    const EnvironmentAs environment{{"HOME", home.Path()}, {"XDG_CONFIG_HOME", home.Path() + "/.config"}};
     ViewerRun run = NewRun();
     run.Headless = false;
     run.WorkDir = start.Path();
     run.HostArgs = {"--headless", "--desktop", "--keys=Esc", c.Option};
     ViewerResult result = RunViewer(run);
-    setenv("HOME", homeBefore.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;   // the pictures folder listed: its own has none
     EXPECT_EQ(pictures, home.Listing());
     EXPECT_TRUE(start.Exists(c.Written));
   }
