@@ -328,18 +328,18 @@ static bool MoveAside(int folder, const std::string& name, std::string& aside) {
 }
 
 // Gives the entry aside its name again, never over an entry another program has put there since.
-// Where renames cannot refuse to replace, a file goes back by a hard link, which never replaces,
-// and a folder by a rename, which cannot replace a file or a folder that holds anything.
+// Where renames cannot refuse to replace, a file goes back by a hard link, which never replaces;
+// a folder, or a file the host will not link, by a rename once the name is seen free.
 static bool PutBack(int folder, const std::string& aside, const std::string& name) {
   if (RenameNoReplace(folder, aside.c_str(), name.c_str()) == 0) return true;
+  if (errno != EINVAL) return false;
+  if (linkat(folder, aside.c_str(), folder, name.c_str(), 0) == 0) {
+    unlinkat(folder, aside.c_str(), 0);
+    return true;
+  }
   struct stat info;
-  if (errno != EINVAL || fstatat(folder, aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISDIR(info.st_mode))
-    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
-           renameat(folder, aside.c_str(), folder, name.c_str()) == 0;
-  if (linkat(folder, aside.c_str(), folder, name.c_str(), 0) != 0) return false;
-  unlinkat(folder, aside.c_str(), 0);
-  return true;
+  return errno != EEXIST && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+         renameat(folder, aside.c_str(), folder, name.c_str()) == 0;
 }
 
 // Whether the entry moved aside is still the file seen: the move changed its change time only.
