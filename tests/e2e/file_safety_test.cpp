@@ -394,6 +394,7 @@ TEST_P(FileSafety, AnOutputWhoseReaderGoesAwayIsSaidOnceAndTheRunGoesOn) {
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);   // the smallest pipe, whatever the system's default
   // The reader goes at the first bytes; the trace of 15000 keys is more than the pipe holds, so
   // the run writes into it again after that, whatever the timing.
   std::thread goes([reader] {
