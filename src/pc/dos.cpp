@@ -63,7 +63,8 @@ struct DosRecord {
   void* SearchHookContext = nullptr;
   void (*DeleteHook)(void* context, const char* hostPath, DosDeleteStep step) = nullptr;
   void* DeleteHookContext = nullptr;
-  uint32_t AsideSerial = 0;   // for the private names a delete moves a file to
+  uint32_t AsideSerial = 0;               // for the private names a delete moves a file to
+  bool NoReplaceRenamesRefused = false;   // a test's file system without renames that never replace
 };
 static DosRecord Dos;
 
@@ -294,17 +295,51 @@ static void DeleteStep(const std::string& hostPath, DosDeleteStep step) {
 }
 
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
+// A rename in folder that never replaces an entry; EINVAL where the file system has none.
+static int RenameNoReplace(int folder, const char* from, const char* to) {
+  if (Dos.NoReplaceRenamesRefused) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+}
+
+// Where renames cannot refuse to replace: a plain rename onto the private name to, seen free just
+// before (only this process makes such names, so nothing else can take it meanwhile).
+static int RenameOntoPrivateName(int folder, const char* from, const char* to) {
+  struct stat info;
+  if (fstatat(folder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
+  if (errno != ENOENT) return -1;
+  return renameat(folder, from, folder, to);
+}
+
 // Moves the entry name of folder to a name no entry has, never over another entry; the name tells
 // what the file is, should it have to stay there. Empty when the entry could not be moved.
 static bool MoveAside(int folder, const std::string& name, std::string& aside) {
   for (int tries = 0; tries < 100; ++tries) {
     aside = "viewer-kept-" + std::to_string(getpid()) + "-" + std::to_string(++Dos.AsideSerial) + "-" + name;
     if (aside.size() > NAME_MAX) aside.resize(NAME_MAX);
-    if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (RenameNoReplace(folder, name.c_str(), aside.c_str()) == 0) return true;
+    if (errno == EINVAL && RenameOntoPrivateName(folder, name.c_str(), aside.c_str()) == 0) return true;
     if (errno != EEXIST) break;
   }
   aside.clear();
   return false;
+}
+
+// Gives the entry aside its name again, never over an entry another program has put there since.
+// Where renames cannot refuse to replace, a file goes back by a hard link, which never replaces;
+// a folder, or a file the host will not link, by a rename once the name is seen free.
+static bool PutBack(int folder, const std::string& aside, const std::string& name) {
+  if (RenameNoReplace(folder, aside.c_str(), name.c_str()) == 0) return true;
+  if (errno != EINVAL) return false;
+  if (linkat(folder, aside.c_str(), folder, name.c_str(), 0) == 0) {
+    unlinkat(folder, aside.c_str(), 0);
+    return true;
+  }
+  struct stat info;
+  return errno != EEXIST && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+         renameat(folder, aside.c_str(), folder, name.c_str()) == 0;
 }
 
 // Whether the entry moved aside is still the file seen: the move changed its change time only.
@@ -321,14 +356,12 @@ static int16_t StillTheFileSeen(int folder, const std::string& aside, const DosF
 // there before the move goes back (or, when the name has been taken again, stays aside).
 static int16_t RemoveSeen(int folder, const std::string& name, const DosFileId& seen, const std::string& hostPath) {
   std::string aside;
-  if (!MoveAside(folder, name, aside) && errno == EINVAL)   // a file system without such moves
-    return unlinkat(folder, name.c_str(), 0) == 0 ? DosOk : DosAccessDenied;
-  if (aside.empty()) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
+  if (!MoveAside(folder, name, aside)) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
   DeleteStep(hostPath, DosDeleteStep::MovedAside);
   int16_t result = StillTheFileSeen(folder, aside, seen);
   if (result == DosOk && unlinkat(folder, aside.c_str(), 0) == 0) return DosOk;
   if (result == DosOk) result = DosAccessDenied;
-  if (renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0)   // the name taken: both stay
+  if (!PutBack(folder, aside, name))   // the name taken: both stay
     PcTrace("kept %s as %s", hostPath.c_str(), aside.c_str());
   return result;
 }
@@ -508,6 +541,8 @@ void DosSetSearchHook(void (*hook)(void* context, const char* hostDirectory), vo
   Dos.SearchHook = hook;
   Dos.SearchHookContext = context;
 }
+
+void DosWithoutNoReplaceRenames() { Dos.NoReplaceRenamesRefused = true; }
 
 void DosSetDeleteHook(void (*hook)(void* context, const char* hostPath, DosDeleteStep step), void* context) {
   Dos.DeleteHook = hook;

@@ -19,6 +19,10 @@ enum class DosDeleteStep { Checked, MovedAside };
 // Called at each of those moments with the host path being deleted (a test changes the disk there).
 void DosSetDeleteHook(void (*hook)(void* context, const char* hostPath, DosDeleteStep step), void* context);
 
+// Until the next reset, the host's file system is taken to have no rename that refuses to replace
+// an entry, as some network and FUSE file systems, which answer such a rename with EINVAL.
+void DosWithoutNoReplaceRenames();
+
 // Make the n-th call (1 = the next) of one EMS function fail with an error status.
 void EmsFailCall(uint8_t function, int nth = 1);
 bool EmsAnyAllocated();

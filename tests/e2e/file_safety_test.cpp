@@ -2,13 +2,19 @@
 // is on the screen or whose name is under the picker's cursor and nothing else, a delete that
 // fails changes nothing, and no output of a run (trace, key recording, snapshots) ever replaces a
 // file the run reads. Every case compares the whole disk before and after.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/viewer_process.h"
@@ -378,6 +384,38 @@ TEST_P(FileSafety, AnOutputThatCannotBeWrittenIsSaidOnceAndEndsWithItsOwnStatus)
   EXPECT_EQ(before, disk.Listing());
 }
 
+// An output into a pipe whose reader goes away during the run can no longer be written: that is
+// said once, the run goes on to its end and the status is 74 (the signal such a write raises
+// would end the run at any step, a delete's file left under a name of its own).
+TEST_P(FileSafety, AnOutputWhoseReaderGoesAwayIsSaidOnceAndTheRunGoesOn) {
+  TempDir disk;
+  disk.Write("pic.gif", Picture(1));
+  const std::string fifo = disk.Path() + "/pipe";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);   // the smallest pipe, whatever the system's default
+  // The reader goes at the first bytes; the trace of 15000 keys is more than the pipe holds, so
+  // the run writes into it again after that, whatever the timing.
+  std::thread goes([reader] {
+    pollfd wait{reader, POLLIN, 0};
+    poll(&wait, 1, -1);
+    close(reader);
+  });
+  std::string keys;
+  for (int i = 0; i < 15000; ++i) keys += "I ";
+  ViewerRun run = NewRun();
+  run.Headless = false;
+  run.WorkDir = disk.Path();
+  run.HostArgs = {"--headless", "--trace=" + fifo, "--keys=" + keys + "Esc"};
+  run.Args = {"pic.gif"};
+  const ViewerResult result = RunViewer(run);
+  goes.join();
+  EXPECT_EQ(0, result.Signal);
+  EXPECT_EQ(74, result.ExitCode);
+  EXPECT_EQ("viewer: --trace: cannot write " + fifo + ": Broken pipe\n", result.Stderr);
+}
+
 // Snapshots replace the files of their own names and nothing else in their folder: not a name
 // that differs only in case, not one that only begins like a snapshot's; no temporary is left.
 TEST_P(FileSafety, SnapshotsReplaceOnlyTheirOwnNames) {
@@ -446,6 +484,60 @@ TEST_P(FileSafety, SnapshotsNeverReplaceAPersonsFile) {
     EXPECT_NE(std::string::npos, result.Stderr.find("viewer: --snapshots: " + out.Path() + " " + c.Message))
         << result.Stderr;
     EXPECT_EQ(before, out.Listing());
+  }
+}
+
+// Environment variables set for the life of the record, and as they were again afterwards.
+class EnvironmentAs {
+ public:
+  EnvironmentAs(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      before_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
+      setenv(name, value.c_str(), 1);
+    }
+  }
+  ~EnvironmentAs() {
+    for (const auto& [name, value] : before_)
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
+  }
+  EnvironmentAs(const EnvironmentAs&) = delete;
+  EnvironmentAs& operator=(const EnvironmentAs&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> before_;
+};
+
+// A run from the desktop entry changes into the pictures folder when its own folder has no
+// pictures; an output named relative to where it was started is written there all the same, and
+// a file of the same name in the pictures folder stays as it was.
+TEST_P(FileSafety, ADesktopStartWritesOutputsWhereTheyWereNamed) {
+  struct Case {
+    const char* Option;
+    const char* Written;   // the output's file, relative to the folder the run started in
+  };
+  const Case cases[] = {
+      {"--trace=notes.txt", "notes.txt"},
+      {"--snapshots=shots", "shots/final.png"},
+      {"--gif=run.gif", "run.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Option);
+    TempDir home, start;
+    home.Write("Pictures/pic.gif", Picture(1));
+    home.Write("Pictures/notes.txt", "remember the milk\n");
+    home.Write("Pictures/shots/final.png", PngWithText(""));
+    const Listing pictures = home.Listing();
+    const EnvironmentAs environment{{"HOME", home.Path()}, {"XDG_CONFIG_HOME", home.Path() + "/.config"}};
+    ViewerRun run = NewRun();
+    run.Headless = false;
+    run.WorkDir = start.Path();
+    run.HostArgs = {"--headless", "--desktop", "--keys=Esc", c.Option};
+    ViewerResult result = RunViewer(run);
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;   // the pictures folder listed: its own has none
+    EXPECT_EQ(pictures, home.Listing());
+    EXPECT_TRUE(start.Exists(c.Written));
   }
 }
 

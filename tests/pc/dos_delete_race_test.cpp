@@ -48,6 +48,20 @@ std::map<std::string, std::string> Contents(const TempDir& dir) {
   return contents;
 }
 
+// A PC started in folder, on a file system with renames that never replace an entry or (as some
+// network and FUSE file systems) without them: a delete keeps every file another program puts in
+// its way on either.
+void StartPcIn(const std::string& folder, bool noReplaceRenames, const FrontEnd& front = FrontEnd{}) {
+  PcConfig config;
+  config.StartDir = folder;
+  PcReset(config, front);
+  if (!noReplaceRenames) DosWithoutNoReplaceRenames();
+}
+
+const char* FileSystemName(bool noReplaceRenames) {
+  return noReplaceRenames ? "renames that never replace" : "plain renames only";
+}
+
 TEST(DosDeleteRace, RemovesTheFileSeenAndNothingPutInItsPlace) {
   struct Case {
     const char* Name;
@@ -55,6 +69,7 @@ TEST(DosDeleteRace, RemovesTheFileSeenAndNothingPutInItsPlace) {
     Change Make;
     bool Deleted;                      // the file seen is gone
     std::multiset<std::string> Left;   // the bytes of every file left in the folder
+    const char* TheirsAt = "a.gif";    // where the other program's file is afterwards
   };
   const Case cases[] = {
       {"nothing changes", DosDeleteStep::Checked, [](TempDir&) {}, true, {"other"}},
@@ -86,27 +101,37 @@ TEST(DosDeleteRace, RemovesTheFileSeenAndNothingPutInItsPlace) {
        [](TempDir& dir) { dir.Write("a.gif", "theirs"); },
        true,
        {"theirs", "other"}},
+      {"the file replaced by a folder",
+       DosDeleteStep::Checked,
+       [](TempDir& dir) {
+         unlink((dir.Path() + "/a.gif").c_str());
+         dir.Write("a.gif/inside", "theirs");
+       },
+       false,
+       {"theirs", "other"},
+       "a.gif/inside"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TempDir dir;
-    dir.Write("a.gif", "seen");
-    dir.Write("b.gif", "other");
-    PcConfig config;
-    config.StartDir = dir.Path();
-    PcReset(config, FrontEnd{});
-    DosFileId seen;
-    ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
-    Changes changes{&dir, {{c.Step, c.Make}}};
-    DosSetDeleteHook(OnDeleteStep, &changes);
-    const int16_t result = DosDeleteFile("A.GIF", seen);
-    DosSetDeleteHook(nullptr, nullptr);
-    EXPECT_EQ(result == DosOk, c.Deleted);
-    std::multiset<std::string> left;
-    for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
-    EXPECT_EQ(left, c.Left);
-    if (c.Left.count("theirs")) {
-      EXPECT_EQ(dir.Read("a.gif"), "theirs") << "theirs under its name";
+  for (bool noReplaceRenames : {true, false}) {
+    SCOPED_TRACE(FileSystemName(noReplaceRenames));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TempDir dir;
+      dir.Write("a.gif", "seen");
+      dir.Write("b.gif", "other");
+      StartPcIn(dir.Path(), noReplaceRenames);
+      DosFileId seen;
+      ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+      Changes changes{&dir, {{c.Step, c.Make}}};
+      DosSetDeleteHook(OnDeleteStep, &changes);
+      const int16_t result = DosDeleteFile("A.GIF", seen);
+      DosSetDeleteHook(nullptr, nullptr);
+      EXPECT_EQ(result == DosOk, c.Deleted);
+      std::multiset<std::string> left;
+      for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
+      EXPECT_EQ(left, c.Left);
+      if (c.Left.count("theirs")) {
+        EXPECT_EQ(dir.Read(c.TheirsAt), "theirs") << "theirs under its name";
+      }
     }
   }
 }
@@ -115,31 +140,32 @@ TEST(DosDeleteRace, RemovesTheFileSeenAndNothingPutInItsPlace) {
 // meanwhile, both files stay: the other program's one under a name of the folder, which the trace
 // gives.
 TEST(DosDeleteRace, KeepsBothWhenTheNameIsTakenBeforeAFileCanGoBack) {
-  TempDir dir;
-  dir.Write("a.gif", "seen");
-  PcConfig config;
-  config.StartDir = dir.Path();
-  std::vector<std::string> trace;
-  FrontEnd front;
-  front.Context = &trace;
-  front.Trace = CollectTrace;
-  PcReset(config, front);
-  DosFileId seen;
-  ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
-  Changes changes{&dir,
-                  {{DosDeleteStep::Checked, [](TempDir& d) { SaveOnto(d, "theirs"); }},
-                   {DosDeleteStep::MovedAside, [](TempDir& d) { d.Write("a.gif", "newest"); }}}};
-  DosSetDeleteHook(OnDeleteStep, &changes);
-  EXPECT_NE(DosDeleteFile("A.GIF", seen), DosOk);
-  DosSetDeleteHook(nullptr, nullptr);
-  EXPECT_EQ(dir.Read("a.gif"), "newest");
-  std::multiset<std::string> left;
-  for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
-  EXPECT_EQ(left, (std::multiset<std::string>{"theirs", "newest"}));
-  ASSERT_EQ(trace.size(), 2u);
-  EXPECT_EQ(trace[0].rfind("kept " + dir.Path() + "/a.gif as viewer-kept-", 0), 0u) << trace[0];
-  EXPECT_EQ(dir.Read(trace[0].substr(trace[0].rfind(' ') + 1)), "theirs") << "the name the trace gives";
-  EXPECT_EQ(trace[1], "delete A.GIF fail");
+  for (bool noReplaceRenames : {true, false}) {
+    SCOPED_TRACE(FileSystemName(noReplaceRenames));
+    TempDir dir;
+    dir.Write("a.gif", "seen");
+    std::vector<std::string> trace;
+    FrontEnd front;
+    front.Context = &trace;
+    front.Trace = CollectTrace;
+    StartPcIn(dir.Path(), noReplaceRenames, front);
+    DosFileId seen;
+    ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+    Changes changes{&dir,
+                    {{DosDeleteStep::Checked, [](TempDir& d) { SaveOnto(d, "theirs"); }},
+                     {DosDeleteStep::MovedAside, [](TempDir& d) { d.Write("a.gif", "newest"); }}}};
+    DosSetDeleteHook(OnDeleteStep, &changes);
+    EXPECT_NE(DosDeleteFile("A.GIF", seen), DosOk);
+    DosSetDeleteHook(nullptr, nullptr);
+    EXPECT_EQ(dir.Read("a.gif"), "newest");
+    std::multiset<std::string> left;
+    for (const auto& [name, bytes] : Contents(dir)) left.insert(bytes);
+    EXPECT_EQ(left, (std::multiset<std::string>{"theirs", "newest"}));
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[0].rfind("kept " + dir.Path() + "/a.gif as viewer-kept-", 0), 0u) << trace[0];
+    EXPECT_EQ(dir.Read(trace[0].substr(trace[0].rfind(' ') + 1)), "theirs") << "the name the trace gives";
+    EXPECT_EQ(trace[1], "delete A.GIF fail");
+  }
 }
 
 // A picture that is a symbolic link: the delete removes the link the folder shows, never the file

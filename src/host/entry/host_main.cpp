@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -126,7 +127,8 @@ static int HostRun(int argc, char** argv, void (*program)(int argc, char** argv)
   }
   if (!HostSettings.Warning.empty()) std::fprintf(stderr, "%s\n", HostSettings.Warning.c_str());
   const std::string startFolder = HostSettings.Desktop ? DesktopStartFolder(HostSettings.ProgramArgs) : "";
-  if (!startFolder.empty() && chdir(startFolder.c_str()) != 0)
+  // the outputs named relative to the folder the run was started in stay there
+  if (!startFolder.empty() && AnchorOutputPaths(HostSettings) && chdir(startFolder.c_str()) != 0)
     std::fprintf(stderr, "viewer: cannot change into %s: %s\n", startFolder.c_str(), std::strerror(errno));
   HeadlessReset();
   KeyRecordingReset();
@@ -134,6 +136,9 @@ static int HostRun(int argc, char** argv, void (*program)(int argc, char** argv)
   GifRecorderReset();
   if (PrepareOutputs(config, error) != HostOptionsResult::Ok) return UsageError(error);
   BreakSignalsInstall();
+  // A write into a pipe nothing reads any more fails (EPIPE) and is said as the output's failure:
+  // the signal would end the run at whatever step it is, a delete's file left aside among them.
+  std::signal(SIGPIPE, SIG_IGN);
 
   std::vector<std::string> args = {"VIEWER"};
   args.insert(args.end(), HostSettings.ProgramArgs.begin(), HostSettings.ProgramArgs.end());

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -196,6 +198,15 @@ static std::string ForeignUnderSnapshotName(const std::string& folder, bool& gif
   return found;
 }
 
+bool AnchorOutputPaths(HostSettingsRecord& settings) {
+  std::vector<char> here(PATH_MAX);
+  if (!getcwd(here.data(), here.size())) return false;
+  for (std::string* path :
+       {&settings.SnapshotDir, &settings.TraceFile, &settings.RecordFile, &settings.GifFile, &settings.KeysFile})
+    if (!path->empty() && (*path)[0] != '/') *path = std::string(here.data()) + "/" + *path;
+  return true;
+}
+
 bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error) {
   if (settings.TraceFile.empty() && settings.RecordFile.empty() && settings.GifFile.empty() &&
       settings.SnapshotDir.empty())
@@ -316,6 +327,7 @@ struct ReplaceRecord {
   void (*Hook)(void* context, const std::string& path, ReplaceStep step) = nullptr;
   void* Context = nullptr;
   unsigned AsideSerial = 0;   // for the names an old file is moved aside to
+  bool NoReplaceRenamesRefused = false;
 };
 static ReplaceRecord Replace;
 
@@ -324,22 +336,52 @@ void SetReplaceHook(void (*hook)(void* context, const std::string& path, Replace
   Replace.Context = context;
 }
 
+void SetNoReplaceRenamesRefused(bool refused) { Replace.NoReplaceRenamesRefused = refused; }
+
 void ReplaceStepReached(const std::string& path, ReplaceStep step) {
   if (Replace.Hook) Replace.Hook(Replace.Context, path, step);
 }
 
-// A rename that never replaces an entry: EEXIST when the name to is taken.
-static int RenameOntoFreeName(const std::string& from, const std::string& to) {
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#else   // the page's file system, which no other program shares: a look, then the rename
+// A plain rename onto to once a look finds no entry there: EEXIST when one does.
+static int RenameAfterLook(const std::string& from, const std::string& to) {
   struct stat info;
   if (lstat(to.c_str(), &info) == 0) {
     errno = EEXIST;
     return -1;
   }
   return rename(from.c_str(), to.c_str());
+}
+
+// The rename that never replaces an entry, where the file system has one: 1 when it has none
+// (EINVAL from some network and FUSE file systems), else renameat2's result.
+static int NoReplaceRename([[maybe_unused]] const std::string& from, [[maybe_unused]] const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (Replace.NoReplaceRenamesRefused) return 1;
+  const int renamed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  return renamed != 0 && errno == EINVAL ? 1 : renamed;
+#else   // the page's file system, which no other program shares
+  return 1;
 #endif
+}
+
+// A rename that never replaces an entry: EEXIST when the name to is taken. Without such renames, a
+// file takes the name by a hard link, which never replaces, and leaves the name from (a name of
+// the run's own); a folder, or a file where links cannot be made, by a rename after a look.
+static int RenameOntoFreeName(const std::string& from, const std::string& to) {
+  if (const int renamed = NoReplaceRename(from, to); renamed != 1) return renamed;
+  struct stat info;
+  if (lstat(from.c_str(), &info) != 0) return -1;
+  if (S_ISDIR(info.st_mode)) return RenameAfterLook(from, to);
+  if (link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? -1 : RenameAfterLook(from, to);
+  unlink(from.c_str());
+  return 0;
+}
+
+// A rename onto a private name of the run's own that no entry has, which only this process makes:
+// without renames that never replace, a plain rename after a look is as safe.
+static int RenameOntoPrivateName(const std::string& from, const std::string& to) {
+  const int renamed = NoReplaceRename(from, to);
+  return renamed != 1 ? renamed : RenameAfterLook(from, to);
 }
 
 // Whether the entry under path is a folder (not a link to one), setting errno to EISDIR if so.
@@ -355,7 +397,7 @@ static bool IsFolder(const std::string& path) {
 static bool MoveAside(const std::string& path, std::string& aside) {
   for (int tries = 0; tries < 100; ++tries) {
     aside = path + ".old-" + std::to_string(getpid()) + "-" + std::to_string(++Replace.AsideSerial);
-    if (RenameOntoFreeName(path, aside) == 0) return true;
+    if (RenameOntoPrivateName(path, aside) == 0) return true;
     if (errno != EEXIST) break;
   }
   aside.clear();
@@ -369,11 +411,10 @@ static bool NamesOpenFile(const std::string& path, int descriptor) {
          named.st_ino == open.st_ino;
 }
 
-// A file system without renames that never replace a name (EINVAL) gets the look, then the act.
 bool RemoveOwnFile(const std::string& path, int descriptor) {
   ReplaceStepReached(path, ReplaceStep::Checked);
   std::string aside;
-  if (!MoveAside(path, aside)) return errno == EINVAL && NamesOpenFile(path, descriptor) && unlink(path.c_str()) == 0;
+  if (!MoveAside(path, aside)) return false;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
   if (NamesOpenFile(aside, descriptor)) return unlink(aside.c_str()) == 0;
   RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
@@ -384,9 +425,7 @@ bool RemoveOwnFile(const std::string& path, int descriptor) {
 bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int descriptor) {
   ReplaceStepReached(path, ReplaceStep::Checked);
   std::string aside;
-  if (!MoveAside(path, aside) && errno == EINVAL)
-    return NamesOpenFile(path, descriptor) && rename(temporary.c_str(), path.c_str()) == 0;
-  if (aside.empty()) return errno == ENOENT && RenameOntoFreeName(temporary, path) == 0;
+  if (!MoveAside(path, aside)) return errno == ENOENT && RenameOntoFreeName(temporary, path) == 0;
   ReplaceStepReached(path, ReplaceStep::MovedAside);
   if (!NamesOpenFile(aside, descriptor)) {
     RenameOntoFreeName(aside, path);   // another program's file goes back (both stay if the name was taken again)
@@ -410,8 +449,6 @@ bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int d
 // old snapshot is removed once the new file has its name, anything else goes back.
 static bool TakeTheName(const std::string& temporary, const std::string& path) {
   if (RenameOntoFreeName(temporary, path) == 0) return true;
-  if (errno == EINVAL)   // a file system without such renames: the old file goes, then the name is taken
-    return (unlink(path.c_str()) == 0 || errno == ENOENT) && rename(temporary.c_str(), path.c_str()) == 0;
   std::string aside;
   if (errno != EEXIST || IsFolder(path) || !MoveAside(path, aside)) return false;
   ReplaceStepReached(path, ReplaceStep::MovedAside);

@@ -29,6 +29,10 @@ void OutputStateReset();
 // the PC config gives (its own options and name resolution tell which), no key script, no file
 // that begins like a GIF; else the one-line message. A character device is never refused.
 bool OutputsSpareInputs(const HostSettingsRecord& settings, const PcConfig& config, std::string& error);
+// Makes the relative paths of the outputs and the key script absolute against the current
+// folder, before the run changes into another one: each stays where it was named. False when the
+// current folder cannot be told.
+bool AnchorOutputPaths(HostSettingsRecord& settings);
 // Says, once for each option, that its output could not be written (errno_value: why), and
 // marks the run's status.
 void OutputFailed(const char* option, const std::string& path, int errnoValue);
@@ -69,5 +73,8 @@ bool ReplaceOwnFile(const std::string& temporary, const std::string& path, int d
 enum class ReplaceStep { Checked, MovedAside };
 // Called at each of those moments with the path being written (a test changes the disk there).
 void SetReplaceHook(void (*hook)(void* context, const std::string& path, ReplaceStep step), void* context);
+// While refused is true, the outputs' renames act as on a file system without renames that never
+// replace an entry (some network and FUSE file systems answer them with EINVAL); for tests.
+void SetNoReplaceRenamesRefused(bool refused);
 // Calls the hook, where one is set: the outputs call it at those moments.
 void ReplaceStepReached(const std::string& path, ReplaceStep step);

@@ -115,19 +115,24 @@ TEST(WriteReplacing, AFileSavedUnderTheNameMeanwhileStays) {
        false,
        "\x89PNG photo theirs"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TempDir dir;
-    if (c.Old) dir.Write("0001.png", OldSnapshotPng());
-    SetReplaceHook(ChangeAtStep, const_cast<StepChange*>(&c.Change));
-    errno = 0;
-    const bool replaced = WriteText(dir.Path() + "/0001.png", "new");
-    const int why = errno;
-    SetReplaceHook(nullptr, nullptr);
-    EXPECT_EQ(c.Replaced, replaced);
-    EXPECT_EQ(c.Replaced ? "new" : c.Theirs, dir.Read("0001.png"));
-    EXPECT_EQ(c.Replaced ? 0 : EEXIST, c.Replaced ? 0 : why);
-    EXPECT_EQ(1u, dir.Listing().size()) << "a temporary or the old file was left";
+  for (bool refused : {false, true}) {   // and on a file system without renames that never replace
+    SCOPED_TRACE(refused ? "plain renames only" : "renames that never replace");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TempDir dir;
+      if (c.Old) dir.Write("0001.png", OldSnapshotPng());
+      SetReplaceHook(ChangeAtStep, const_cast<StepChange*>(&c.Change));
+      SetNoReplaceRenamesRefused(refused);
+      errno = 0;
+      const bool replaced = WriteText(dir.Path() + "/0001.png", "new");
+      const int why = errno;
+      SetNoReplaceRenamesRefused(false);
+      SetReplaceHook(nullptr, nullptr);
+      EXPECT_EQ(c.Replaced, replaced);
+      EXPECT_EQ(c.Replaced ? "new" : c.Theirs, dir.Read("0001.png"));
+      EXPECT_EQ(c.Replaced ? 0 : EEXIST, c.Replaced ? 0 : why);
+      EXPECT_EQ(1u, dir.Listing().size()) << "a temporary or the old file was left";
+    }
   }
 }
 

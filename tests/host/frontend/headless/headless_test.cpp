@@ -10,6 +10,7 @@
 #include "host/output/png/png_file.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
+#include "pc/test_hooks.h"
 #include "support/gif_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_compare.h"
@@ -240,6 +241,37 @@ TEST(HeadlessKeys, InterruptTerminateAndHangUpSignalsPressBreak) {
     EXPECT_EQ(checksAfter, 0);   // the next check delivers it
     EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key Break"}));
     EXPECT_EQ(result.ExitCode, 0);
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
+// A signal that comes while a delete has the file aside under a private name waits for the delete
+// to end: the file seen is removed, nothing stays aside, and Break is pressed at the next check.
+TEST(HeadlessKeys, ASignalDuringADeleteComesAfterIt) {
+  BreakSignalsInstall();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("a.gif", "seen");
+    HarnessOptions options;
+    options.Config.StartDir = dir.Path();
+    int16_t deleted = DosAccessDenied;
+    HarnessResult result = RunBody(options, [&] {
+      DosFileId seen;
+      ASSERT_EQ(DosPathIdentity("A.GIF", seen), DosOk);
+      DosSetDeleteHook(
+          [](void* context, const char*, DosDeleteStep step) {
+            if (step == DosDeleteStep::MovedAside) std::raise(*static_cast<int*>(context));
+          },
+          &signal);
+      deleted = DosDeleteFile("A.GIF", seen);
+      DosSetDeleteHook(nullptr, nullptr);
+      for (;;) DosKeyWaiting();
+    });
+    EXPECT_EQ(deleted, DosOk);
+    EXPECT_TRUE(dir.Listing().empty()) << "a file left in the folder";
+    EXPECT_EQ(TraceLines(result.Trace, "delete "), (std::vector<std::string>{"delete A.GIF"}));
+    EXPECT_EQ(TraceLines(result.Trace, "key "), (std::vector<std::string>{"key Break"}));
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
 }

@@ -61,26 +61,30 @@ void SaveTheirs(void* context, const std::string& path, ReplaceStep step) {
 // A recording that fails before its first frame removes its file, and only its own.
 TEST(GifRecordFiles, AFailureBeforeTheFirstFrameLeavesAGifSavedUnderTheName) {
   for (ReplaceStep step : {ReplaceStep::Checked, ReplaceStep::MovedAside}) {
-    for (bool saved : {false, true}) {
-      SCOPED_TRACE(std::string(saved ? "a GIF saved" : "nothing saved") +
-                   (step == ReplaceStep::Checked ? " before the move" : " after the move"));
-      TempDir out;
-      const std::string path = out.Path() + "/run.gif";
-      Saver saver{saved ? path : "", step};
-      RunBody(HarnessOptions{}, [&] {
-        ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordResult::Ok);
-        SetReplaceHook(SaveTheirs, &saver);
-        GifOutputFailed(ENOSPC);
-        SetReplaceHook(nullptr, nullptr);
-        GifRecorderReset();
-      });
-      OutputStateReset();
-      EXPECT_EQ(out.Exists("run.gif"), saved);
-      if (saved) {
-        EXPECT_EQ(out.Read("run.gif"), "GIF89a theirs");
+    for (bool saved : {false, true})
+      for (bool refused : {false, true}) {   // a file system without renames that never replace
+        SCOPED_TRACE(std::string(saved ? "a GIF saved" : "nothing saved") +
+                     (step == ReplaceStep::Checked ? " before the move" : " after the move") +
+                     (refused ? ", plain renames only" : ""));
+        TempDir out;
+        const std::string path = out.Path() + "/run.gif";
+        Saver saver{saved ? path : "", step};
+        RunBody(HarnessOptions{}, [&] {
+          ASSERT_EQ(GifRecordStart(path, 0, 0), GifRecordResult::Ok);
+          SetReplaceHook(SaveTheirs, &saver);
+          SetNoReplaceRenamesRefused(refused);
+          GifOutputFailed(ENOSPC);
+          SetNoReplaceRenamesRefused(false);
+          SetReplaceHook(nullptr, nullptr);
+          GifRecorderReset();
+        });
+        OutputStateReset();
+        EXPECT_EQ(out.Exists("run.gif"), saved);
+        if (saved) {
+          EXPECT_EQ(out.Read("run.gif"), "GIF89a theirs");
+        }
+        EXPECT_EQ(out.Listing().size(), saved ? 1u : 0u) << "no file left aside";
       }
-      EXPECT_EQ(out.Listing().size(), saved ? 1u : 0u) << "no file left aside";
-    }
   }
 }
 
@@ -91,30 +95,34 @@ TEST(GifRecordFiles, GrowingNeverReplacesAGifSavedUnderTheName) {
   pictures.Write("b.gif", MakeGif(DrawingPicture(640, 480, 16)));
   pictures.Write("c.gif", MakeGif(PlasmaPicture(800, 600, 256)));
   const std::string path = out.Path() + "/run.gif";
-  for (ReplaceStep step : {ReplaceStep::Checked, ReplaceStep::MovedAside}) {
-    SCOPED_TRACE(step == ReplaceStep::Checked ? "before the move" : "after the move");
-    Saver saver{path, step};
-    SetReplaceHook(SaveTheirs, &saver);
-    std::string errors;
-    const int code = RunHostIn(
-        pictures.Path(),
-        {"--headless", "--gif=" + path, "--keys=@wait:500 Space @wait:500 Space", "a.gif", "b.gif", "c.gif"}, errors);
-    SetReplaceHook(nullptr, nullptr);
-    ASSERT_TRUE(saver.Saved) << "the file grew";
-    EXPECT_TRUE(out.Read("run.gif") == "GIF89a theirs") << "their GIF under the name";
-    EXPECT_EQ(code, HostOutputFailed);
-    EXPECT_EQ(errors, "viewer: --gif: cannot write " + path + ": File exists\n");
-    // Saved while the run's own file was aside, their GIF took the name first: the run's file
-    // stays beside it, whole, under the name it was moved to.
-    const auto listing = out.Listing();
-    EXPECT_EQ(listing.size(), step == ReplaceStep::Checked ? 1u : 2u);
-    for (const auto& [name, sum] : listing)
-      if (name != "run.gif") {
-        EXPECT_EQ(out.Read(name).substr(0, 6), "GIF89a") << name;
-        std::remove((out.Path() + "/" + name).c_str());
-      }
-    std::remove(path.c_str());
-  }
+  for (ReplaceStep step : {ReplaceStep::Checked, ReplaceStep::MovedAside})
+    for (bool refused : {false, true}) {   // a file system without renames that never replace
+      SCOPED_TRACE(std::string(step == ReplaceStep::Checked ? "before the move" : "after the move") +
+                   (refused ? ", plain renames only" : ""));
+      Saver saver{path, step};
+      SetReplaceHook(SaveTheirs, &saver);
+      SetNoReplaceRenamesRefused(refused);
+      std::string errors;
+      const int code = RunHostIn(
+          pictures.Path(),
+          {"--headless", "--gif=" + path, "--keys=@wait:500 Space @wait:500 Space", "a.gif", "b.gif", "c.gif"}, errors);
+      SetNoReplaceRenamesRefused(false);
+      SetReplaceHook(nullptr, nullptr);
+      ASSERT_TRUE(saver.Saved) << "the file grew";
+      EXPECT_TRUE(out.Read("run.gif") == "GIF89a theirs") << "their GIF under the name";
+      EXPECT_EQ(code, HostOutputFailed);
+      EXPECT_EQ(errors, "viewer: --gif: cannot write " + path + ": File exists\n");
+      // Saved while the run's own file was aside, their GIF took the name first: the run's file
+      // stays beside it, whole, under the name it was moved to.
+      const auto listing = out.Listing();
+      EXPECT_EQ(listing.size(), step == ReplaceStep::Checked ? 1u : 2u);
+      for (const auto& [name, sum] : listing)
+        if (name != "run.gif") {
+          EXPECT_EQ(out.Read(name).substr(0, 6), "GIF89a") << name;
+          std::remove((out.Path() + "/" + name).c_str());
+        }
+      std::remove(path.c_str());
+    }
 }
 
 }   // namespace
