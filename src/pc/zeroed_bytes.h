@@ -40,18 +40,15 @@ struct ZeroedAllocator {
 // and grew again would keep its old bytes in the regrown part.
 using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
-// The same for video memory, which a mode set clears and a picture fills almost whole. The block
-// is laid out so that past its first HugePageHeadBytes it can lie in 2 MiB pages, and a mode set
-// decides whether it does before it clears (UseVideoBytes): a mode that clears at least
-// HugePageWorthBytes past the head gets one huge page, made real by one page fault where the same
-// bytes in 4 KiB pages would take one fault each, about 1 us apiece; a smaller mode's few 4 KiB
-// pages cost less than clearing a whole huge page, and its run keeps 2 MiB less. The head, all
-// that a text mode touches, stays in 4 KiB pages. Where the kernel gives no huge pages, the block
-// is ordinary zero pages; where the system has none at all, it is ZeroedBytes.
+// The same for video memory, which a mode set clears and a picture fills almost whole: past its
+// first HugePageHeadBytes the block lies in 2 MiB pages where the kernel gives them, so that
+// filling it costs one page fault rather than one for each 4 KiB. The head, all that a text mode
+// touches, stays in 4 KiB pages: a run that shows only text never has the kernel clear a 2 MiB
+// page. Where the kernel gives no such pages, the block is ordinary zero pages; where the system
+// has none at all, it is ZeroedBytes.
 #if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
 constexpr size_t HugePageBytes = size_t(2) << 20;
 constexpr size_t HugePageHeadBytes = size_t(64) << 10;
-constexpr size_t HugePageWorthBytes = size_t(192) << 10;
 
 template <class T>
 struct HugeZeroedAllocator : ZeroedAllocator<T> {
@@ -77,6 +74,7 @@ struct HugeZeroedAllocator : ZeroedAllocator<T> {
     const uintptr_t block = body - HugePageHeadBytes;
     if (block > start) munmap(mapped, block - start);
     if (block + bytes < end) munmap(reinterpret_cast<void*>(block + bytes), end - (block + bytes));
+    madvise(reinterpret_cast<void*>(body), bytes - HugePageHeadBytes, MADV_HUGEPAGE);
     return reinterpret_cast<T*>(block);
   }
   void deallocate(T* block, size_t count) { munmap(block, Rounded(count)); }
@@ -84,16 +82,6 @@ struct HugeZeroedAllocator : ZeroedAllocator<T> {
 };
 
 using HugeZeroedBytes = std::vector<uint8_t, HugeZeroedAllocator<uint8_t>>;
-
-// Before a mode set clears the first `used` bytes of video memory: huge pages for the part past
-// the head when the mode clears enough of it. Asked before any of that part is touched, so the
-// first write there makes the huge page; asked later, the pages already made stay.
-inline void UseVideoBytes(HugeZeroedBytes& block, size_t used) {
-  if (used < HugePageHeadBytes + HugePageWorthBytes || block.size() <= HugePageHeadBytes) return;
-  const size_t body = HugeZeroedAllocator<uint8_t>::Rounded(block.size()) - HugePageHeadBytes;
-  madvise(block.data() + HugePageHeadBytes, body, MADV_HUGEPAGE);
-}
 #else
 using HugeZeroedBytes = ZeroedBytes;
-inline void UseVideoBytes(HugeZeroedBytes&, size_t) {}
 #endif

@@ -90,7 +90,6 @@ static size_t ClearedBytes(const ModeInfo& mode) {
 // blank cells, space with attribute 07h, written eight bytes at a time.
 static void ClearVram(const ModeInfo& mode) {
   size_t bytes = ClearedBytes(mode);
-  UseVideoBytes(Vga.Vram, bytes);
   uint8_t* vram = Vga.Vram.data();
   if (mode.Kind != ModeKind::Text) {
     std::memset(vram, 0, bytes);
