@@ -1,7 +1,12 @@
 // Decode speed of the benchmark pictures: the program's reader and decoder (rows to a sink
 // that drops them, after a check that they are giflib's) and giflib's DGifGetLine on the same bytes, in megapixels per
-// second, and the ratio of the two.
+// second, and the ratio of the two. For the smallest picture, whose time is all fixed cost, also
+// the floor under it: the host calls alone that the emulated DOS makes to open, look at, read
+// and close the file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -87,6 +92,29 @@ void GiflibRun(benchmark::State& state, const Sample& s) {
       benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The host calls of one picture's open, look, read and close, on the same file and with the same
+// arguments as the emulated DOS gives them: what no reader can go below.
+void HostCallsRun(benchmark::State& state, const Sample& s) {
+  const std::string path = std::string(BENCH_PICTURES_DIR) + "/" + s.File;
+  static uint8_t chunk[ReadChunkSize];
+  for (auto _ : state) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    struct statx look;
+    const bool looked = statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &look) == 0;
+    const ssize_t got = pread(descriptor, chunk, sizeof chunk, 0);
+    close(descriptor);
+    if (!looked || got <= 0) state.SkipWithError("the look or the read failed");
+  }
+  state.counters["MP/s"] =
+      benchmark::Counter(static_cast<double>(s.Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const Sample& Smallest() { return Samples[std::size(Samples) - 1]; }
+
 // The console report, then one line per picture with both rates and their ratio.
 class RatioReporter : public MedianRates {
  public:
@@ -98,6 +126,11 @@ class RatioReporter : public MedianRates {
       if (!Rate(std::string("giflib/") + s.Label, theirs)) continue;
       std::printf("%-28s %10.1f %10.1f %7.2fx\n", s.Label, ours, theirs, ours / theirs);
     }
+    double ours = 0, floor = 0;
+    const Sample& s = Smallest();
+    if (Rate(std::string("ours/") + s.Label, ours) && Rate(std::string("host calls/") + s.Label, floor))
+      std::printf("\n%s: ours %.2f us, its host calls alone %.2f us, ours / host calls %.2fx\n", s.Label, 1.0 / ours,
+                  1.0 / floor, floor / ours);
   }
 };
 
@@ -108,5 +141,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ours/") + s.Label).c_str(), OursRun, s);
     benchmark::RegisterBenchmark((std::string("giflib/") + s.Label).c_str(), GiflibRun, s);
   }
+  benchmark::RegisterBenchmark((std::string("host calls/") + Smallest().Label).c_str(), HostCallsRun, Smallest());
   return RunWithSummary<RatioReporter>(argc, argv);
 }

@@ -128,9 +128,13 @@ def peak_memory(command):
 
 
 class Figures:
-    def __init__(self, label, command):
+    def __init__(self, label, command, before=None):
         self.label, self.walls, self.cpus = label, [], []
-        self.rss = max(peak_memory(command) for _ in range(3))
+        self.rss = 0
+        for _ in range(3):
+            if before:
+                before()
+            self.rss = max(self.rss, peak_memory(command))
 
     def add(self, sample):
         self.walls.append(sample[0])
@@ -144,10 +148,13 @@ class Figures:
             self.label, self.wall() * 1e3, statistics.median(self.cpus) * 1e3, self.rss / 1024)
 
 
-def compare(title, a_label, a, b_label, b, runs, per_second=0):
-    """Runs a and b in turn runs times each and prints their medians and ratio."""
-    first, second = Figures("A " + a_label, a), Figures("B " + b_label, b)   # also warms the page cache
+def compare(title, a_label, a, b_label, b, runs, per_second=0, before_a=None):
+    """Runs a and b in turn runs times each and prints their medians and ratio; before_a, when
+    given, is called before each run of a, outside its time."""
+    first, second = Figures("A " + a_label, a, before_a), Figures("B " + b_label, b)   # also warms the page cache
     for _ in range(runs):
+        if before_a:
+            before_a()
         first.add(run(a))
         second.add(run(b))
     print(title)
@@ -179,8 +186,13 @@ def record_gif(name, viewer, slides, folder, runs):
     gif = os.path.join(folder, "show.gif")
     show = [viewer, "--headless", "-k", "-w300", "-e"] + slides
     record = show[:2] + ["--gif=" + gif] + show[2:]
+
+    def remove_gif():   # the viewer writes no output over a GIF picture, its own last one included
+        if os.path.exists(gif):
+            os.remove(gif)
+
     ratio = compare("--gif: the slide show over 50 pictures, each a frame of 3 s, with and without --gif",
-                    name + " --gif -k -w300 -e", record, name + " without", show, runs)
+                    name + " --gif -k -w300 -e", record, name + " without", show, runs, before_a=remove_gif)
     inputs = sum(os.path.getsize(path) for path in slides)
     print("  GIF %d bytes, the 50 pictures %d bytes: %.2fx\n" % (os.path.getsize(gif), inputs,
                                                                 os.path.getsize(gif) / inputs))
@@ -194,7 +206,7 @@ def record_gif(name, viewer, slides, folder, runs):
         ratios.append(("%s slide show with --gif / without, %d CPUs" % (name, count), compare(
             "--gif: the same with the processes allowed %d CPUs (wall and CPU of all threads)" % count,
             name + " --gif, %d CPUs" % count, allowed + record, name + " without, %d CPUs" % count,
-            allowed + show, runs)))
+            allowed + show, runs, before_a=remove_gif)))
     return ratios
 
 

@@ -64,6 +64,11 @@ static bool ReadStraight(uint8_t* buffer, uint16_t count, int32_t& done) {
 
 int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
   GifReaderRecord& r = GifReader;
+  if (count != 0 && count <= r.ChunkEnd - r.ChunkAt) {   // the most common read: all of it in the chunk
+    std::memcpy(buffer, r.Chunk + r.ChunkAt, count);
+    r.ChunkAt = uint16_t(r.ChunkAt + count);
+    return count;
+  }
   int32_t done = 0;
   while (done < count) {
     if (r.ChunkAt == r.ChunkEnd && count - done >= ReadStraightSize) {

@@ -19,7 +19,7 @@ static ClockRecord Clock;
 void ClockReset(ClockKind kind) {
   Clock = ClockRecord{};
   Clock.Kind = kind;
-  Clock.PowerOn = std::chrono::steady_clock::now();
+  if (kind != ClockKind::Virtual) Clock.PowerOn = std::chrono::steady_clock::now();   // virtual time never reads it
 }
 
 uint64_t ClockNowMs() {

@@ -65,6 +65,7 @@ struct DosRecord {
   void* DeleteHookContext = nullptr;
   uint32_t AsideSerial = 0;               // for the private names a delete moves a file to
   bool NoReplaceRenamesRefused = false;   // a test's file system without renames that never replace
+  FoundEntry Opening;                     // where the last open looked first, its storage kept for the next
 };
 static DosRecord Dos;
 
@@ -189,7 +190,7 @@ static int16_t OpenHost(const std::string& hostPath, uint16_t& handle) {
 // before: an open that succeeds has found it there. One that fails opens what the path leads to
 // when each candidate entry is asked for in turn, as a path is resolved for every other call.
 static int16_t OpenPath(const char* path, uint16_t& handle) {
-  FoundEntry likely;
+  FoundEntry& likely = Dos.Opening;
   int16_t result = ResolveTrusted(path, Dos.CurrentDir, likely);
   if (result != DosOk) return result;
   result = OpenHost(likely.Path, handle);

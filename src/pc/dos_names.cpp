@@ -41,10 +41,23 @@ struct NameTable {
 
 struct DosNamesRecord {
   std::unordered_map<std::string, NameTable> Tables;   // by host directory path
+  // The table asked for last and its directory: most paths a run opens are in one directory, so
+  // its table is found again without hashing the path. The map's elements never move.
+  std::string LastDirectory;
+  NameTable* LastTable = nullptr;
 };
 static DosNamesRecord DosNames;
 
 void DosNamesReset() { DosNames = DosNamesRecord{}; }
+
+// The name table of a host directory, made empty when the directory has none yet.
+static NameTable& TableOf(const std::string& directory) {
+  if (DosNames.LastTable && DosNames.LastDirectory == directory) return *DosNames.LastTable;
+  NameTable& table = DosNames.Tables[directory];
+  DosNames.LastDirectory = directory;
+  DosNames.LastTable = &table;
+  return table;
+}
 
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -77,12 +90,18 @@ bool IsShortName(const std::string& name) {
   return true;
 }
 
-std::string JoinHost(const std::string& directory, const std::string& name) {
-  std::string path;
+// Into path, whose storage is kept: an open's path is made again in the same string each time.
+static void JoinHostInto(std::string& path, const std::string& directory, const std::string& name) {
   path.reserve(directory.size() + 1 + name.size());
   if (directory != "/") path = directory;
+  else path.clear();
   path += '/';
   path += name;
+}
+
+std::string JoinHost(const std::string& directory, const std::string& name) {
+  std::string path;
+  JoinHostInto(path, directory, name);
   return path;
 }
 
@@ -185,7 +204,7 @@ bool ListDirectory(const std::string& hostDirectory, std::vector<DosName>& entri
   entries.clear();
   DIR* directory = opendir(hostDirectory.c_str());
   if (!directory) return false;
-  NameTable& table = DosNames.Tables[hostDirectory];
+  NameTable& table = TableOf(hostDirectory);
   struct stat info;
   const bool stamped = fstat(dirfd(directory), &info) == 0;
   if (stamped && table.Listed && table.Stamp == StampOf(info)) {
@@ -280,7 +299,7 @@ static bool FindEntry(const std::string& directory, const std::string& name, std
                       bool* unnamed = nullptr) {
   for (char c : name)
     if (c == '*' || c == '?') return false;
-  NameTable& table = DosNames.Tables[directory];
+  NameTable& table = TableOf(directory);
   std::string upper = UpperOf(name);
   auto there = [&](const std::string& entry) { return trusted || Exists(JoinHost(directory, entry)); };
   bool found = false;
@@ -368,7 +387,7 @@ static int16_t Resolve(const std::string& dosPath, const std::string& current, F
   const std::string& directory = bare ? current : resolved;
   const std::string& last = bare ? dosPath : name;
   if (last.empty() || !FindEntry(directory, last, found.Host, trusted, &found.Unnamed)) return DosFileNotFound;
-  found.Path = JoinHost(directory, found.Host);
+  JoinHostInto(found.Path, directory, found.Host);
   return DosOk;
 }
 
@@ -386,7 +405,7 @@ int16_t ResolveTrusted(const std::string& dosPath, const std::string& current, F
 void NameOpened(const FoundEntry& found) {
   if (!found.Unnamed) return;
   const std::string directory = HostParent(found.Path);
-  NameOf(directory, DosNames.Tables[directory], found.Host);
+  NameOf(directory, TableOf(directory), found.Host);
 }
 
 // Each component by its DOS name, given now where it has none: no directory is read, and the
@@ -402,7 +421,7 @@ std::string DosFormOf(const std::string& hostDirectory) {
     position = end + 1;
     if (name.empty()) continue;
     if (result.back() != '\\') result += '\\';
-    result += NameOf(parent, DosNames.Tables[parent], name);
+    result += NameOf(parent, TableOf(parent), name);
     parent = JoinHost(parent, name);
   }
   return result;

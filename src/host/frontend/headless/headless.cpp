@@ -145,7 +145,8 @@ FrontEnd HeadlessFrontEnd() {
   front.StatusCheck = OnStatusCheck;
   front.NeedKey = OnNeedKey;
   front.KeyTaken = OnKeyTaken;
-  front.Trace = OnTrace;
+  // Only where the trace goes somewhere: without it, the PC does not format its trace lines.
+  if (Headless.TraceFile || Headless.TraceLines) front.Trace = OnTrace;
   front.ErrorOutput = OnErrorOutput;
   return front;
 }
@@ -165,9 +166,12 @@ static bool WriteTextRows(std::FILE* file, const std::vector<std::string>& rows)
   return std::fflush(file) == 0 && !std::ferror(file);
 }
 
+// The number in at least four digits, zeros in front ("0001"); made by hand, as a run that
+// writes no snapshot still numbers its waits and a show-and-exit calls nothing of printf's.
 std::string SnapshotName(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", number);
+  std::string name;
+  for (unsigned rest = unsigned(number < 0 ? 0 : number); rest > 0 || name.size() < 4; rest /= 10)
+    name.insert(name.begin(), char('0' + rest % 10));
   return name;
 }
 

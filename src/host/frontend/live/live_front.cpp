@@ -20,7 +20,10 @@ void LiveFrontReset() {
   LiveShownReset();
 }
 
-static void TraceLine(const char* line) { LiveFront.Inner.Trace(nullptr, line); }
+// The headless front end's trace, which is there only when the trace goes somewhere.
+static void TraceLine(const char* line) {
+  if (LiveFront.Inner.Trace) LiveFront.Inner.Trace(nullptr, line);
+}
 
 void LivePressBreak() {
   TraceLine("key Break");

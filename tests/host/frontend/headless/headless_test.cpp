@@ -344,6 +344,14 @@ TEST(Harness, CapturesStandardErrorAndTheExitCode) {
   EXPECT_EQ(result.Snapshots, 0);
 }
 
+TEST(HeadlessSnapshots, NamesAreTheNumberInAtLeastFourDigits) {
+  const struct {
+    int Number;
+    const char* Name;
+  } cases[] = {{1, "0001"}, {42, "0042"}, {907, "0907"}, {9999, "9999"}, {10000, "10000"}, {1234567, "1234567"}};
+  for (const auto& c : cases) EXPECT_EQ(SnapshotName(c.Number), c.Name) << c.Number;
+}
+
 TEST(Harness, ABodyThatReturnsGivesExitCodeMinusOne) {
   HarnessResult result = RunBody(HarnessOptions{}, [] {});
   EXPECT_EQ(result.ExitCode, -1);
