@@ -29,11 +29,14 @@ using Index = size_t;
 // the string writer inlined: V8 gives the loop fewer registers than a native compiler does, and a
 // base register or a call in the loop sends the loop's values to memory. Natively both make the
 // loop slower, so there it takes the record by reference and leaves the writer to the compiler.
+// The module also places a new entry's pixel by a multiply (see PixelAt).
 #ifdef __wasm__
 constexpr bool TableAtFixedAddress = true;
+constexpr bool PlaceByMultiply = true;
 #define LZW_WRITER_INLINE [[gnu::always_inline]]
 #else
 constexpr bool TableAtFixedAddress = false;
+constexpr bool PlaceByMultiply = false;
 #define LZW_WRITER_INLINE
 #endif
 // The length bits of a string of 8 pixels or more.
@@ -386,13 +389,13 @@ static inline void FinishEntry(LzwStateRecord& s, Index e, Index old, uint32_t f
 
 // The pixel moved to byte `place` of a word. The page's module multiplies by a table's power of
 // 256: a shift by a variable amount ties up the one register x86 shifts by, which V8 then frees by
-// moving values about.
+// moving values about. Natively the shift stays.
 // clang-format off
 alignas(64) static constexpr uint64_t BytePlaces[8] = {1, 1ull << 8, 1ull << 16, 1ull << 24,
                                                      1ull << 32, 1ull << 40, 1ull << 48, 1ull << 56};
 // clang-format on
 static inline uint64_t PixelAt(uint32_t pixel, uint32_t place) {
-  if constexpr (TableAtFixedAddress) return uint64_t(pixel) * BytePlaces[place];
+  if constexpr (PlaceByMultiply) return uint64_t(pixel) * BytePlaces[place];
   return uint64_t(pixel) << (8 * place);
 }
 
