@@ -3,13 +3,20 @@
 // time over 10 s while the page waits for a key; the size of the page's files; the time from
 // opening the page to the picker shown with the samples. Run after scripts/build-web and a
 // native build of build/bench/decode_rate: node bench/web_bench.mjs [size|picker|idle|decode [RUNS [OLD_MODULE_FOLDER]]]
+// `code NAME [MODULE_FOLDER]` prints the machine code V8's optimising tier made of the module's
+// functions whose names hold NAME, as the decode benchmark runs on the photograph: Chromium has no
+// disassembler of its own, so V8 writes its code to a jitdump file and objdump reads it. Names
+// need a module linked with them (emcmake cmake ... -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs in
+// a folder of its own); without, they read wasm-function[INDEX].
 // Both decoders run the same program (bench/decode_rate.cpp) on the same pictures, five rounds of
 // at least 0.4 s each, the median kept: the module's figure is that of V8's optimising tier, which
 // takes the decoder over within the first round (Chromium with --js-flags=--no-liftoff gives the
 // same medians), as on a page that shows many pictures.
 import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
 import { createServer } from "node:http";
-import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { Root, Site, launchBrowser, openPage, serveSite, waitViewer } from "../tests/web/harness.mjs";
@@ -146,6 +153,65 @@ function pageSize() {
   const samples = readdirSync(join(Site, "samples")).reduce((sum, name) => sum + size(join("samples", name)), 0);
   console.log(`page files: script ${script} + module ${module} = ${script + module} bytes ` +
               `(${((script + module) / 1048576).toFixed(2)} MB); page ${page} bytes; samples ${samples} bytes`);
+}
+
+// The code records of a jitdump file (the header's size at byte 8; each record an id, its size and
+// a time stamp; a code load, id 0, then pid, tid, three addresses and an index, the name and the
+// code): the name and bytes of each.
+function jitCodes(bytes) {
+  const codes = [];
+  for (let at = bytes.readUInt32LE(8); at + 16 <= bytes.length;) {
+    const id = bytes.readUInt32LE(at), size = bytes.readUInt32LE(at + 4);
+    if (size === 0) break;
+    if (id === 0) {
+      const codeSize = Number(bytes.readBigUInt64LE(at + 40));
+      const nameEnd = bytes.indexOf(0, at + 56);
+      codes.push({ name: bytes.toString("latin1", at + 56, nameEnd), code: bytes.subarray(nameEnd + 1, nameEnd + 1 + codeSize) });
+    }
+    at += size;
+  }
+  return codes;
+}
+
+// Chromium of its own for the code dump, started in a fresh folder where its renderer writes the
+// jitdump files (puppeteer from the page tests' modules).
+async function printCode(name, module) {
+  const require = createRequire(join(Root, "tests/web/package.json"));
+  const puppeteer = (await import(require.resolve("puppeteer-core"))).default;
+  const folder = mkdtempSync(join(tmpdir(), "viewer-jit-"));
+  const start = process.cwd();
+  process.chdir(folder);
+  const browser = await puppeteer.launch({
+    executablePath: execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim(), headless: true,
+    args: ["--headless", "--disable-gpu", "--no-sandbox", `--user-data-dir=${join(folder, "profile")}`,
+           "--js-flags=--perf-prof --no-liftoff"], ignoreDefaultArgs: ["--headless=new"] });
+  process.chdir(start);
+  const { server, base } = await serveBenchmark(module);
+  try {
+    const page = await browser.newPage();
+    await page.goto(base);
+    await page.waitForFunction("window.ready === true", { timeout: 60000 });
+    await page.evaluate(() => Module.callMain(["/pictures", "bphoto.gif:1920000"]));
+  } finally {
+    server.close();
+    await browser.close();
+  }
+  for (const file of readdirSync(folder).filter((f) => f.startsWith("jit-") && f.endsWith(".dump"))) {
+    for (const { name: found, code } of jitCodes(readFileSync(join(folder, file)))) {
+      if (!found.includes(name)) continue;
+      const bin = join(folder, "code.bin");
+      writeFileSync(bin, code);
+      console.log(`${found}: ${code.length} bytes`);
+      console.log(execFileSync("objdump", ["-D", "-b", "binary", "-mi386:x86-64", "-M", "intel", bin], { encoding: "utf8" })
+        .split("\n").slice(7).join("\n"));
+    }
+  }
+  rmSync(folder, { recursive: true, force: true });
+}
+
+if (process.argv[2] === "code") {
+  await printCode(process.argv[3], process.argv[4] || Module);
+  process.exit(0);
 }
 
 const { browser, close } = await launchBrowser();

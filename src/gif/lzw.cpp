@@ -29,11 +29,14 @@ using Index = size_t;
 // the string writer inlined: V8 gives the loop fewer registers than a native compiler does, and a
 // base register or a call in the loop sends the loop's values to memory. Natively both make the
 // loop slower, so there it takes the record by reference and leaves the writer to the compiler.
+// The module also places a new entry's pixel by a multiply (see PixelAt).
 #ifdef __wasm__
 constexpr bool TableAtFixedAddress = true;
+constexpr bool PlaceByMultiply = true;
 #define LZW_WRITER_INLINE [[gnu::always_inline]]
 #else
 constexpr bool TableAtFixedAddress = false;
+constexpr bool PlaceByMultiply = false;
 #define LZW_WRITER_INLINE
 #endif
 // The length bits of a string of 8 pixels or more.
@@ -384,6 +387,18 @@ static inline void FinishEntry(LzwStateRecord& s, Index e, Index old, uint32_t f
   s.Suffix[e] = uint8_t(pixel);
 }
 
+// The pixel moved to byte `place` of a word. The page's module multiplies by a table's power of
+// 256: a shift by a variable amount ties up the one register x86 shifts by, which V8 then frees by
+// moving values about. Natively the shift stays.
+// clang-format off
+alignas(64) static constexpr uint64_t BytePlaces[8] = {1, 1ull << 8, 1ull << 16, 1ull << 24,
+                                                     1ull << 32, 1ull << 40, 1ull << 48, 1ull << 56};
+// clang-format on
+static inline uint64_t PixelAt(uint32_t pixel, uint32_t place) {
+  if constexpr (PlaceByMultiply) return uint64_t(pixel) * BytePlaces[place];
+  return uint64_t(pixel) << (8 * place);
+}
+
 // A run of at most `run` codes at width Width (a constant, so the code mask and the step are
 // too): each in the table, with a string that ends inside the row. Stops before the first code
 // that is not; the caller takes that one the careful way. Out of line, so that the loop has the
@@ -418,7 +433,7 @@ template <uint32_t Width>
       if (!filled) oldLast = 0;
     }
     const uint32_t pixel = FirstPixel(info);
-    s.LastPixels[e] = oldLast | uint64_t(pixel) << (8 * filled);
+    s.LastPixels[e] = oldLast | PixelAt(pixel, filled);
     s.Prefix[e] = uint16_t(old);
     s.Suffix[e] = uint8_t(pixel);
     ++e;
