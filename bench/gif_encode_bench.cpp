@@ -56,6 +56,25 @@ void Encode(benchmark::State& state, const Frame& f, bool wide) {
   state.counters["bytes"] = double(bytes.size());
 }
 
+// The frame's segments encoded lanes at a time on one thread, each with its own table.
+void EncodeLanes(benchmark::State& state, const Frame& f, bool wide, size_t lanes) {
+  const IndexedScreen canvas = CanvasOf(f);
+  LzwTable tables[LzwLanes];
+  for (LzwTable& table : tables) table.Wide = wide;
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    GifFrameJob job;
+    GifFramePrepare(canvas, GifRect{0, 0, Width, Height}, 300, job);
+    for (size_t i = 0; i < job.Segments.size(); i += lanes)
+      GifFrameEncodeSegments(job, i, std::min(lanes, job.Segments.size() - i), tables);
+    GifFrameJoin(job);
+    bytes = std::move(job.Bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["MP/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = double(bytes.size());
+}
+
 void Ours(benchmark::State& state, const Frame& f) { Encode(state, f, true); }
 void Threads(benchmark::State& state, const Frame& f) { Encode(state, f, false); }
 
@@ -146,6 +165,11 @@ int main(int argc, char** argv) {
   for (const Frame& f : Frames) {
     benchmark::RegisterBenchmark((std::string("ours/") + f.Label).c_str(), Ours, f);
     benchmark::RegisterBenchmark((std::string("threads'/") + f.Label).c_str(), Threads, f);
+    for (size_t lanes = 2; lanes <= LzwLanes; ++lanes)
+      for (bool wide : {true, false})
+        benchmark::RegisterBenchmark(
+            (std::string("lanes") + std::to_string(lanes) + (wide ? "/" : "'/") + f.Label).c_str(),
+            [=](benchmark::State& state) { EncodeLanes(state, f, wide, lanes); });
     benchmark::RegisterBenchmark((std::string("giflib/") + f.Label).c_str(), Peer, f);
     benchmark::RegisterBenchmark((std::string("whole-frame/") + f.Label).c_str(), WholeFrame, f);
   }

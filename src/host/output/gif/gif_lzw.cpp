@@ -122,6 +122,21 @@ struct DirectCodes {
     for (int i = 0; i < MadeCount; ++i) Codes[Made[i]] = 0;
     MadeCount = 0;
   }
+  // One pixel without a branch on the lookup: the entry is written whether found or made, and the
+  // made entry's key listed either way, the list moving on only past a made one. Returns whether
+  // the string was new (then current's code is due); current becomes the string's code or pixel.
+  // The choices are masks, not conditions, which the compiler would make branches again.
+  void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
+    const uint32_t next = firstFree + madeCount;
+    uint32_t key = current << Shift | pixel;
+    if constexpr (PixelMajor) key = pixel << 12 | current;
+    const uint32_t found = Codes[key];
+    const uint32_t made = -uint32_t(found == 0);
+    Codes[key] = uint16_t((next & made) | found);
+    Made[madeCount] = key;
+    madeCount += made & 1;
+    current = (pixel & made) | found;
+  }
 };
 
 // The hash table of more colours, linear probing from a multiplicative hash of the pixel plus the
@@ -150,6 +165,23 @@ struct HashedCodes {
   void Clear() {
     for (int i = 0; i < MadeCount; ++i) Slots[Made[i]] = 0;
     MadeCount = 0;
+  }
+  // As DirectCodes::Step: the first slot decides without a branch unless it holds another key,
+  // which is rare (a slot in eight is in use at most), and then the probe goes on as in Find.
+  void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
+    const uint32_t next = firstFree + madeCount;
+    const uint32_t key = current << 8 | pixel;
+    uint32_t at = (((pixel * 0x9E3779B1u) >> (32 - SlotBits)) + current) & SlotMask;
+    uint32_t entry = Slots[at];
+    while (entry != 0 && entry >> CodeBits != key) [[unlikely]] {
+        at = (at + 1) & SlotMask;
+        entry = Slots[at];
+      }
+    const uint32_t made = -uint32_t(entry == 0);
+    Slots[at] = ((key << CodeBits | next) & made) | entry;
+    Made[madeCount] = at;
+    madeCount += made & 1;
+    current = (pixel & made) | (entry & ((1u << CodeBits) - 1));
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
@@ -282,6 +314,178 @@ void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
 }
 
+// The packing pass of the two-pass encoder: the codes due, in order, each put at the width of the
+// decoder's table, which follows from the count of codes alone with the usual options: it grows
+// after the code that made entry 1 << width, and a clear code follows the code that fills the
+// table (makes entry 4095).
+struct CodePacker {
+  BitWriter W;
+  int MinWidth = 3, Clear = 4, FirstFree = 6;
+  int Width = 3, Next = 6;
+
+  CodePacker() = default;
+  CodePacker(uint8_t* at, int minCodeSize)
+      : W{at},
+        MinWidth(minCodeSize + 1),
+        Clear(1 << minCodeSize),
+        FirstFree(Clear + 2),
+        Width(MinWidth),
+        Next(FirstFree) {}
+
+  // The codes in stretches of one width: up to the code that widens or fills the table.
+  void Pack(const uint16_t* codes, size_t count) {
+    while (count > 0) {
+      const int limit = Width < MaxWidth ? (1 << Width) + 1 : MaxCodes;
+      const size_t n = std::min(count, size_t(limit - Next));
+      for (size_t i = 0; i < n; ++i) W.Put(codes[i], Width);
+      codes += n;
+      count -= n;
+      Next += int(n);
+      if (Next < limit) continue;
+      if (Width < MaxWidth) {
+        ++Width;
+      } else {
+        W.Put(uint64_t(Clear), Width);
+        Width = MinWidth;
+        Next = FirstFree;
+      }
+    }
+  }
+  // The code of the last string: no entry follows it, and the decoder's table catches up.
+  void Last(uint32_t code) {
+    W.Put(code, Width);
+    if (Next == 1 << Width && Width < MaxWidth) ++Width;
+  }
+};
+
+// The interleaved encoder: a few segments, each with its own table, a pixel of each in turn, so
+// that the lookups of one overlap those of the others (each lookup waits on the one before it in
+// its segment). A lookup has no branch on its result, else a mispredicted one per new string
+// would throw the others' work away: the codes due are stored in a buffer whose end moves on only
+// past a new string, and packed after each stretch of pixels. Only the table's filling is a
+// branch, once in about 4000 codes. The options are those of a segment.
+constexpr size_t Stretch = 2048;
+
+template <typename Codes>
+struct Lane {
+  Codes Table;
+  const uint8_t* Pixels = nullptr;
+  size_t Left = 0;   // pixels not yet looked up
+  uint32_t Current = 0;
+  CodePacker Packer;
+  size_t Due = 0;
+  uint16_t DueCodes[Stretch];
+};
+
+// Steps K lanes over count pixels each; the codes due fit, count being at most Stretch. Each
+// lane's state is a local of its own (the loop over lanes unrolled), the entries made counted as
+// the codes made since the reset.
+template <int K, typename Codes>
+void StepLanes(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint32_t firstFree) {
+  Codes table[K];
+  const uint8_t* pixels[K];
+  uint16_t* dueCodes[K];
+  uint32_t current[K], made[K];
+  size_t dueBase[K];   // the codes due: dueBase + made of them (modulo 2^64), both growing by a code
+  const uint32_t full = MaxCodes - firstFree;
+  for (int k = 0; k < K; ++k) {
+    table[k] = lanes[k]->Table;
+    pixels[k] = lanes[k]->Pixels;
+    dueCodes[k] = lanes[k]->DueCodes;
+    current[k] = lanes[k]->Current;
+    made[k] = uint32_t(table[k].MadeCount);
+    dueBase[k] = lanes[k]->Due - made[k];
+  }
+  for (size_t i = 0; i < count; ++i) {
+#pragma GCC unroll 3
+    for (int k = 0; k < K; ++k) {
+      dueCodes[k][dueBase[k] + made[k]] = uint16_t(current[k]);
+      table[k].Step(current[k], pixels[k][i] & rootMask, made[k], firstFree);
+      if (made[k] == full) [[unlikely]] {
+        table[k].MadeCount = int(made[k]);
+        table[k].Clear();
+        dueBase[k] += made[k];
+        made[k] = 0;
+      }
+    }
+  }
+  for (int k = 0; k < K; ++k) {
+    Lane<Codes>& lane = *lanes[k];
+    table[k].MadeCount = int(made[k]);
+    lane.Table = table[k];
+    lane.Current = current[k];
+    lane.Due = dueBase[k] + made[k];
+    lane.Pixels += count;
+    lane.Left -= count;
+  }
+}
+
+template <typename Codes>
+void StepActive(Lane<Codes>* const* lanes, size_t active, size_t count, uint32_t rootMask, uint32_t firstFree) {
+  switch (active) {
+    case 1: return StepLanes<1>(lanes, count, rootMask, firstFree);
+    case 2: return StepLanes<2>(lanes, count, rootMask, firstFree);
+    default: return StepLanes<3>(lanes, count, rootMask, firstFree);
+  }
+}
+static_assert(LzwLanes == 3, "StepActive steps up to three lanes");
+
+// The segments' codes, each segment as EncodeWith would give them: stretches of the lanes that
+// still have pixels, all of them as long as the shortest, each followed by the packing of codes.
+template <typename Codes>
+void EncodeLanes(Lane<Codes>* lanes, size_t n, int minCodeSize, LzwBits* outs) {
+  const uint32_t clear = 1u << minCodeSize, firstFree = clear + 2, rootMask = clear - 1;
+  for (size_t k = 0; k < n; ++k) {
+    Lane<Codes>& lane = lanes[k];
+    lane.Table.Clear();
+    lane.Current = lane.Left > 0 ? lane.Pixels[0] & rootMask : 0;
+    lane.Packer = CodePacker(outs[k].Bytes.data(), minCodeSize);
+    if (lane.Left > 0) {
+      ++lane.Pixels;
+      --lane.Left;
+    }
+  }
+  for (;;) {
+    Lane<Codes>* active[LzwLanes];
+    size_t count = 0, shortest = Stretch;
+    for (size_t k = 0; k < n; ++k) {
+      if (lanes[k].Left == 0) continue;
+      active[count++] = &lanes[k];
+      shortest = std::min(shortest, lanes[k].Left);
+    }
+    if (count == 0) break;
+    StepActive(active, count, shortest, rootMask, firstFree);
+    for (size_t k = 0; k < count; ++k) {
+      active[k]->Packer.Pack(active[k]->DueCodes, active[k]->Due);
+      active[k]->Due = 0;
+    }
+  }
+}
+
+// The lanes of n segments over tables of one form, the codes of each in outs.
+template <typename Codes, typename Make>
+void EncodeSegmentsWith(Make make, const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize,
+                        LzwTable* tables, LzwBits* outs) {
+  LzwOptions options;
+  options.MinCodeSize = minCodeSize;
+  Lane<Codes> lanes[LzwLanes];
+  for (size_t k = 0; k < n; ++k) {
+    outs[k].Bytes.resize(OutputBound(counts[k], options));
+    lanes[k].Table = make(tables[k]);
+    lanes[k].Pixels = pixels[k];
+    lanes[k].Left = counts[k];
+  }
+  EncodeLanes(lanes, n, minCodeSize, outs);
+  for (size_t k = 0; k < n; ++k) {
+    CodePacker& packer = lanes[k].Packer;
+    if (counts[k] > 0) packer.Last(lanes[k].Current);
+    outs[k].BitCount = packer.W.BitsSince(outs[k].Bytes.data());
+    outs[k].NextWidth = packer.Width;
+    outs[k].Bytes.resize(size_t((outs[k].BitCount + 7) / 8));
+    tables[k].MadeCount = lanes[k].Table.MadeCount;
+  }
+}
+
 // The encoder over codes, the entries it makes kept in the table's list.
 template <bool SkipRuns, typename Codes>
 void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table,
@@ -290,26 +494,43 @@ void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptio
   table.MadeCount = codes.MadeCount;
 }
 
-// The encoder over the table's form for the code size, once the entries of the encode before
-// are cleared in the form that made them.
-void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+// The forms of the table: hashed (a narrow table above 16 colours), direct with the runs' codes
+// (up to 16 colours), pixel-major (a wide table at 256 colours), direct.
+enum class Form { Hashed, Runs, PixelMajor, Direct };
+
+// The table ready for a code size: the entries of the encode before cleared in the form that
+// made them, and the form for this one.
+Form PrepareForm(LzwTable& table, int minCodeSize) {
   LzwTablePrepare(table, table.Wide);
   if (table.MadeHashed) {
     HashedCodes{table.Slots.get(), table.Made, table.MadeCount}.Clear();
   } else {
     DirectCodes<>{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
   }
+  table.MadeCount = 0;
   // the fewer the colours, the denser (and the more of it in the caches) the part in use
-  const int shift = std::min(options.MinCodeSize, 8);
+  const int shift = std::min(minCodeSize, 8);
   table.MadeHashed = !table.Wide && shift > LzwNarrowShift;
-  if (table.MadeHashed) {
-    EncodeInto<false>(HashedCodes{table.Slots.get(), table.Made, 0}, pixels, count, options, table, out);
-  } else if (shift <= LzwRunShift) {
-    EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
-  } else if (table.Wide && shift == 8) {
-    EncodeInto<false>(DirectCodes<true>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
-  } else {
-    EncodeInto<false>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
+  if (table.MadeHashed) return Form::Hashed;
+  if (shift <= LzwRunShift) return Form::Runs;
+  return table.Wide && shift == 8 ? Form::PixelMajor : Form::Direct;
+}
+
+// The encoder over the table's form for the code size.
+void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+  const int shift = std::min(options.MinCodeSize, 8);
+  switch (PrepareForm(table, options.MinCodeSize)) {
+    case Form::Hashed:
+      return EncodeInto<false>(HashedCodes{table.Slots.get(), table.Made, 0}, pixels, count, options, table, out);
+    case Form::Runs:
+      return EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table,
+                              out);
+    case Form::PixelMajor:
+      return EncodeInto<false>(DirectCodes<true>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options,
+                               table, out);
+    case Form::Direct:
+      return EncodeInto<false>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table,
+                               out);
   }
 }
 
@@ -363,6 +584,41 @@ void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwT
   options.FirstClear = false;
   options.EndCode = false;
   EncodeBits(pixels, count, options, table, out);
+}
+
+void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize, LzwTable* tables,
+                       LzwBits* outs) {
+  Form forms[LzwLanes];
+  bool oneForm = n > 1;
+  for (size_t k = 0; k < n; ++k) {
+    forms[k] = PrepareForm(tables[k], minCodeSize);
+    oneForm = oneForm && forms[k] == forms[0] && forms[k] != Form::Runs;
+  }
+  if (!oneForm) {
+    for (size_t k = 0; k < n; ++k) LzwEncodeSegment(pixels[k], counts[k], minCodeSize, tables[k], outs[k]);
+    return;
+  }
+  const uint32_t shift = uint32_t(std::min(minCodeSize, 8));
+  switch (forms[0]) {
+    case Form::Hashed:
+      return EncodeSegmentsWith<HashedCodes>(
+          [](LzwTable& t) {
+            return HashedCodes{t.Slots.get(), t.Made, 0};
+          },
+          pixels, counts, n, minCodeSize, tables, outs);
+    case Form::PixelMajor:
+      return EncodeSegmentsWith<DirectCodes<true>>(
+          [&](LzwTable& t) {
+            return DirectCodes<true>{t.Direct.get(), t.Made, 0, int(shift)};
+          },
+          pixels, counts, n, minCodeSize, tables, outs);
+    default:
+      return EncodeSegmentsWith<DirectCodes<>>(
+          [&](LzwTable& t) {
+            return DirectCodes<>{t.Direct.get(), t.Made, 0, int(shift)};
+          },
+          pixels, counts, n, minCodeSize, tables, outs);
+  }
 }
 
 void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out) {

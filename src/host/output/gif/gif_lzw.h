@@ -99,6 +99,12 @@ void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, s
 // The codes of count pixels as they follow a clear code (no clear code in front, no end code),
 // with the table's resets when it fills; out is replaced.
 void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwTable& table, LzwBits& out);
+// The most segments encoded at once on one thread.
+constexpr size_t LzwLanes = 3;
+// Encodes n segments (up to LzwLanes) as LzwEncodeSegment does, each with its own table (all wide
+// or all narrow), a pixel of each in turn: the lookups of one overlap those of the others.
+void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize, LzwTable* tables,
+                       LzwBits* outs);
 // Appends one stream of the segments in order: a clear code before each, the end code after the
 // last, each at the width the decoder is at.
 void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out);
