@@ -141,12 +141,22 @@ struct DirectCodes {
 
 // The hash table of more colours, linear probing from a multiplicative hash of the pixel plus the
 // prefix: the strings of codes made one after another and followed by the same pixel lie side by
-// side, as in the wide table's pixel-major part.
+// side, as in the wide table's pixel-major part. Its slots are in the storage of the narrow
+// table's direct form, two of its entries each.
 struct HashedCodes {
   static constexpr int CodeBits = 12;
   static constexpr int SlotBits = std::countr_zero(LzwHashSlots);
   static constexpr uint32_t SlotMask = uint32_t(LzwHashSlots - 1);
-  uint32_t* Slots;
+  struct SlotArray {
+    uint16_t* Storage;
+    uint32_t operator[](uint32_t at) const {
+      uint32_t slot = 0;
+      std::memcpy(&slot, Storage + size_t(at) * 2, 4);
+      return slot;
+    }
+    void Set(uint32_t at, uint32_t slot) const { std::memcpy(Storage + size_t(at) * 2, &slot, 4); }
+  };
+  SlotArray Slots;
   uint32_t* Made;
   int MadeCount;
 
@@ -159,15 +169,15 @@ struct HashedCodes {
     }
   }
   void Make(uint32_t at, uint32_t prefix, uint32_t pixel, uint32_t code) {
-    Slots[at] = (prefix << 8 | pixel) << CodeBits | code;
+    Slots.Set(at, (prefix << 8 | pixel) << CodeBits | code);
     Made[MadeCount++] = at;
   }
   void Clear() {
-    for (int i = 0; i < MadeCount; ++i) Slots[Made[i]] = 0;
+    for (int i = 0; i < MadeCount; ++i) Slots.Set(Made[i], 0);
     MadeCount = 0;
   }
   // As DirectCodes::Step: the first slot decides without a branch unless it holds another key,
-  // which is rare (a slot in eight is in use at most), and then the probe goes on as in Find.
+  // which is rare (a slot in sixteen is in use at most), and then the probe goes on as in Find.
   void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
     const uint32_t next = firstFree + madeCount;
     const uint32_t key = current << 8 | pixel;
@@ -178,13 +188,14 @@ struct HashedCodes {
         entry = Slots[at];
       }
     const uint32_t made = -uint32_t(entry == 0);
-    Slots[at] = ((key << CodeBits | next) & made) | entry;
+    Slots.Set(at, ((key << CodeBits | next) & made) | entry);
     Made[madeCount] = at;
     madeCount += made & 1;
     current = (pixel & made) | (entry & ((1u << CodeBits) - 1));
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
+static_assert(LzwNarrowEntries >= size_t(4096) << LzwNarrowShift, "the narrow direct form fits its storage");
 static_assert(LzwWideEntries == DirectCodes<>::Pairs + 256 * 256, "the two-pixel strings follow the rest");
 
 // The codes of the runs of each colour, colour c repeated n times for n from 1 to Length[c]: a
@@ -503,7 +514,7 @@ enum class Form { Hashed, Runs, PixelMajor, Direct };
 Form PrepareForm(LzwTable& table, int minCodeSize) {
   LzwTablePrepare(table, table.Wide);
   if (table.MadeHashed) {
-    HashedCodes{table.Slots.get(), table.Made, table.MadeCount}.Clear();
+    HashedCodes{{table.Direct.get()}, table.Made, table.MadeCount}.Clear();
   } else {
     DirectCodes<>{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
   }
@@ -521,7 +532,7 @@ void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   const int shift = std::min(options.MinCodeSize, 8);
   switch (PrepareForm(table, options.MinCodeSize)) {
     case Form::Hashed:
-      return EncodeInto<false>(HashedCodes{table.Slots.get(), table.Made, 0}, pixels, count, options, table, out);
+      return EncodeInto<false>(HashedCodes{{table.Direct.get()}, table.Made, 0}, pixels, count, options, table, out);
     case Form::Runs:
       return EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table,
                               out);
@@ -564,9 +575,8 @@ void LzwTablePrepare(LzwTable& table, bool wide) {
     std::swap(table, fresh);
   }
   table.Wide = wide;
-  const size_t entries = wide ? LzwWideEntries : size_t(4096) << LzwNarrowShift;
+  const size_t entries = wide ? LzwWideEntries : LzwNarrowEntries;
   if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
-  if (!table.Slots && !wide) table.Slots = std::make_unique<uint32_t[]>(LzwHashSlots);
   if (!table.RunCodes) table.RunCodes = std::make_unique<uint16_t[]>(size_t(LzwRunCodes) << LzwRunShift);
 }
 
@@ -603,7 +613,7 @@ void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_
     case Form::Hashed:
       return EncodeSegmentsWith<HashedCodes>(
           [](LzwTable& t) {
-            return HashedCodes{t.Slots.get(), t.Made, 0};
+            return HashedCodes{{t.Direct.get()}, t.Made, 0};
           },
           pixels, counts, n, minCodeSize, tables, outs);
     case Form::PixelMajor:
