@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "codes are stored from a little-endian accumulator");
@@ -125,6 +126,11 @@ struct DirectCodes {
   // One pixel without a branch on the lookup: the entry is written whether found or made, and the
   // made entry's key listed either way, the list moving on only past a made one. Returns whether
   // the string was new (then current's code is due); current becomes the string's code or pixel.
+  // The prefix of a key: the code due when its entry was made.
+  uint32_t CodeOf(uint32_t key) const {
+    if constexpr (PixelMajor) return key & (MaxCodes - 1);
+    return key >> Shift;
+  }
   // The choices are masks, not conditions, which the compiler would make branches again.
   void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
     const uint32_t next = firstFree + madeCount;
@@ -175,23 +181,6 @@ struct HashedCodes {
   void Clear() {
     for (int i = 0; i < MadeCount; ++i) Slots.Set(Made[i], 0);
     MadeCount = 0;
-  }
-  // As DirectCodes::Step: the first slot decides without a branch unless it holds another key,
-  // which is rare (a slot in sixteen is in use at most), and then the probe goes on as in Find.
-  void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
-    const uint32_t next = firstFree + madeCount;
-    const uint32_t key = current << 8 | pixel;
-    uint32_t at = (((pixel * 0x9E3779B1u) >> (32 - SlotBits)) + current) & SlotMask;
-    uint32_t entry = Slots[at];
-    while (entry != 0 && entry >> CodeBits != key) [[unlikely]] {
-        at = (at + 1) & SlotMask;
-        entry = Slots[at];
-      }
-    const uint32_t made = -uint32_t(entry == 0);
-    Slots.Set(at, ((key << CodeBits | next) & made) | entry);
-    Made[madeCount] = at;
-    madeCount += made & 1;
-    current = (pixel & made) | (entry & ((1u << CodeBits) - 1));
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
@@ -343,13 +332,15 @@ struct CodePacker {
         Width(MinWidth),
         Next(FirstFree) {}
 
-  // The codes in stretches of one width: up to the code that widens or fills the table.
-  void Pack(const uint16_t* codes, size_t count) {
+  // The codes (of the keys made, codeOf of each) in stretches of one width: up to the code that
+  // widens or fills the table.
+  template <typename CodeOf>
+  void Pack(const uint32_t* keys, size_t count, CodeOf codeOf) {
     while (count > 0) {
       const int limit = Width < MaxWidth ? (1 << Width) + 1 : MaxCodes;
       const size_t n = std::min(count, size_t(limit - Next));
-      for (size_t i = 0; i < n; ++i) W.Put(codes[i], Width);
-      codes += n;
+      for (size_t i = 0; i < n; ++i) W.Put(codeOf(keys[i]), Width);
+      keys += n;
       count -= n;
       Next += int(n);
       if (Next < limit) continue;
@@ -372,11 +363,10 @@ struct CodePacker {
 // The interleaved encoder: a few segments, each with its own table, a pixel of each in turn, so
 // that the lookups of one overlap those of the others (each lookup waits on the one before it in
 // its segment). A lookup has no branch on its result, else a mispredicted one per new string
-// would throw the others' work away: the codes due are stored in a buffer whose end moves on only
-// past a new string, and packed after each stretch of pixels. Only the table's filling is a
-// branch, once in about 4000 codes. The options are those of a segment.
-constexpr size_t Stretch = 2048;
-
+// would throw the others' work away. The key of each entry made holds the code due (its prefix),
+// so the table's list of entries made is also the list of codes due, packed after each stretch
+// of pixels; a stretch ends before any lane can fill its table, so that the loop has no branch
+// but its own. The options are those of a segment; the forms are the direct ones.
 template <typename Codes>
 struct Lane {
   Codes Table;
@@ -384,48 +374,30 @@ struct Lane {
   size_t Left = 0;   // pixels not yet looked up
   uint32_t Current = 0;
   CodePacker Packer;
-  size_t Due = 0;
-  uint16_t DueCodes[Stretch];
+  int Packed = 0;   // the entries made whose codes are packed
 };
 
-// Steps K lanes over count pixels each; the codes due fit, count being at most Stretch. Each
-// lane's state is a local of its own (the loop over lanes unrolled), the entries made counted as
-// the codes made since the reset.
+// Steps K lanes over count pixels each; no table fills on the way.
 template <int K, typename Codes>
 void StepLanes(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint32_t firstFree) {
   Codes table[K];
   const uint8_t* pixels[K];
-  uint16_t* dueCodes[K];
   uint32_t current[K], made[K];
-  size_t dueBase[K];   // the codes due: dueBase + made of them (modulo 2^64), both growing by a code
-  const uint32_t full = MaxCodes - firstFree;
   for (int k = 0; k < K; ++k) {
     table[k] = lanes[k]->Table;
     pixels[k] = lanes[k]->Pixels;
-    dueCodes[k] = lanes[k]->DueCodes;
     current[k] = lanes[k]->Current;
     made[k] = uint32_t(table[k].MadeCount);
-    dueBase[k] = lanes[k]->Due - made[k];
   }
   for (size_t i = 0; i < count; ++i) {
+    // unrolled, so that each lane's state stays in registers
 #pragma GCC unroll 3
-    for (int k = 0; k < K; ++k) {
-      dueCodes[k][dueBase[k] + made[k]] = uint16_t(current[k]);
-      table[k].Step(current[k], pixels[k][i] & rootMask, made[k], firstFree);
-      if (made[k] == full) [[unlikely]] {
-        table[k].MadeCount = int(made[k]);
-        table[k].Clear();
-        dueBase[k] += made[k];
-        made[k] = 0;
-      }
-    }
+    for (int k = 0; k < K; ++k) table[k].Step(current[k], pixels[k][i] & rootMask, made[k], firstFree);
   }
   for (int k = 0; k < K; ++k) {
     Lane<Codes>& lane = *lanes[k];
-    table[k].MadeCount = int(made[k]);
-    lane.Table = table[k];
+    lane.Table.MadeCount = int(made[k]);
     lane.Current = current[k];
-    lane.Due = dueBase[k] + made[k];
     lane.Pixels += count;
     lane.Left -= count;
   }
@@ -441,14 +413,29 @@ void StepActive(Lane<Codes>* const* lanes, size_t active, size_t count, uint32_t
 }
 static_assert(LzwLanes == 3, "StepActive steps up to three lanes");
 
+// The codes of the lane's entries made since the last packing; the table reset once it is full.
+template <typename Codes>
+void PackLane(Lane<Codes>& lane, uint32_t full) {
+  Codes& table = lane.Table;
+  lane.Packer.Pack(table.Made + lane.Packed, size_t(table.MadeCount - lane.Packed),
+                   [&table](uint32_t key) { return table.CodeOf(key); });
+  lane.Packed = table.MadeCount;
+  if (uint32_t(table.MadeCount) < full) return;
+  table.Clear();
+  lane.Packed = 0;
+}
+
 // The segments' codes, each segment as EncodeWith would give them: stretches of the lanes that
-// still have pixels, all of them as long as the shortest, each followed by the packing of codes.
+// still have pixels, all of them as long as the shortest and shorter than any table has room
+// for, each followed by the packing of codes.
 template <typename Codes>
 void EncodeLanes(Lane<Codes>* lanes, size_t n, int minCodeSize, LzwBits* outs) {
   const uint32_t clear = 1u << minCodeSize, firstFree = clear + 2, rootMask = clear - 1;
+  const uint32_t full = MaxCodes - firstFree;
   for (size_t k = 0; k < n; ++k) {
     Lane<Codes>& lane = lanes[k];
     lane.Table.Clear();
+    lane.Packed = 0;
     lane.Current = lane.Left > 0 ? lane.Pixels[0] & rootMask : 0;
     lane.Packer = CodePacker(outs[k].Bytes.data(), minCodeSize);
     if (lane.Left > 0) {
@@ -458,19 +445,19 @@ void EncodeLanes(Lane<Codes>* lanes, size_t n, int minCodeSize, LzwBits* outs) {
   }
   for (;;) {
     Lane<Codes>* active[LzwLanes];
-    size_t count = 0, shortest = Stretch;
+    size_t count = 0, shortest = SIZE_MAX;
     for (size_t k = 0; k < n; ++k) {
       if (lanes[k].Left == 0) continue;
       active[count++] = &lanes[k];
-      shortest = std::min(shortest, lanes[k].Left);
+      // at most a new entry a pixel: this many pixels cannot fill the table
+      const size_t room = full - uint32_t(lanes[k].Table.MadeCount);
+      shortest = std::min({shortest, lanes[k].Left, room});
     }
     if (count == 0) break;
     StepActive(active, count, shortest, rootMask, firstFree);
-    for (size_t k = 0; k < count; ++k) {
-      active[k]->Packer.Pack(active[k]->DueCodes, active[k]->Due);
-      active[k]->Due = 0;
-    }
+    for (size_t k = 0; k < count; ++k) PackLane(*active[k], full);
   }
+  for (size_t k = 0; k < n; ++k) PackLane(lanes[k], full);
 }
 
 // The lanes of n segments over tables of one form, the codes of each in outs.
@@ -599,36 +586,22 @@ void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwT
 void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize, LzwTable* tables,
                        LzwBits* outs) {
   Form forms[LzwLanes];
-  bool oneForm = n > 1;
+  bool together = n > 1;
   for (size_t k = 0; k < n; ++k) {
     forms[k] = PrepareForm(tables[k], minCodeSize);
-    oneForm = oneForm && forms[k] == forms[0] && forms[k] != Form::Runs;
+    together = together && forms[k] == forms[0] && (forms[k] == Form::PixelMajor || forms[k] == Form::Direct);
   }
-  if (!oneForm) {
+  if (!together) {
     for (size_t k = 0; k < n; ++k) LzwEncodeSegment(pixels[k], counts[k], minCodeSize, tables[k], outs[k]);
     return;
   }
-  const uint32_t shift = uint32_t(std::min(minCodeSize, 8));
-  switch (forms[0]) {
-    case Form::Hashed:
-      return EncodeSegmentsWith<HashedCodes>(
-          [](LzwTable& t) {
-            return HashedCodes{{t.Direct.get()}, t.Made, 0};
-          },
-          pixels, counts, n, minCodeSize, tables, outs);
-    case Form::PixelMajor:
-      return EncodeSegmentsWith<DirectCodes<true>>(
-          [&](LzwTable& t) {
-            return DirectCodes<true>{t.Direct.get(), t.Made, 0, int(shift)};
-          },
-          pixels, counts, n, minCodeSize, tables, outs);
-    default:
-      return EncodeSegmentsWith<DirectCodes<>>(
-          [&](LzwTable& t) {
-            return DirectCodes<>{t.Direct.get(), t.Made, 0, int(shift)};
-          },
-          pixels, counts, n, minCodeSize, tables, outs);
+  const int shift = std::min(minCodeSize, 8);
+  if (forms[0] == Form::PixelMajor) {
+    auto codes = [&](LzwTable& t) { return DirectCodes<true>{t.Direct.get(), t.Made, 0, shift}; };
+    return EncodeSegmentsWith<DirectCodes<true>>(codes, pixels, counts, n, minCodeSize, tables, outs);
   }
+  auto codes = [&](LzwTable& t) { return DirectCodes<>{t.Direct.get(), t.Made, 0, shift}; };
+  EncodeSegmentsWith<DirectCodes<>>(codes, pixels, counts, n, minCodeSize, tables, outs);
 }
 
 void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out) {

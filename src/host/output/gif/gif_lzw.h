@@ -102,8 +102,9 @@ void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, s
 void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwTable& table, LzwBits& out);
 // The most segments encoded at once on one thread.
 constexpr size_t LzwLanes = 3;
-// Encodes n segments (up to LzwLanes) as LzwEncodeSegment does, each with its own table (all wide
-// or all narrow), a pixel of each in turn: the lookups of one overlap those of the others.
+// Encodes n segments (up to LzwLanes) as LzwEncodeSegment does, each with its own table: in the
+// tables' direct forms (wide tables above 16 colours) a pixel of each in turn, so that the lookups
+// of one overlap those of the others; otherwise one after the other.
 void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize, LzwTable* tables,
                        LzwBits* outs);
 // Appends one stream of the segments in order: a clear code before each, the end code after the
