@@ -123,15 +123,17 @@ struct DirectCodes {
     for (int i = 0; i < MadeCount; ++i) Codes[Made[i]] = 0;
     MadeCount = 0;
   }
-  // One pixel without a branch on the lookup: the entry is written whether found or made, and the
-  // made entry's key listed either way, the list moving on only past a made one. Returns whether
-  // the string was new (then current's code is due); current becomes the string's code or pixel.
-  // The prefix of a key: the code due when its entry was made.
+  // The prefix of a key of Step's: the code due when its entry was made.
   uint32_t CodeOf(uint32_t key) const {
     if constexpr (PixelMajor) return key & (MaxCodes - 1);
     return key >> Shift;
   }
-  // The choices are masks, not conditions, which the compiler would make branches again.
+  // One pixel without a branch on the lookup: the entry is written whether found or made, and its
+  // key listed either way, the list (madeCount long) moving on only past a made one; current
+  // becomes the string's code, or the pixel when the string was new (then its prefix is due). The
+  // choices are masks, not conditions, which the compiler would make branches again. Here the
+  // strings of two pixels are in the pixel-major part too (pixel << 12 | prefix, for a prefix
+  // below 256): one form of key for every string, whose low bits are the prefix.
   void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
     const uint32_t next = firstFree + madeCount;
     uint32_t key = current << Shift | pixel;

@@ -30,8 +30,8 @@ struct LzwOptions {
 // hash table for more (16 slots per code, each holding the key prefix << 8 | pixel above the code,
 // 0 when empty; a key's first slot is a hash of its pixel plus its prefix), both forms in the same
 // 256 KiB (a table is all 0 between encodes, whatever form made its entries). The
-// wide form is the faster for many colours: the one-thread encoder's; each of the frame pool's
-// threads has a narrow one.
+// wide form is the faster for many colours: a run on one CPU encodes LzwLanes segments at once
+// with a wide table each; each of the frame pool's threads has a narrow one.
 //
 // Beside it, for up to 16 colours (the pictures with long runs of one colour), the codes of each
 // colour's runs: RunCodes[c * LzwRunCodes + n - 1] is the code of colour c repeated n times, known
