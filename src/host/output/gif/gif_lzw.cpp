@@ -341,7 +341,15 @@ struct CodePacker {
     while (count > 0) {
       const int limit = Width < MaxWidth ? (1 << Width) + 1 : MaxCodes;
       const size_t n = std::min(count, size_t(limit - Next));
-      for (size_t i = 0; i < n; ++i) W.Put(codeOf(keys[i]), Width);
+      // four codes (48 bits at most) put at once: a quarter of the puts, each waiting on the last
+      const int w = Width;
+      size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        const uint64_t four = uint64_t(codeOf(keys[i])) | uint64_t(codeOf(keys[i + 1])) << w |
+                              uint64_t(codeOf(keys[i + 2])) << 2 * w | uint64_t(codeOf(keys[i + 3])) << 3 * w;
+        W.Put(four, 4 * w);
+      }
+      for (; i < n; ++i) W.Put(codeOf(keys[i]), w);
       keys += n;
       count -= n;
       Next += int(n);
