@@ -336,8 +336,8 @@ struct CodePacker {
 
   // The codes (of the keys made, codeOf of each) in stretches of one width: up to the code that
   // widens or fills the table.
-  template <typename CodeOf>
-  void Pack(const uint32_t* keys, size_t count, CodeOf codeOf) {
+  template <typename Key, typename CodeOf>
+  void Pack(const Key* keys, size_t count, CodeOf codeOf) {
     while (count > 0) {
       const int limit = Width < MaxWidth ? (1 << Width) + 1 : MaxCodes;
       const size_t n = std::min(count, size_t(limit - Next));
@@ -495,10 +495,57 @@ void EncodeSegmentsWith(Make make, const uint8_t* const* pixels, const size_t* c
 }
 
 // The encoder over codes, the entries it makes kept in the table's list.
+// The encoder of one segment (or of a stream with the usual options: one clear code at each reset,
+// when the table is full) where runs are not skipped: a lookup per pixel, and at a new string only
+// its prefix stored and the entry made; the codes are packed after each stretch of pixels, where
+// the widths and clear codes follow from their count alone.
+template <typename Codes>
+void EncodeTwoPass(const uint8_t* pixels, size_t count, const LzwOptions& options, Codes& codes, LzwBits& out) {
+  constexpr size_t Stretch = 4096;
+  const uint32_t clear = 1u << options.MinCodeSize, firstFree = clear + 2, rootMask = clear - 1;
+  out.Bytes.resize(OutputBound(count, options));
+  uint8_t* const start = out.Bytes.data();
+  CodePacker packer(start, options.MinCodeSize);
+  if (options.FirstClear) packer.W.Put(clear, packer.Width);
+  codes.Clear();
+  uint32_t current = count > 0 ? pixels[0] & rootMask : 0, next = firstFree;
+  uint16_t due[Stretch];
+  for (size_t at = 1; at < count;) {
+    const size_t end = std::min(count, at + Stretch);
+    size_t n = 0;
+    for (; at < end; ++at) {
+      const uint32_t p = pixels[at] & rootMask;
+      uint32_t slot = 0;
+      if (const int found = codes.Find(int(current), p, slot)) {
+        current = uint32_t(found);
+        continue;
+      }
+      due[n++] = uint16_t(current);
+      codes.Make(slot, current, p, next);
+      current = p;
+      if (++next == MaxCodes) {
+        codes.Clear();
+        next = firstFree;
+      }
+    }
+    packer.Pack(due, n, [](uint16_t code) { return code; });
+  }
+  if (count > 0) packer.Last(current);
+  if (options.EndCode) packer.W.Put(clear + 1, packer.Width);
+  out.BitCount = packer.W.BitsSince(start);
+  out.NextWidth = packer.Width;
+  out.Bytes.resize(size_t((out.BitCount + 7) / 8));
+}
+
 template <bool SkipRuns, typename Codes>
 void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table,
                 LzwBits& out) {
-  EncodeWith<SkipRuns>(pixels, count, options, codes, RunCodes{table.RunCodes.get(), table.RunLength}, out);
+  const bool usual = options.ClearWhenFull && options.LeadingClears == 1 && options.ClearEvery == 0;
+  if (!SkipRuns && usual) {
+    EncodeTwoPass(pixels, count, options, codes, out);
+  } else {
+    EncodeWith<SkipRuns>(pixels, count, options, codes, RunCodes{table.RunCodes.get(), table.RunLength}, out);
+  }
   table.MadeCount = codes.MadeCount;
 }
 
