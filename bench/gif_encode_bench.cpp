@@ -1,12 +1,14 @@
 // The --gif frame encoder against giflib's: one 1024x768 frame (a photograph-like picture in 256
 // colours, a flat drawing in 16 and a dithered plasma in 256), ours (LZW in segments, local colour table, sub-blocks)
-// on one thread with its table kept from frame to frame as the frame pool's threads keep theirs (the wide table of a
-// run on one CPU, and the narrow one of each of the pool's threads), against EGifPutLine writing the same image into
-// memory; and ours against the same frame coded with one table through the whole frame (what the segments cost, in time
-// and in bytes).
+// on one thread with its tables kept from frame to frame as the frame pool keeps them: a run on one CPU encodes
+// LzwLanes segments at once, each with a wide table ("ours"), each of the pool's threads one segment at a time with a
+// narrow one ("threads'"); against EGifPutLine writing the same image into memory; ours against one segment at a time
+// with one wide table ("one-at-a-time", what encoding segments together gains); and ours against the same frame coded
+// with one table through the whole frame (what the segments cost, in time and in bytes).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,17 +39,17 @@ IndexedScreen CanvasOf(const Frame& f) {
   return canvas;
 }
 
-// The frame encoded with a wide table (the encoder of a run on one CPU) or a narrow one (each of
-// the frame pool's threads).
-void Encode(benchmark::State& state, const Frame& f, bool wide) {
+// The frame encoded with wide tables or narrow ones, lanes segments at a time.
+void Encode(benchmark::State& state, const Frame& f, bool wide, size_t lanes) {
   const IndexedScreen canvas = CanvasOf(f);
-  LzwTable table;
-  table.Wide = wide;
+  LzwTable tables[LzwLanes];
+  for (LzwTable& table : tables) table.Wide = wide;
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
     GifFrameJob job;
     GifFramePrepare(canvas, GifRect{0, 0, Width, Height}, 300, job);
-    for (size_t i = 0; i < job.Segments.size(); ++i) GifFrameEncodeSegment(job, i, table);
+    for (size_t i = 0; i < job.Segments.size(); i += lanes)
+      GifFrameEncodeSegments(job, i, std::min(lanes, job.Segments.size() - i), tables);
     GifFrameJoin(job);
     bytes = std::move(job.Bytes);
     benchmark::DoNotOptimize(bytes.data());
@@ -56,8 +58,9 @@ void Encode(benchmark::State& state, const Frame& f, bool wide) {
   state.counters["bytes"] = double(bytes.size());
 }
 
-void Ours(benchmark::State& state, const Frame& f) { Encode(state, f, true); }
-void Threads(benchmark::State& state, const Frame& f) { Encode(state, f, false); }
+void Ours(benchmark::State& state, const Frame& f) { Encode(state, f, true, LzwLanes); }
+void Threads(benchmark::State& state, const Frame& f) { Encode(state, f, false, 1); }
+void OneAtATime(benchmark::State& state, const Frame& f) { Encode(state, f, true, 1); }
 
 // The frame's pixels coded as one stream from one table (reset when full), as before segments.
 void WholeFrame(benchmark::State& state, const Frame& f) {
@@ -130,6 +133,13 @@ class RatioReporter : public MedianRates {
                   giflib / threads);
     }
     std::printf("(MP/s; ratio = our time / giflib's time)\n");
+    std::printf("\n%-18s %18s %10s\n", "frame 1024x768", "one at a time / ours", "ratio");
+    for (const Frame& f : Frames) {
+      double ours = 0, one = 0;
+      if (!Rate(std::string("ours/") + f.Label, ours) || !Rate(std::string("one-at-a-time/") + f.Label, one)) continue;
+      std::printf("%-18s %8.1f / %-8.1f %9.3fx\n", f.Label, one, ours, one / ours);
+    }
+    std::printf("(MP/s; ratio = our time / that of one segment at a time with one wide table)\n");
     std::printf("\n%-18s %18s %10s\n", "frame 1024x768", "whole / segments", "ratio");
     for (const Frame& f : Frames) {
       double ours = 0, whole = 0;
@@ -146,6 +156,7 @@ int main(int argc, char** argv) {
   for (const Frame& f : Frames) {
     benchmark::RegisterBenchmark((std::string("ours/") + f.Label).c_str(), Ours, f);
     benchmark::RegisterBenchmark((std::string("threads'/") + f.Label).c_str(), Threads, f);
+    benchmark::RegisterBenchmark((std::string("one-at-a-time/") + f.Label).c_str(), OneAtATime, f);
     benchmark::RegisterBenchmark((std::string("giflib/") + f.Label).c_str(), Peer, f);
     benchmark::RegisterBenchmark((std::string("whole-frame/") + f.Label).c_str(), WholeFrame, f);
   }

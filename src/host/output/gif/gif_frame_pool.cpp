@@ -309,12 +309,13 @@ static int WorkersTheMemoryAllows(int wanted) {
   return int(std::min<uint64_t>(uint64_t(wanted), free / perWorker));
 }
 
-// The stage's table: wide (the faster) when it is the only one, else narrow like the workers'.
+// The stage's tables: wide (the faster) when they are the only ones, else narrow like the workers'.
 static void UseTable(bool wide) {
-  LzwTable& table = GifFramePool.Table;
-  if (table.Wide == wide) return;
-  table = LzwTable{};   // allocated at its first encode
-  table.Wide = wide;
+  for (LzwTable& table : GifFramePool.Tables) {
+    if (table.Wide == wide) continue;
+    table = LzwTable{};   // allocated at its first encode
+    table.Wide = wide;
+  }
 }
 
 void GifFramePoolStart(int file, int threads) {
@@ -369,7 +370,8 @@ static void HelpUntil(GifFrameThreads& t, std::unique_lock<std::mutex>& lock, Lz
 void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
   GifFramePoolRecord& p = GifFramePool;
   if (!p.Threads) {
-    for (size_t i = 0; i < job->Segments.size(); ++i) GifFrameEncodeSegment(*job, i, p.Table);
+    for (size_t i = 0; i < job->Segments.size(); i += LzwLanes)
+      GifFrameEncodeSegments(*job, i, std::min(LzwLanes, job->Segments.size() - i), p.Tables);
     GifFrameJoin(*job);
     if (p.WriteError == 0) p.WriteError = WriteFrameBytes(job->Bytes);
     Recycle(std::move(job));
@@ -378,7 +380,7 @@ void GifFramePoolSubmit(std::unique_ptr<GifFrameJob> job) {
   GifFrameThreads& t = *p.Threads;
   std::unique_lock<std::mutex> lock(t.Lock);
   const size_t bytes = QueuedBytes(*job);
-  HelpUntil(t, lock, GifFramePool.Table, [&] { return t.Frames.empty() || t.Queued + bytes <= MaxQueuedBytes; });
+  HelpUntil(t, lock, GifFramePool.Tables[0], [&] { return t.Frames.empty() || t.Queued + bytes <= MaxQueuedBytes; });
   t.Queued += bytes;
   GifFrameJob& frame = *job;
   frame.NextSegment = 0;

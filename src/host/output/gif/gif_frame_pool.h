@@ -43,7 +43,9 @@ struct GifFramePoolRecord {
   std::atomic<bool> KeepFailed{false};   // a screen to be kept could not be written
   // the workers, their queues and their lock; none without threads
   std::unique_ptr<GifFrameThreads> Threads;
-  LzwTable Table;   // the stage's, or the run's own thread's when there are no threads
+  // the stage's (the first), or the run's own thread's when there are no threads (all of them: a
+  // frame's segments are encoded a few at a time)
+  LzwTable Tables[LzwLanes];
   // the stage's: the last frame made, at the file's size (the next stores only what differs), and
   // the canvas the next is scaled into
   IndexedScreen Written, Canvas;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "codes are stored from a little-endian accumulator");
@@ -122,16 +123,48 @@ struct DirectCodes {
     for (int i = 0; i < MadeCount; ++i) Codes[Made[i]] = 0;
     MadeCount = 0;
   }
+  // The prefix of a key of Step's: the code due when its entry was made.
+  uint32_t CodeOf(uint32_t key) const {
+    if constexpr (PixelMajor) return key & (MaxCodes - 1);
+    return key >> Shift;
+  }
+  // One pixel without a branch on the lookup: the entry is written whether found or made, and its
+  // key listed either way, the list (madeCount long) moving on only past a made one; current
+  // becomes the string's code, or the pixel when the string was new (then its prefix is due). The
+  // choices are masks, not conditions, which the compiler would make branches again. Here the
+  // strings of two pixels are in the pixel-major part too (pixel << 12 | prefix, for a prefix
+  // below 256): one form of key for every string, whose low bits are the prefix.
+  void Step(uint32_t& current, uint32_t pixel, uint32_t& madeCount, uint32_t firstFree) const {
+    const uint32_t next = firstFree + madeCount;
+    uint32_t key = current << Shift | pixel;
+    if constexpr (PixelMajor) key = pixel << 12 | current;
+    const uint32_t found = Codes[key];
+    const uint32_t made = -uint32_t(found == 0);
+    Codes[key] = uint16_t((next & made) | found);
+    Made[madeCount] = key;
+    madeCount += made & 1;
+    current = (pixel & made) | found;
+  }
 };
 
 // The hash table of more colours, linear probing from a multiplicative hash of the pixel plus the
 // prefix: the strings of codes made one after another and followed by the same pixel lie side by
-// side, as in the wide table's pixel-major part.
+// side, as in the wide table's pixel-major part. Its slots are in the storage of the narrow
+// table's direct form, two of its entries each.
 struct HashedCodes {
   static constexpr int CodeBits = 12;
   static constexpr int SlotBits = std::countr_zero(LzwHashSlots);
   static constexpr uint32_t SlotMask = uint32_t(LzwHashSlots - 1);
-  uint32_t* Slots;
+  struct SlotArray {
+    uint16_t* Storage;
+    uint32_t operator[](uint32_t at) const {
+      uint32_t slot = 0;
+      std::memcpy(&slot, Storage + size_t(at) * 2, 4);
+      return slot;
+    }
+    void Set(uint32_t at, uint32_t slot) const { std::memcpy(Storage + size_t(at) * 2, &slot, 4); }
+  };
+  SlotArray Slots;
   uint32_t* Made;
   int MadeCount;
 
@@ -144,15 +177,16 @@ struct HashedCodes {
     }
   }
   void Make(uint32_t at, uint32_t prefix, uint32_t pixel, uint32_t code) {
-    Slots[at] = (prefix << 8 | pixel) << CodeBits | code;
+    Slots.Set(at, (prefix << 8 | pixel) << CodeBits | code);
     Made[MadeCount++] = at;
   }
   void Clear() {
-    for (int i = 0; i < MadeCount; ++i) Slots[Made[i]] = 0;
+    for (int i = 0; i < MadeCount; ++i) Slots.Set(Made[i], 0);
     MadeCount = 0;
   }
 };
 static_assert(std::has_single_bit(LzwHashSlots), "slots are found by masking");
+static_assert(LzwNarrowEntries >= size_t(4096) << LzwNarrowShift, "the narrow direct form fits its storage");
 static_assert(LzwWideEntries == DirectCodes<>::Pairs + 256 * 256, "the two-pixel strings follow the rest");
 
 // The codes of the runs of each colour, colour c repeated n times for n from 1 to Length[c]: a
@@ -282,34 +316,276 @@ void EncodeWith(const uint8_t* pixels, size_t count, const LzwOptions& options, 
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
 }
 
+// The packing pass of the two-pass encoder: the codes due, in order, each put at the width of the
+// decoder's table, which follows from the count of codes alone with the usual options: it grows
+// after the code that made entry 1 << width, and a clear code follows the code that fills the
+// table (makes entry 4095).
+struct CodePacker {
+  BitWriter W;
+  int MinWidth = 3, Clear = 4, FirstFree = 6;
+  int Width = 3, Next = 6;
+
+  CodePacker() = default;
+  CodePacker(uint8_t* at, int minCodeSize)
+      : W{at},
+        MinWidth(minCodeSize + 1),
+        Clear(1 << minCodeSize),
+        FirstFree(Clear + 2),
+        Width(MinWidth),
+        Next(FirstFree) {}
+
+  // The codes (of the keys made, codeOf of each) in stretches of one width: up to the code that
+  // widens or fills the table.
+  template <typename Key, typename CodeOf>
+  void Pack(const Key* keys, size_t count, CodeOf codeOf) {
+    while (count > 0) {
+      const int limit = Width < MaxWidth ? (1 << Width) + 1 : MaxCodes;
+      const size_t n = std::min(count, size_t(limit - Next));
+      // four codes (48 bits at most) put at once: a quarter of the puts, each waiting on the last
+      const int w = Width;
+      size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        const uint64_t four = uint64_t(codeOf(keys[i])) | uint64_t(codeOf(keys[i + 1])) << w |
+                              uint64_t(codeOf(keys[i + 2])) << 2 * w | uint64_t(codeOf(keys[i + 3])) << 3 * w;
+        W.Put(four, 4 * w);
+      }
+      for (; i < n; ++i) W.Put(codeOf(keys[i]), w);
+      keys += n;
+      count -= n;
+      Next += int(n);
+      if (Next < limit) continue;
+      if (Width < MaxWidth) {
+        ++Width;
+      } else {
+        W.Put(uint64_t(Clear), Width);
+        Width = MinWidth;
+        Next = FirstFree;
+      }
+    }
+  }
+  // The code of the last string: no entry follows it, and the decoder's table catches up.
+  void Last(uint32_t code) {
+    W.Put(code, Width);
+    if (Next == 1 << Width && Width < MaxWidth) ++Width;
+  }
+};
+
+// The interleaved encoder: a few segments, each with its own table, a pixel of each in turn, so
+// that the lookups of one overlap those of the others (each lookup waits on the one before it in
+// its segment). A lookup has no branch on its result, else a mispredicted one per new string
+// would throw the others' work away. The key of each entry made holds the code due (its prefix),
+// so the table's list of entries made is also the list of codes due, packed after each stretch
+// of pixels; a stretch ends before any lane can fill its table, so that the loop has no branch
+// but its own. The options are those of a segment; the forms are the direct ones.
+template <typename Codes>
+struct Lane {
+  Codes Table;
+  const uint8_t* Pixels = nullptr;
+  size_t Left = 0;   // pixels not yet looked up
+  uint32_t Current = 0;
+  CodePacker Packer;
+  int Packed = 0;   // the entries made whose codes are packed
+};
+
+// Steps K lanes over count pixels each; no table fills on the way.
+template <int K, typename Codes>
+void StepLanes(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint32_t firstFree) {
+  Codes table[K];
+  const uint8_t* pixels[K];
+  uint32_t current[K], made[K];
+  for (int k = 0; k < K; ++k) {
+    table[k] = lanes[k]->Table;
+    pixels[k] = lanes[k]->Pixels;
+    current[k] = lanes[k]->Current;
+    made[k] = uint32_t(table[k].MadeCount);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    // unrolled, so that each lane's state stays in registers
+#pragma GCC unroll 3
+    for (int k = 0; k < K; ++k) table[k].Step(current[k], pixels[k][i] & rootMask, made[k], firstFree);
+  }
+  for (int k = 0; k < K; ++k) {
+    Lane<Codes>& lane = *lanes[k];
+    lane.Table.MadeCount = int(made[k]);
+    lane.Current = current[k];
+    lane.Pixels += count;
+    lane.Left -= count;
+  }
+}
+
+template <typename Codes>
+void StepActive(Lane<Codes>* const* lanes, size_t active, size_t count, uint32_t rootMask, uint32_t firstFree) {
+  switch (active) {
+    case 1: return StepLanes<1>(lanes, count, rootMask, firstFree);
+    case 2: return StepLanes<2>(lanes, count, rootMask, firstFree);
+    default: return StepLanes<3>(lanes, count, rootMask, firstFree);
+  }
+}
+static_assert(LzwLanes == 3, "StepActive steps up to three lanes");
+
+// The codes of the lane's entries made since the last packing; the table reset once it is full.
+template <typename Codes>
+void PackLane(Lane<Codes>& lane, uint32_t full) {
+  Codes& table = lane.Table;
+  lane.Packer.Pack(table.Made + lane.Packed, size_t(table.MadeCount - lane.Packed),
+                   [&table](uint32_t key) { return table.CodeOf(key); });
+  lane.Packed = table.MadeCount;
+  if (uint32_t(table.MadeCount) < full) return;
+  table.Clear();
+  lane.Packed = 0;
+}
+
+// The segments' codes, each segment as EncodeWith would give them: stretches of the lanes that
+// still have pixels, all of them as long as the shortest and shorter than any table has room
+// for, each followed by the packing of codes.
+template <typename Codes>
+void EncodeLanes(Lane<Codes>* lanes, size_t n, int minCodeSize, LzwBits* outs) {
+  const uint32_t clear = 1u << minCodeSize, firstFree = clear + 2, rootMask = clear - 1;
+  const uint32_t full = MaxCodes - firstFree;
+  for (size_t k = 0; k < n; ++k) {
+    Lane<Codes>& lane = lanes[k];
+    lane.Table.Clear();
+    lane.Packed = 0;
+    lane.Current = lane.Left > 0 ? lane.Pixels[0] & rootMask : 0;
+    lane.Packer = CodePacker(outs[k].Bytes.data(), minCodeSize);
+    if (lane.Left > 0) {
+      ++lane.Pixels;
+      --lane.Left;
+    }
+  }
+  for (;;) {
+    Lane<Codes>* active[LzwLanes];
+    size_t count = 0, shortest = SIZE_MAX;
+    for (size_t k = 0; k < n; ++k) {
+      if (lanes[k].Left == 0) continue;
+      active[count++] = &lanes[k];
+      // at most a new entry a pixel: this many pixels cannot fill the table
+      const size_t room = full - uint32_t(lanes[k].Table.MadeCount);
+      shortest = std::min({shortest, lanes[k].Left, room});
+    }
+    if (count == 0) break;
+    StepActive(active, count, shortest, rootMask, firstFree);
+    for (size_t k = 0; k < count; ++k) PackLane(*active[k], full);
+  }
+  for (size_t k = 0; k < n; ++k) PackLane(lanes[k], full);
+}
+
+// The lanes of n segments over tables of one form, the codes of each in outs.
+template <typename Codes, typename Make>
+void EncodeSegmentsWith(Make make, const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize,
+                        LzwTable* tables, LzwBits* outs) {
+  LzwOptions options;
+  options.MinCodeSize = minCodeSize;
+  Lane<Codes> lanes[LzwLanes];
+  for (size_t k = 0; k < n; ++k) {
+    outs[k].Bytes.resize(OutputBound(counts[k], options));
+    lanes[k].Table = make(tables[k]);
+    lanes[k].Pixels = pixels[k];
+    lanes[k].Left = counts[k];
+  }
+  EncodeLanes(lanes, n, minCodeSize, outs);
+  for (size_t k = 0; k < n; ++k) {
+    CodePacker& packer = lanes[k].Packer;
+    if (counts[k] > 0) packer.Last(lanes[k].Current);
+    outs[k].BitCount = packer.W.BitsSince(outs[k].Bytes.data());
+    outs[k].NextWidth = packer.Width;
+    outs[k].Bytes.resize(size_t((outs[k].BitCount + 7) / 8));
+    tables[k].MadeCount = lanes[k].Table.MadeCount;
+  }
+}
+
 // The encoder over codes, the entries it makes kept in the table's list.
+// The encoder of one segment (or of a stream with the usual options: one clear code at each reset,
+// when the table is full) where runs are not skipped: a lookup per pixel, and at a new string only
+// its prefix stored and the entry made; the codes are packed after each stretch of pixels, where
+// the widths and clear codes follow from their count alone.
+template <typename Codes>
+void EncodeTwoPass(const uint8_t* pixels, size_t count, const LzwOptions& options, Codes& codes, LzwBits& out) {
+  constexpr size_t Stretch = 4096;
+  const uint32_t clear = 1u << options.MinCodeSize, firstFree = clear + 2, rootMask = clear - 1;
+  out.Bytes.resize(OutputBound(count, options));
+  uint8_t* const start = out.Bytes.data();
+  CodePacker packer(start, options.MinCodeSize);
+  if (options.FirstClear) packer.W.Put(clear, packer.Width);
+  codes.Clear();
+  uint32_t current = count > 0 ? pixels[0] & rootMask : 0, next = firstFree;
+  uint16_t due[Stretch];
+  for (size_t at = 1; at < count;) {
+    const size_t end = std::min(count, at + Stretch);
+    size_t n = 0;
+    for (; at < end; ++at) {
+      const uint32_t p = pixels[at] & rootMask;
+      uint32_t slot = 0;
+      if (const int found = codes.Find(int(current), p, slot)) {
+        current = uint32_t(found);
+        continue;
+      }
+      due[n++] = uint16_t(current);
+      codes.Make(slot, current, p, next);
+      current = p;
+      if (++next == MaxCodes) {
+        codes.Clear();
+        next = firstFree;
+      }
+    }
+    packer.Pack(due, n, [](uint16_t code) { return code; });
+  }
+  if (count > 0) packer.Last(current);
+  if (options.EndCode) packer.W.Put(clear + 1, packer.Width);
+  out.BitCount = packer.W.BitsSince(start);
+  out.NextWidth = packer.Width;
+  out.Bytes.resize(size_t((out.BitCount + 7) / 8));
+}
+
 template <bool SkipRuns, typename Codes>
 void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table,
                 LzwBits& out) {
-  EncodeWith<SkipRuns>(pixels, count, options, codes, RunCodes{table.RunCodes.get(), table.RunLength}, out);
+  const bool usual = options.ClearWhenFull && options.LeadingClears == 1 && options.ClearEvery == 0;
+  if (!SkipRuns && usual) {
+    EncodeTwoPass(pixels, count, options, codes, out);
+  } else {
+    EncodeWith<SkipRuns>(pixels, count, options, codes, RunCodes{table.RunCodes.get(), table.RunLength}, out);
+  }
   table.MadeCount = codes.MadeCount;
 }
 
-// The encoder over the table's form for the code size, once the entries of the encode before
-// are cleared in the form that made them.
-void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+// The forms of the table: hashed (a narrow table above 16 colours), direct with the runs' codes
+// (up to 16 colours), pixel-major (a wide table at 256 colours), direct.
+enum class Form { Hashed, Runs, PixelMajor, Direct };
+
+// The table ready for a code size: the entries of the encode before cleared in the form that
+// made them, and the form for this one.
+Form PrepareForm(LzwTable& table, int minCodeSize) {
   LzwTablePrepare(table, table.Wide);
   if (table.MadeHashed) {
-    HashedCodes{table.Slots.get(), table.Made, table.MadeCount}.Clear();
+    HashedCodes{{table.Direct.get()}, table.Made, table.MadeCount}.Clear();
   } else {
     DirectCodes<>{table.Direct.get(), table.Made, table.MadeCount, 0}.Clear();
   }
+  table.MadeCount = 0;
   // the fewer the colours, the denser (and the more of it in the caches) the part in use
-  const int shift = std::min(options.MinCodeSize, 8);
+  const int shift = std::min(minCodeSize, 8);
   table.MadeHashed = !table.Wide && shift > LzwNarrowShift;
-  if (table.MadeHashed) {
-    EncodeInto<false>(HashedCodes{table.Slots.get(), table.Made, 0}, pixels, count, options, table, out);
-  } else if (shift <= LzwRunShift) {
-    EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
-  } else if (table.Wide && shift == 8) {
-    EncodeInto<false>(DirectCodes<true>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
-  } else {
-    EncodeInto<false>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table, out);
+  if (table.MadeHashed) return Form::Hashed;
+  if (shift <= LzwRunShift) return Form::Runs;
+  return table.Wide && shift == 8 ? Form::PixelMajor : Form::Direct;
+}
+
+// The encoder over the table's form for the code size.
+void EncodeBits(const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table, LzwBits& out) {
+  const int shift = std::min(options.MinCodeSize, 8);
+  switch (PrepareForm(table, options.MinCodeSize)) {
+    case Form::Hashed:
+      return EncodeInto<false>(HashedCodes{{table.Direct.get()}, table.Made, 0}, pixels, count, options, table, out);
+    case Form::Runs:
+      return EncodeInto<true>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table,
+                              out);
+    case Form::PixelMajor:
+      return EncodeInto<false>(DirectCodes<true>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options,
+                               table, out);
+    case Form::Direct:
+      return EncodeInto<false>(DirectCodes<>{table.Direct.get(), table.Made, 0, shift}, pixels, count, options, table,
+                               out);
   }
 }
 
@@ -343,9 +619,8 @@ void LzwTablePrepare(LzwTable& table, bool wide) {
     std::swap(table, fresh);
   }
   table.Wide = wide;
-  const size_t entries = wide ? LzwWideEntries : size_t(4096) << LzwNarrowShift;
+  const size_t entries = wide ? LzwWideEntries : LzwNarrowEntries;
   if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
-  if (!table.Slots && !wide) table.Slots = std::make_unique<uint32_t[]>(LzwHashSlots);
   if (!table.RunCodes) table.RunCodes = std::make_unique<uint16_t[]>(size_t(LzwRunCodes) << LzwRunShift);
 }
 
@@ -363,6 +638,27 @@ void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwT
   options.FirstClear = false;
   options.EndCode = false;
   EncodeBits(pixels, count, options, table, out);
+}
+
+void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize, LzwTable* tables,
+                       LzwBits* outs) {
+  Form forms[LzwLanes];
+  bool together = n > 1;
+  for (size_t k = 0; k < n; ++k) {
+    forms[k] = PrepareForm(tables[k], minCodeSize);
+    together = together && forms[k] == forms[0] && (forms[k] == Form::PixelMajor || forms[k] == Form::Direct);
+  }
+  if (!together) {
+    for (size_t k = 0; k < n; ++k) LzwEncodeSegment(pixels[k], counts[k], minCodeSize, tables[k], outs[k]);
+    return;
+  }
+  const int shift = std::min(minCodeSize, 8);
+  if (forms[0] == Form::PixelMajor) {
+    auto codes = [&](LzwTable& t) { return DirectCodes<true>{t.Direct.get(), t.Made, 0, shift}; };
+    return EncodeSegmentsWith<DirectCodes<true>>(codes, pixels, counts, n, minCodeSize, tables, outs);
+  }
+  auto codes = [&](LzwTable& t) { return DirectCodes<>{t.Direct.get(), t.Made, 0, shift}; };
+  EncodeSegmentsWith<DirectCodes<>>(codes, pixels, counts, n, minCodeSize, tables, outs);
 }
 
 void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out) {

@@ -27,10 +27,11 @@ struct LzwOptions {
 // clears only the entries it made. A wide table is direct for every code size: 4096 x 256 codes,
 // pixel-major at 256 colours, with a block of 256 x 256 for the strings of two pixels after them,
 // 2.125 MiB. A narrow one is direct for up to 16 colours (4096 x 16 codes) and an open-addressed
-// hash table for more (8 slots per code, each holding the key prefix << 8 | pixel above the code,
-// 0 when empty; a key's first slot is a hash of its pixel plus its prefix), 256 KiB in all. The
-// wide form is the faster for many colours: the one-thread encoder's; each of the frame pool's
-// threads has a narrow one.
+// hash table for more (16 slots per code, each holding the key prefix << 8 | pixel above the code,
+// 0 when empty; a key's first slot is a hash of its pixel plus its prefix), both forms in the same
+// 256 KiB (a table is all 0 between encodes, whatever form made its entries). The
+// wide form is the faster for many colours: a run on one CPU encodes LzwLanes segments at once
+// with a wide table each; each of the frame pool's threads has a narrow one.
 //
 // Beside it, for up to 16 colours (the pictures with long runs of one colour), the codes of each
 // colour's runs: RunCodes[c * LzwRunCodes + n - 1] is the code of colour c repeated n times, known
@@ -39,13 +40,13 @@ struct LzwOptions {
 // costs more than it saves.
 constexpr int LzwNarrowShift = 4;
 constexpr size_t LzwWideEntries = (size_t(4096) << 8) + 256 * 256;
-constexpr size_t LzwHashSlots = size_t(4096) * 8;
+constexpr size_t LzwHashSlots = size_t(4096) * 16;
+constexpr size_t LzwNarrowEntries = LzwHashSlots * 2;   // of 16 bits: the slots are of 32
 constexpr int LzwRunShift = 4;
 constexpr int LzwRunCodes = 256;
 struct LzwTable {
   bool Wide = false;
-  std::unique_ptr<uint16_t[]> Direct;     // LzwWideEntries or 4096 << LzwNarrowShift; 0: no string
-  std::unique_ptr<uint32_t[]> Slots;      // LzwHashSlots, in a narrow table
+  std::unique_ptr<uint16_t[]> Direct;     // LzwWideEntries or LzwNarrowEntries; 0: no string
   std::unique_ptr<uint16_t[]> RunCodes;   // LzwRunCodes << LzwRunShift
   uint16_t RunLength[1 << LzwRunShift] = {};
   uint32_t Made[4096] = {};   // the entries (or slots) made since the last reset
@@ -99,6 +100,13 @@ void LzwEncode(const uint8_t* pixels, size_t count, const LzwOptions& options, s
 // The codes of count pixels as they follow a clear code (no clear code in front, no end code),
 // with the table's resets when it fills; out is replaced.
 void LzwEncodeSegment(const uint8_t* pixels, size_t count, int minCodeSize, LzwTable& table, LzwBits& out);
+// The most segments encoded at once on one thread.
+constexpr size_t LzwLanes = 3;
+// Encodes n segments (up to LzwLanes) as LzwEncodeSegment does, each with its own table: in the
+// tables' direct forms (wide tables above 16 colours) a pixel of each in turn, so that the lookups
+// of one overlap those of the others; otherwise one after the other.
+void LzwEncodeSegments(const uint8_t* const* pixels, const size_t* counts, size_t n, int minCodeSize, LzwTable* tables,
+                       LzwBits* outs);
 // Appends one stream of the segments in order: a clear code before each, the end code after the
 // last, each at the width the decoder is at.
 void LzwJoinSegments(int minCodeSize, const LzwBits* segments, size_t count, std::vector<uint8_t>& out);

@@ -99,6 +99,17 @@ void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table) {
   LzwEncodeSegment(job.Pixels.data() + start, count, job.MinCodeSize, table, job.Segments[index]);
 }
 
+void GifFrameEncodeSegments(GifFrameJob& job, size_t first, size_t n, LzwTable* tables) {
+  const uint8_t* pixels[LzwLanes];
+  size_t counts[LzwLanes];
+  for (size_t k = 0; k < n; ++k) {
+    const size_t start = (first + k) * LzwSegmentPixels;
+    pixels[k] = job.Pixels.data() + start;
+    counts[k] = std::min(LzwSegmentPixels, job.Pixels.size() - start);
+  }
+  LzwEncodeSegments(pixels, counts, n, job.MinCodeSize, tables, &job.Segments[first]);
+}
+
 void GifFrameJoin(GifFrameJob& job) {
   // room for the codes, their sub-blocks' length bytes and the trailer the frame pool puts after
   // the frame, so that nothing grows on its way out

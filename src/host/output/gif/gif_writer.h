@@ -43,6 +43,8 @@ void GifFrameBytes(const IndexedScreen& canvas, const GifRect& rect, uint16_t de
 void GifFramePrepare(const IndexedScreen& canvas, const GifRect& rect, uint16_t delayCs, GifFrameJob& job);
 void GifFrameEncodeSegment(GifFrameJob& job, size_t index, LzwTable& table);
 void GifFrameJoin(GifFrameJob& job);
+// Segments first to first + n - 1 (n up to LzwLanes) at once on this thread, with a table each.
+void GifFrameEncodeSegments(GifFrameJob& job, size_t first, size_t n, LzwTable* tables);
 // The screen at width x height, each pixel taken from the nearest one on both axes.
 void ScaleScreen(const IndexedScreen& screen, int width, int height, IndexedScreen& canvas);
 // The smallest rectangle outside which the two canvases (of one size) show the same colours;

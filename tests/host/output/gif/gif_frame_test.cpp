@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -288,6 +289,62 @@ TEST(GifLzw, ANarrowTableGivesTheCodesOfAWideOneWhateverItHeldBefore) {
     EXPECT_EQ(ours.BitCount, wide.BitCount);
     EXPECT_TRUE(ours.Bytes == wide.Bytes);
     EXPECT_GT(ours.BitCount, uint64_t(picture.Pixels.size()) / 8) << "the picture is not one colour";
+  }
+}
+
+TEST(GifLzw, SegmentsEncodedTogetherGiveTheCodesOfEachAlone) {
+  // segments of unequal lengths (a lane ends while the others go on, one has no pixels), through
+  // full tables, on tables kept from one case to the next (an entry left from before would show),
+  // in every form of the table: wide at 256 colours and below, narrow (hashed), and the runs' form
+  // of up to 16 colours
+  struct Case {
+    const char* What;
+    int Colours;
+    bool Wide;
+    std::vector<size_t> Counts;
+  };
+  const Case cases[] = {
+      {"wide, 256 colours, three long segments", 256, true, {90000, 131072, 60001}},
+      {"wide, 256 colours, two", 256, true, {5, 70000}},
+      {"wide, 64 colours", 64, true, {131072, 131071, 131072}},
+      {"wide, 256 colours again, one empty", 256, true, {40000, 0, 9}},
+      {"narrow, 256 colours", 256, false, {100000, 77777, 131072}},
+      {"narrow, 128 colours, one pixel", 128, false, {1, 50000}},
+      {"narrow, 16 colours (the runs' form)", 16, false, {60000, 30000, 45000}},
+      {"wide, 2 colours (the runs' form)", 2, true, {20000, 20001}},
+  };
+  LzwTable keptWide[LzwLanes], keptNarrow[LzwLanes];
+  for (LzwTable& table : keptWide) table.Wide = true;
+  uint32_t seed = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    int size = 2;
+    while ((1 << size) < c.Colours) ++size;
+    std::vector<std::vector<uint8_t>> pixels;
+    const uint8_t* starts[LzwLanes];
+    for (size_t k = 0; k < c.Counts.size(); ++k) {
+      // a photograph (long strings), noise with repeats, or runs: each lane's own kind
+      const size_t n = c.Counts[k];
+      const int side = int(std::sqrt(double(n))) + 1;
+      const Picture photo = PhotoPicture(side, side, c.Colours);
+      std::vector<uint8_t> lane = k % 2 ? RunPixels(n, c.Colours, size, 7, seed++)
+                                        : std::vector<uint8_t>(photo.Pixels.begin(), photo.Pixels.end());
+      lane.resize(n);
+      pixels.push_back(lane);
+    }
+    for (size_t k = 0; k < c.Counts.size(); ++k) starts[k] = pixels[k].data();
+    LzwBits together[LzwLanes];
+    LzwEncodeSegments(starts, c.Counts.data(), c.Counts.size(), size, c.Wide ? keptWide : keptNarrow, together);
+    for (size_t k = 0; k < c.Counts.size(); ++k) {
+      SCOPED_TRACE(k);
+      LzwTable fresh;
+      fresh.Wide = true;
+      LzwBits alone;
+      LzwEncodeSegment(pixels[k].data(), pixels[k].size(), size, fresh, alone);
+      EXPECT_EQ(together[k].BitCount, alone.BitCount);
+      EXPECT_EQ(together[k].NextWidth, alone.NextWidth);
+      EXPECT_TRUE(together[k].Bytes == alone.Bytes);
+    }
   }
 }
 
