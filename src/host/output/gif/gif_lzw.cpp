@@ -422,6 +422,17 @@ void StepLanes(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint3
 // lanes' state fits in registers; the general form keeps more of it on the stack, in the chain
 // from one lookup to the next.
 constexpr size_t MadeStride = sizeof(LzwTable) / sizeof(uint32_t);
+
+// found when it is not 0, else pixel: on x86-64 a conditional move, two steps after the load of
+// found where the masks take four (the compiler would make a branch of a plain condition).
+inline uint32_t FoundOr(uint32_t found, uint32_t pixel) {
+#if defined(__x86_64__)
+  asm("test %1, %1\n\tcmovnz %1, %0" : "+r"(pixel) : "r"(found) : "cc");
+  return pixel;
+#else
+  return (pixel & -uint32_t(found == 0)) | found;
+#endif
+}
 static_assert(sizeof(LzwTable) % sizeof(uint32_t) == 0, "the lists of a table array are whole entries apart");
 
 template <int K, bool PixelMajor, int Size>
@@ -449,7 +460,7 @@ void StepSideBySide(Lane<DirectCodes<PixelMajor>>* const* lanes, size_t count) {
       codes[k][key] = uint16_t((next[k] & isNew) | found);
       made[k * MadeStride + next[k] - firstFree] = key;
       next[k] += isNew & 1;
-      current[k] = uint32_t((pixel & isNew) | found);
+      current[k] = FoundOr(uint32_t(found), pixel);
     }
   }
   for (int k = 0; k < K; ++k) {
