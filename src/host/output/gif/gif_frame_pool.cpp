@@ -227,22 +227,14 @@ static void MakeFrame(const GifFrameRequest& request) {
   GifFramePoolRecord& p = GifFramePool;
   std::unique_ptr<GifFrameJob> job = GifFramePoolJob();
   if (request.First) GifHeaderBytes(request.Width, request.Height, job->Head);
-  const bool atSize = request.Screen->Width == request.Width && request.Screen->Height == request.Height;
-  if (!atSize) ScaleScreen(*request.Screen, request.Width, request.Height, p.Canvas);
-  const IndexedScreen& canvas = atSize ? *request.Screen : p.Canvas;
-  const IndexedScreen& written = p.WrittenScreen ? *p.WrittenScreen : p.Written;
-  GifRect rect = request.First ? GifRect{0, 0, request.Width, request.Height} : ChangedRect(written, canvas);
+  ScaleScreen(*request.Screen, request.Width, request.Height, p.Canvas);
+  GifRect rect = request.First ? GifRect{0, 0, request.Width, request.Height} : ChangedRect(p.Written, p.Canvas);
   if (rect.Width == 0) rect = GifRect{0, 0, 1, 1};
   uint32_t left = request.DelayCs;
-  GifFramePrepare(canvas, rect, uint16_t(std::min(left, LongestDelayCs)), *job);
+  GifFramePrepare(p.Canvas, rect, uint16_t(std::min(left, LongestDelayCs)), *job);
   for (left -= std::min(left, LongestDelayCs); left > 0; left -= std::min(left, LongestDelayCs))
-    GifFrameBytes(canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, LongestDelayCs)), job->Tail);
-  if (atSize) {
-    p.WrittenScreen = request.Screen;
-  } else {
-    std::swap(p.Written, p.Canvas);
-    p.WrittenScreen.reset();
-  }
+    GifFrameBytes(p.Canvas, GifRect{0, 0, 1, 1}, uint16_t(std::min(left, LongestDelayCs)), job->Tail);
+  std::swap(p.Written, p.Canvas);
   GifFramePoolSubmit(std::move(job));
 }
 
@@ -456,7 +448,6 @@ void GifFramePoolReset() {
   p.Spare.clear();
   p.Written = IndexedScreen{};
   p.Canvas = IndexedScreen{};
-  p.WrittenScreen.reset();
   p.File = -1;
   p.End = 0;
   p.WriteError = 0;

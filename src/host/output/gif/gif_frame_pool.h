@@ -47,10 +47,8 @@ struct GifFramePoolRecord {
   // frame's segments are encoded a few at a time)
   LzwTable Tables[LzwLanes];
   // the stage's: the last frame made, at the file's size (the next stores only what differs), and
-  // the canvas the next is scaled into; a screen already at the file's size is its own canvas,
-  // and then kept as the frame made (WrittenScreen) instead of copied
+  // the canvas the next is scaled into
   IndexedScreen Written, Canvas;
-  std::shared_ptr<const IndexedScreen> WrittenScreen;
   // jobs of frames written, kept for their buffers (under the threads' lock when there are threads)
   std::vector<std::unique_ptr<GifFrameJob>> Spare;
 };
