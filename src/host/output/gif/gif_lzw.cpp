@@ -2,10 +2,16 @@
 // accumulator that is stored 8 bytes at a time, and the joining of segments' bit streams.
 #include "host/output/gif/gif_lzw.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 static_assert(std::endian::native == std::endian::little, "codes are stored from a little-endian accumulator");
@@ -689,6 +695,24 @@ void AppendBits(BitWriter& w, const uint8_t* from, uint64_t count) {
 
 }   // namespace
 
+void LzwStorageFree::operator()(uint16_t* storage) const { std::free(storage); }
+
+// The entries of a table, all 0. A wide table's pixel-major part (2 MiB, where the interleaved
+// encoder's lookups go) starts on a 2 MiB boundary and is asked to be one huge page: a lookup
+// then seldom misses the address translation caches, which 512 small pages would overflow.
+static uint16_t* TableStorage(size_t entries) {
+  constexpr size_t Huge = size_t(2) << 20;
+  const size_t bytes = entries * sizeof(uint16_t);
+  const size_t align = bytes >= Huge ? Huge : 64;
+  void* storage = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+  if (!storage) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= Huge) madvise(storage, Huge, MADV_HUGEPAGE);   // a hint: small pages otherwise
+#endif
+  std::memset(storage, 0, bytes);
+  return static_cast<uint16_t*>(storage);
+}
+
 void LzwTablePrepare(LzwTable& table, bool wide) {
   if (table.Direct && table.Wide != wide) {
     LzwTable fresh;   // nothing to clear in new storage
@@ -696,7 +720,7 @@ void LzwTablePrepare(LzwTable& table, bool wide) {
   }
   table.Wide = wide;
   const size_t entries = wide ? LzwWideEntries : LzwNarrowEntries;
-  if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
+  if (!table.Direct) table.Direct.reset(TableStorage(entries));
   if (!table.RunCodes) table.RunCodes = std::make_unique<uint16_t[]>(size_t(LzwRunCodes) << LzwRunShift);
 }
 

@@ -44,10 +44,13 @@ constexpr size_t LzwHashSlots = size_t(4096) * 16;
 constexpr size_t LzwNarrowEntries = LzwHashSlots * 2;   // of 16 bits: the slots are of 32
 constexpr int LzwRunShift = 4;
 constexpr int LzwRunCodes = 256;
+struct LzwStorageFree {
+  void operator()(uint16_t* storage) const;
+};
 struct LzwTable {
   bool Wide = false;
-  std::unique_ptr<uint16_t[]> Direct;     // LzwWideEntries or LzwNarrowEntries; 0: no string
-  std::unique_ptr<uint16_t[]> RunCodes;   // LzwRunCodes << LzwRunShift
+  std::unique_ptr<uint16_t[], LzwStorageFree> Direct;   // LzwWideEntries or LzwNarrowEntries; 0: no string
+  std::unique_ptr<uint16_t[]> RunCodes;                 // LzwRunCodes << LzwRunShift
   uint16_t RunLength[1 << LzwRunShift] = {};
   uint32_t Made[4096] = {};   // the entries (or slots) made since the last reset
   int MadeCount = 0;
