@@ -420,15 +420,6 @@ void StepLanes(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint3
   }
 }
 
-// StepLanes where the lanes are a frame's segments side by side (lane k's pixels LzwSegmentPixels
-// after lane k - 1's), their tables an array (lane k's list of entries made one LzwTable after
-// lane k - 1's) and the code size known when compiled: one pointer reads every lane's pixel,
-// another reaches every lane's list, the first free code and the root mask are constants, and
-// each lane keeps its next code rather than its count of entries made. So nearly all of the
-// lanes' state fits in registers; the general form keeps more of it on the stack, in the chain
-// from one lookup to the next.
-constexpr size_t MadeStride = sizeof(LzwTable) / sizeof(uint32_t);
-
 // found when it is not 0, else pixel: on x86-64 a conditional move, two steps after the load of
 // found where the masks take four (the compiler would make a branch of a plain condition).
 inline uint32_t FoundOr(uint32_t found, uint32_t pixel) {
@@ -439,8 +430,17 @@ inline uint32_t FoundOr(uint32_t found, uint32_t pixel) {
   return (pixel & -uint32_t(found == 0)) | found;
 #endif
 }
+
+constexpr size_t MadeStride = sizeof(LzwTable) / sizeof(uint32_t);
 static_assert(sizeof(LzwTable) % sizeof(uint32_t) == 0, "the lists of a table array are whole entries apart");
 
+// StepLanes where the lanes are a frame's segments side by side (lane k's pixels LzwSegmentPixels
+// after lane k - 1's), their tables an array (lane k's list of entries made one LzwTable after
+// lane k - 1's) and the code size known when compiled: one pointer reads every lane's pixel,
+// another reaches every lane's list, the first free code and the root mask are constants, and
+// each lane keeps its next code rather than its count of entries made. So nearly all of the
+// lanes' state fits in registers; the general form keeps more of it on the stack, in the chain
+// from one lookup to the next.
 template <int K, bool PixelMajor, int Size>
 void StepSideBySide(Lane<DirectCodes<PixelMajor>>* const* lanes, size_t count) {
   constexpr uint64_t firstFree = (uint64_t(1) << Size) + 2;
