@@ -2,10 +2,17 @@
 // accumulator that is stored 8 bytes at a time, and the joining of segments' bit streams.
 #include "host/output/gif/gif_lzw.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 static_assert(std::endian::native == std::endian::little, "codes are stored from a little-endian accumulator");
 
@@ -413,12 +420,87 @@ void StepLanes(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint3
   }
 }
 
+// found when it is not 0, else pixel: on x86-64 a conditional move, two steps after the load of
+// found where the masks take four (the compiler would make a branch of a plain condition).
+inline uint32_t FoundOr(uint32_t found, uint32_t pixel) {
+#if defined(__x86_64__)
+  asm("test %1, %1\n\tcmovnz %1, %0" : "+r"(pixel) : "r"(found) : "cc");
+  return pixel;
+#else
+  return (pixel & -uint32_t(found == 0)) | found;
+#endif
+}
+
+constexpr size_t MadeStride = sizeof(LzwTable) / sizeof(uint32_t);
+static_assert(sizeof(LzwTable) % sizeof(uint32_t) == 0, "the lists of a table array are whole entries apart");
+
+// StepLanes where the lanes are a frame's segments side by side (lane k's pixels LzwSegmentPixels
+// after lane k - 1's), their tables an array (lane k's list of entries made one LzwTable after
+// lane k - 1's) and the code size known when compiled: one pointer reads every lane's pixel,
+// another reaches every lane's list, the first free code and the root mask are constants, and
+// each lane keeps its next code rather than its count of entries made. So nearly all of the
+// lanes' state fits in registers; the general form keeps more of it on the stack, in the chain
+// from one lookup to the next.
+template <int K, bool PixelMajor, int Size>
+void StepSideBySide(Lane<DirectCodes<PixelMajor>>* const* lanes, size_t count) {
+  constexpr uint64_t firstFree = (uint64_t(1) << Size) + 2;
+  constexpr uint32_t rootMask = (1u << Size) - 1;
+  uint16_t* codes[K];
+  uint32_t* const made = lanes[0]->Table.Made;
+  uint32_t current[K];
+  uint64_t next[K];
+  for (int k = 0; k < K; ++k) {
+    codes[k] = lanes[k]->Table.Codes;
+    current[k] = lanes[k]->Current;
+    next[k] = firstFree + uint64_t(lanes[k]->Table.MadeCount);
+  }
+  const uint8_t* at = lanes[0]->Pixels;
+  for (const uint8_t* const end = at + count; at != end; ++at) {
+#pragma GCC unroll 3
+    for (int k = 0; k < K; ++k) {
+      // a byte needs no mask at 8 bits
+      const uint32_t pixel = Size >= 8 ? at[k * LzwSegmentPixels] : at[k * LzwSegmentPixels] & rootMask;
+      const uint32_t key = PixelMajor ? pixel << 12 | current[k] : current[k] << Size | pixel;
+      const uint64_t found = codes[k][key];
+      const uint64_t isNew = -uint64_t(found == 0);
+      codes[k][key] = uint16_t((next[k] & isNew) | found);
+      made[k * MadeStride + next[k] - firstFree] = key;
+      next[k] += isNew & 1;
+      current[k] = FoundOr(uint32_t(found), pixel);
+    }
+  }
+  for (int k = 0; k < K; ++k) {
+    Lane<DirectCodes<PixelMajor>>& lane = *lanes[k];
+    lane.Table.MadeCount = int(next[k] - firstFree);
+    lane.Current = current[k];
+    lane.Pixels += count;
+    lane.Left -= count;
+  }
+}
+
+template <int K, typename Codes>
+void StepLanesOf(Lane<Codes>* const* lanes, size_t count, uint32_t rootMask, uint32_t firstFree) {
+  bool sideBySide = true;
+  for (int k = 1; k < K; ++k)
+    sideBySide = sideBySide && lanes[k]->Pixels == lanes[0]->Pixels + k * LzwSegmentPixels &&
+                 lanes[k]->Table.Made == lanes[0]->Table.Made + k * MadeStride;
+  const int size = std::countr_zero(firstFree - 2);
+  if constexpr (std::is_same_v<Codes, DirectCodes<true>>) {
+    if (sideBySide && size == 8) return StepSideBySide<K, true, 8>(lanes, count);
+  } else if constexpr (std::is_same_v<Codes, DirectCodes<false>>) {
+    if (sideBySide && size == 5) return StepSideBySide<K, false, 5>(lanes, count);
+    if (sideBySide && size == 6) return StepSideBySide<K, false, 6>(lanes, count);
+    if (sideBySide && size == 7) return StepSideBySide<K, false, 7>(lanes, count);
+  }
+  StepLanes<K>(lanes, count, rootMask, firstFree);
+}
+
 template <typename Codes>
 void StepActive(Lane<Codes>* const* lanes, size_t active, size_t count, uint32_t rootMask, uint32_t firstFree) {
   switch (active) {
-    case 1: return StepLanes<1>(lanes, count, rootMask, firstFree);
-    case 2: return StepLanes<2>(lanes, count, rootMask, firstFree);
-    default: return StepLanes<3>(lanes, count, rootMask, firstFree);
+    case 1: return StepLanesOf<1>(lanes, count, rootMask, firstFree);
+    case 2: return StepLanesOf<2>(lanes, count, rootMask, firstFree);
+    default: return StepLanesOf<3>(lanes, count, rootMask, firstFree);
   }
 }
 static_assert(LzwLanes == 3, "StepActive steps up to three lanes");
@@ -613,6 +695,24 @@ void AppendBits(BitWriter& w, const uint8_t* from, uint64_t count) {
 
 }   // namespace
 
+void LzwStorageFree::operator()(uint16_t* storage) const { std::free(storage); }
+
+// The entries of a table, all 0. A wide table's pixel-major part (2 MiB, where the interleaved
+// encoder's lookups go) starts on a 2 MiB boundary and is asked to be one huge page: a lookup
+// then seldom misses the address translation caches, which 512 small pages would overflow.
+static uint16_t* TableStorage(size_t entries) {
+  constexpr size_t Huge = size_t(2) << 20;
+  const size_t bytes = entries * sizeof(uint16_t);
+  const size_t align = bytes >= Huge ? Huge : 64;
+  void* storage = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+  if (!storage) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= Huge) madvise(storage, Huge, MADV_HUGEPAGE);   // a hint: small pages otherwise
+#endif
+  std::memset(storage, 0, bytes);
+  return static_cast<uint16_t*>(storage);
+}
+
 void LzwTablePrepare(LzwTable& table, bool wide) {
   if (table.Direct && table.Wide != wide) {
     LzwTable fresh;   // nothing to clear in new storage
@@ -620,7 +720,7 @@ void LzwTablePrepare(LzwTable& table, bool wide) {
   }
   table.Wide = wide;
   const size_t entries = wide ? LzwWideEntries : LzwNarrowEntries;
-  if (!table.Direct) table.Direct = std::make_unique<uint16_t[]>(entries);
+  if (!table.Direct) table.Direct.reset(TableStorage(entries));
   if (!table.RunCodes) table.RunCodes = std::make_unique<uint16_t[]>(size_t(LzwRunCodes) << LzwRunShift);
 }
 

@@ -348,6 +348,57 @@ TEST(GifLzw, SegmentsEncodedTogetherGiveTheCodesOfEachAlone) {
   }
 }
 
+TEST(GifLzw, AFramesSegmentsSideBySideGiveTheCodesOfEachAlone) {
+  // the segments of one frame's pixels, LzwSegmentPixels apart, on an array of wide tables kept
+  // from one case to the next, at each code size of the direct forms; the last segment shorter,
+  // so that the others go on without it, and noise above the code size in the runs' pixels
+  struct Case {
+    const char* What;
+    int CodeSize;
+    size_t Segments;
+    size_t Last;   // pixels of the last segment
+  };
+  const Case cases[] = {
+      {"256 colours, three segments", 8, 3, 70001},
+      {"128 colours, three", 7, 3, LzwSegmentPixels},
+      {"64 colours, two", 6, 2, 9},
+      {"32 colours, three", 5, 3, 40000},
+      {"256 colours again, one", 8, 1, 50000},
+      {"256 colours, two, after the smaller sizes", 8, 2, 100000},
+  };
+  LzwTable kept[LzwLanes];
+  for (LzwTable& table : kept) table.Wide = true;
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const size_t total = (c.Segments - 1) * LzwSegmentPixels + c.Last;
+    const int side = int(std::sqrt(double(total))) + 1;
+    const Picture photo = PhotoPicture(side, side, 1 << c.CodeSize);
+    const std::vector<uint8_t> runs = RunPixels(total, 1 << c.CodeSize, c.CodeSize, 40, seed++);
+    std::vector<uint8_t> frame(total);
+    // the photograph in even segments, runs in odd ones
+    for (size_t at = 0; at < total; ++at) frame[at] = at / LzwSegmentPixels % 2 ? runs[at] : photo.Pixels[at];
+    const uint8_t* starts[LzwLanes];
+    size_t counts[LzwLanes];
+    for (size_t k = 0; k < c.Segments; ++k) {
+      starts[k] = frame.data() + k * LzwSegmentPixels;
+      counts[k] = k + 1 < c.Segments ? LzwSegmentPixels : c.Last;
+    }
+    LzwBits together[LzwLanes];
+    LzwEncodeSegments(starts, counts, c.Segments, c.CodeSize, kept, together);
+    for (size_t k = 0; k < c.Segments; ++k) {
+      SCOPED_TRACE(k);
+      LzwTable fresh;
+      fresh.Wide = true;
+      LzwBits alone;
+      LzwEncodeSegment(starts[k], counts[k], c.CodeSize, fresh, alone);
+      EXPECT_EQ(together[k].BitCount, alone.BitCount);
+      EXPECT_EQ(together[k].NextWidth, alone.NextWidth);
+      EXPECT_TRUE(together[k].Bytes == alone.Bytes);
+    }
+  }
+}
+
 // Frames of several sizes handed to a pool of the given threads, written to a file.
 std::string PoolFile(const std::string& path, int threads) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
