@@ -62,13 +62,10 @@ static bool ReadStraight(uint8_t* buffer, uint16_t count, int32_t& done) {
   return read;
 }
 
-int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
+// The rest of a read that the chunk does not hold whole: refills, or reads a large remainder
+// straight past the chunk. Out of line, so that a read the chunk holds costs no more than its copy.
+[[gnu::noinline]] static int32_t ReadPastChunk(uint8_t* buffer, uint16_t count) {
   GifReaderRecord& r = GifReader;
-  if (count != 0 && count <= r.ChunkEnd - r.ChunkAt) {   // the most common read: all of it in the chunk
-    std::memcpy(buffer, r.Chunk + r.ChunkAt, count);
-    r.ChunkAt = uint16_t(r.ChunkAt + count);
-    return count;
-  }
   int32_t done = 0;
   while (done < count) {
     if (r.ChunkAt == r.ChunkEnd && count - done >= ReadStraightSize) {
@@ -84,15 +81,29 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
   return done == 0 && r.ReadError ? -1 : done;
 }
 
+// ReadBytes, inlined where the reader's own fields are read, so that a field of known size is
+// copied without a call.
+static inline int32_t TakeBytes(uint8_t* buffer, uint16_t count) {
+  GifReaderRecord& r = GifReader;
+  if (count != 0 && count <= r.ChunkEnd - r.ChunkAt) [[likely]] {   // all of it in the chunk
+    std::memcpy(buffer, r.Chunk + r.ChunkAt, count);
+    r.ChunkAt = uint16_t(r.ChunkAt + count);
+    return count;
+  }
+  return ReadPastChunk(buffer, count);
+}
+
+int32_t ReadBytes(uint8_t* buffer, uint16_t count) { return TakeBytes(buffer, count); }
+
 // Reads exactly count bytes; a file that ends inside them is not a readable GIF.
-static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buffer, count) == count; }
+static inline bool ReadExactly(uint8_t* buffer, uint16_t count) { return TakeBytes(buffer, count) == count; }
 
 // Reads count red, green, blue triples into the three planes. A table cut short by the end of the
 // file keeps the colours that came whole.
 static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   const int16_t colours = count < 256 ? count : 256;
   uint8_t rgb[3 * 256];
-  const int32_t got = ReadBytes(rgb, uint16_t(3 * colours));
+  const int32_t got = TakeBytes(rgb, uint16_t(3 * colours));
   const int32_t whole = got < 0 ? 0 : got / 3;
   for (int32_t i = 0; i < whole; ++i) {
     planes[0][i] = rgb[3 * i];
@@ -127,6 +138,13 @@ static size_t CopyText(char* buffer, size_t size, const char* text) {
   std::memcpy(buffer, text, n);
   buffer[n] = 0;
   return n;
+}
+
+void CopyPictureFile(PictureFile& to, const PictureFile& from) {
+  std::memcpy(to.Path, from.Path, std::strlen(from.Path) + 1);
+  std::memcpy(to.Base, from.Base, std::strlen(from.Base) + 1);
+  to.Id = from.Id;
+  to.Known = from.Known;
 }
 
 // Notes the file just opened by name, with the directory its path counts from and its identity.
