@@ -95,7 +95,7 @@ static inline int32_t TakeBytes(uint8_t* buffer, uint16_t count) {
 
 int32_t ReadBytes(uint8_t* buffer, uint16_t count) { return TakeBytes(buffer, count); }
 
-// Reads exactly count bytes; a file that ends inside them is not a readable GIF.
+// Reads exactly count bytes, a field of fixed size; a file that ends inside them is not a readable GIF.
 static inline bool ReadExactly(uint8_t* buffer, uint16_t count) { return TakeBytes(buffer, count) == count; }
 
 // Reads count red, green, blue triples into the three planes. A table cut short by the end of the
@@ -103,7 +103,7 @@ static inline bool ReadExactly(uint8_t* buffer, uint16_t count) { return TakeByt
 static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   const int16_t colours = count < 256 ? count : 256;
   uint8_t rgb[3 * 256];
-  const int32_t got = TakeBytes(rgb, uint16_t(3 * colours));
+  const int32_t got = ReadBytes(rgb, uint16_t(3 * colours));
   const int32_t whole = got < 0 ? 0 : got / 3;
   for (int32_t i = 0; i < whole; ++i) {
     planes[0][i] = rgb[3 * i];
@@ -127,7 +127,7 @@ static GifResult SkipSubBlocks() {
     const int16_t length = ReadByte();
     if (length < 0) return GifResult::NotGif;
     if (length == 0) return GifResult::Ok;
-    if (!ReadExactly(skipped, uint16_t(length))) return GifResult::NotGif;
+    if (ReadBytes(skipped, uint16_t(length)) != length) return GifResult::NotGif;
   }
 }
 
