@@ -113,12 +113,21 @@ static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   return whole == colours ? GifResult::Ok : GifResult::NotGif;
 }
 
-// FNV-1a over the first count entries of the planes: two tables that differ differ in it, bar chance.
+// A hash of the first count entries of the planes, eight entries to a step, the count mixed in
+// first: two tables that differ differ in it, bar chance. Each step's shift carries the product's
+// high bits down into the bits the next steps multiply up.
 static uint32_t TableSum(int16_t count, const uint8_t planes[3][256]) {
-  uint32_t sum = 2166136261u;
-  for (int c = 0; c < 3; ++c)
-    for (int16_t i = 0; i < count && i < 256; ++i) sum = (sum ^ planes[c][i]) * 16777619u;
-  return sum;
+  const size_t entries = count < 256 ? size_t(count) : 256;
+  uint64_t sum = 0x9E3779B97F4A7C15ull ^ entries;
+  for (int c = 0; c < 3; ++c) {
+    for (size_t i = 0; i < entries; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, planes[c] + i, entries - i < 8 ? entries - i : 8);
+      sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
+      sum ^= sum >> 29;
+    }
+  }
+  return uint32_t(sum ^ sum >> 32);
 }
 
 static GifResult SkipSubBlocks() {
