@@ -121,8 +121,9 @@ static uint32_t TableSum(int16_t count, const uint8_t planes[3][256]) {
   uint64_t sum = 0x9E3779B97F4A7C15ull ^ entries;
   for (int c = 0; c < 3; ++c) {
     for (size_t i = 0; i < entries; i += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, planes[c] + i, entries - i < 8 ? entries - i : 8);
+      uint64_t word;
+      std::memcpy(&word, planes[c] + i, 8);   // within the plane: i is at most 248
+      if (entries - i < 8) word &= (uint64_t{1} << 8 * (entries - i)) - 1;
       sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
       sum ^= sum >> 29;
     }
