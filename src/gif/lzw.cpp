@@ -45,7 +45,11 @@ static void StartLzwPicture(int16_t minimumCodeSize);
 
 LzwStateRecord LzwState;
 
-void ResetLzwState() { LzwState = LzwStateRecord{}; }
+// A record no picture has started on is still as the program began, all zero: zeroing it again
+// would only make its pages resident.
+void ResetLzwState() {
+  if (LzwState.Started) LzwState = LzwStateRecord{};
+}
 
 namespace {
 
@@ -140,7 +144,7 @@ static void EndOfData(LzwStateRecord& s) {
 // the end of the data cuts short.
 static void GatherSubBlocks(LzwStateRecord& s, ByteSource source) {
   const uint32_t used = s.BitPosition >> 3;
-  std::memmove(s.Gathered, s.Gathered + used, s.GatheredBytes - used);
+  if (used != 0 && used < s.GatheredBytes) std::memmove(s.Gathered, s.Gathered + used, s.GatheredBytes - used);
   s.GatheredBytes -= used;
   s.BitPosition -= used * 8;
   while (!s.DataEnded && s.GatheredBytes + LzwGatherRoom <= LzwGatherSize) {
@@ -164,6 +168,7 @@ static bool BitsAvailable(LzwStateRecord& s, ByteSource source, uint32_t bits) {
 // the table and an empty code reader.
 static void StartLzwPicture(int16_t minimumCodeSize) {
   LzwStateRecord& s = LzwState;
+  s.Started = 1;
   s.MinimumCodeSize = minimumCodeSize;
   s.CodeSize = int16_t(minimumCodeSize + 1);
   s.TopSlot = int16_t(1 << s.CodeSize);
@@ -290,8 +295,9 @@ static int16_t ClearTable(LzwStateRecord& s, DecodeCall& d) {
   if (c < 0) return CodesRanOut;
   if (c >= s.NextFree) c = 0;
   d.Old = c;
-  const uint8_t pixel = uint8_t(c);
-  return PutPixels(d, &pixel, 1);
+  *d.At++ = uint8_t(c);
+  if (--d.Missing == 0) return RowFull(d);
+  return CodesGoOn;
 }
 
 // From a code beyond NextFree on, the table may hold chains through stale entries: codes are

@@ -46,6 +46,7 @@ struct LzwStateRecord {
   // The codes below this hold their roots (a pixel each): a decode writes no entry below its
   // clear code, so a picture needs only the roots the last one's clear code cut off.
   int16_t RootsKept = 0;
+  int16_t Started = 0;   // a picture has started on the record since it was last reset
 
   // The string table in the writer's form (see lzw.cpp): read for every code, so kept small.
   uint64_t LastPixels[LzwTableSize] = {};

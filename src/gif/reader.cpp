@@ -62,13 +62,10 @@ static bool ReadStraight(uint8_t* buffer, uint16_t count, int32_t& done) {
   return read;
 }
 
-int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
+// The rest of a read that the chunk does not hold whole: refills, or reads a large remainder
+// straight past the chunk. Out of line, so that a read the chunk holds costs no more than its copy.
+[[gnu::noinline]] static int32_t ReadPastChunk(uint8_t* buffer, uint16_t count) {
   GifReaderRecord& r = GifReader;
-  if (count != 0 && count <= r.ChunkEnd - r.ChunkAt) {   // the most common read: all of it in the chunk
-    std::memcpy(buffer, r.Chunk + r.ChunkAt, count);
-    r.ChunkAt = uint16_t(r.ChunkAt + count);
-    return count;
-  }
   int32_t done = 0;
   while (done < count) {
     if (r.ChunkAt == r.ChunkEnd && count - done >= ReadStraightSize) {
@@ -84,8 +81,22 @@ int32_t ReadBytes(uint8_t* buffer, uint16_t count) {
   return done == 0 && r.ReadError ? -1 : done;
 }
 
-// Reads exactly count bytes; a file that ends inside them is not a readable GIF.
-static bool ReadExactly(uint8_t* buffer, uint16_t count) { return ReadBytes(buffer, count) == count; }
+// ReadBytes, inlined where the reader's own fields are read, so that a field of known size is
+// copied without a call.
+static inline int32_t TakeBytes(uint8_t* buffer, uint16_t count) {
+  GifReaderRecord& r = GifReader;
+  if (count != 0 && count <= r.ChunkEnd - r.ChunkAt) [[likely]] {   // all of it in the chunk
+    std::memcpy(buffer, r.Chunk + r.ChunkAt, count);
+    r.ChunkAt = uint16_t(r.ChunkAt + count);
+    return count;
+  }
+  return ReadPastChunk(buffer, count);
+}
+
+int32_t ReadBytes(uint8_t* buffer, uint16_t count) { return TakeBytes(buffer, count); }
+
+// Reads exactly count bytes, a field of fixed size; a file that ends inside them is not a readable GIF.
+static inline bool ReadExactly(uint8_t* buffer, uint16_t count) { return TakeBytes(buffer, count) == count; }
 
 // Reads count red, green, blue triples into the three planes. A table cut short by the end of the
 // file keeps the colours that came whole.
@@ -102,12 +113,22 @@ static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   return whole == colours ? GifResult::Ok : GifResult::NotGif;
 }
 
-// FNV-1a over the first count entries of the planes: two tables that differ differ in it, bar chance.
+// A hash of the first count entries of the planes, eight entries to a step, the count mixed in
+// first: two tables that differ differ in it, bar chance. Each step's shift carries the product's
+// high bits down into the bits the next steps multiply up.
 static uint32_t TableSum(int16_t count, const uint8_t planes[3][256]) {
-  uint32_t sum = 2166136261u;
-  for (int c = 0; c < 3; ++c)
-    for (int16_t i = 0; i < count && i < 256; ++i) sum = (sum ^ planes[c][i]) * 16777619u;
-  return sum;
+  const size_t entries = count < 256 ? size_t(count) : 256;
+  uint64_t sum = 0x9E3779B97F4A7C15ull ^ entries;
+  for (int c = 0; c < 3; ++c) {
+    for (size_t i = 0; i < entries; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, planes[c] + i, 8);   // within the plane: i is at most 248
+      if (entries - i < 8) word &= (uint64_t{1} << 8 * (entries - i)) - 1;
+      sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
+      sum ^= sum >> 29;
+    }
+  }
+  return uint32_t(sum ^ sum >> 32);
 }
 
 static GifResult SkipSubBlocks() {
@@ -116,7 +137,7 @@ static GifResult SkipSubBlocks() {
     const int16_t length = ReadByte();
     if (length < 0) return GifResult::NotGif;
     if (length == 0) return GifResult::Ok;
-    if (!ReadExactly(skipped, uint16_t(length))) return GifResult::NotGif;
+    if (ReadBytes(skipped, uint16_t(length)) != length) return GifResult::NotGif;
   }
 }
 
@@ -127,6 +148,13 @@ static size_t CopyText(char* buffer, size_t size, const char* text) {
   std::memcpy(buffer, text, n);
   buffer[n] = 0;
   return n;
+}
+
+void CopyPictureFile(PictureFile& to, const PictureFile& from) {
+  std::memcpy(to.Path, from.Path, std::strlen(from.Path) + 1);
+  std::memcpy(to.Base, from.Base, std::strlen(from.Base) + 1);
+  to.Id = from.Id;
+  to.Known = from.Known;
 }
 
 // Notes the file just opened by name, with the directory its path counts from and its identity.

@@ -29,6 +29,9 @@ struct PictureFile {
   DosFileId Id;
   uint16_t Known = 0;   // 0: no file (nothing opened yet)
 };
+// Copies from into to, the texts up to their terminating zeros only: a picture's start copies
+// the file record, and the paths are short beside their storage.
+void CopyPictureFile(PictureFile& to, const PictureFile& from);
 
 struct GifReaderRecord {
   int32_t Handle = -1;   // the open file, -1 when none

@@ -13,11 +13,11 @@ void BeginPicture() {
   uint32_t number = ++LineStore.Pictures;
   if (LineStore.StoreActive) {
     LineStore.StorePicture = number;
-    LineStore.StoreFile = GifReader.Opened;
+    CopyPictureFile(LineStore.StoreFile, GifReader.Opened);
     return;
   }
   LineStore.ScreenPicture = number;
-  LineStore.ScreenFile = GifReader.Opened;
+  CopyPictureFile(LineStore.ScreenFile, GifReader.Opened);
   LineStore.ScreenInfo = CurrentInfo;
   LineStore.ScreenStretched = Settings.Stretch;
 }

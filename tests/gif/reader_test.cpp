@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "display/image_info.h"
 #include "gif/gif_run.h"
@@ -221,6 +222,48 @@ TEST(ReadGif, FileSizeAroundTheFirstChunk) {
     EXPECT_EQ(run.Rows, RowsOf(c.Pixels->Pixels, c.Pixels->Width));
     EXPECT_EQ(run.OpenFiles, 0);
   }
+}
+
+// The colour table's sum tells a file under the same name and size with another table from the
+// same picture: it follows any change to the table's entries, also changes that a plain xor or
+// multiply of the bytes would let cancel (the top bit of two entries, two entries swapped), and
+// stays for the same table.
+TEST(ReadGif, TableSumFollowsEveryChangeOfTheTable) {
+  struct Case {
+    int Colours;
+    std::vector<int> Flipped;   // bytes of the RGB triples whose bit Bit is flipped
+    int Bit;
+  };
+  const Case cases[] = {{2, {0}, 0},
+                        {2, {5}, 7},
+                        {4, {9, 10}, 7},
+                        {16, {3 * 15 + 2}, 7},
+                        {16, {0, 3 * 8}, 7},
+                        {256, {0}, 0},
+                        {256, {3 * 255 + 1}, 7},
+                        {256, {2, 3 * 128 + 2}, 7},
+                        {256, {3 * 7, 3 * 15}, 7},
+                        {256, {3 * 100, 3 * 101}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Colours << " colours, first byte " << c.Flipped[0]);
+    Picture picture = NoisePicture(4, 2, c.Colours, 9);
+    ASSERT_EQ(ReadInfo(MakeGif(picture, GifOptions{})).Result, 0);
+    const uint32_t before = CurrentInfo.TableSum;
+    ASSERT_EQ(ReadInfo(MakeGif(picture, GifOptions{})).Result, 0);
+    EXPECT_EQ(CurrentInfo.TableSum, before) << "the same table";
+    for (int at : c.Flipped) picture.Palette[size_t(at)] = uint8_t(picture.Palette[size_t(at)] ^ (1 << c.Bit));
+    ASSERT_EQ(ReadInfo(MakeGif(picture, GifOptions{})).Result, 0);
+    EXPECT_NE(CurrentInfo.TableSum, before);
+  }
+  // Two entries swapped.
+  Picture picture = NoisePicture(4, 2, 256, 9);
+  for (int i = 0; i < 3; ++i) picture.Palette[size_t(3 * 10 + i)] = uint8_t(i);
+  for (int i = 0; i < 3; ++i) picture.Palette[size_t(3 * 11 + i)] = uint8_t(100 + i);
+  ASSERT_EQ(ReadInfo(MakeGif(picture, GifOptions{})).Result, 0);
+  const uint32_t before = CurrentInfo.TableSum;
+  for (int i = 0; i < 3; ++i) std::swap(picture.Palette[size_t(3 * 10 + i)], picture.Palette[size_t(3 * 11 + i)]);
+  ASSERT_EQ(ReadInfo(MakeGif(picture, GifOptions{})).Result, 0);
+  EXPECT_NE(CurrentInfo.TableSum, before);
 }
 
 TEST(ReadGif, WithoutGlobalTableThePaletteOfTheFileBeforeStays) {
