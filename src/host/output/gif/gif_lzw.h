@@ -26,12 +26,13 @@ struct LzwOptions {
 // The string table, (prefix code, pixel) -> code, kept from one encode to the next: each encode
 // clears only the entries it made. A wide table is direct for every code size: 4096 x 256 codes,
 // pixel-major at 256 colours (on one huge page where the system gives one), with a block of
-// 256 x 256 for the strings of two pixels after them, 2.125 MiB. A narrow one is direct for up to 16 colours (4096 x 16
-// codes) and an open-addressed hash table for more (16 slots per code, each holding the key prefix << 8 | pixel above
-// the code, 0 when empty; a key's first slot is a hash of its pixel plus its prefix), both forms in the same 256 KiB (a
-// table is all 0 between encodes, whatever form made its entries). The wide form is the faster for many colours: a run
-// on one CPU encodes LzwLanes segments at once with a wide table each; each of the frame pool's threads has a narrow
-// one.
+// 256 x 256 for the strings of two pixels after them, 2.125 MiB. A narrow one is direct for up to 16
+// colours (4096 x 16 codes) and an open-addressed hash table for more (16 slots per code, each
+// holding the key prefix << 8 | pixel above the code, 0 when empty; a key's first slot is a hash of
+// its pixel plus its prefix), both forms in the same 256 KiB (a table is all 0 between encodes,
+// whatever form made its entries). The wide form is the faster for many colours: a run on one CPU
+// encodes LzwLanes segments at once with a wide table each; each of the frame pool's threads has a
+// narrow one.
 //
 // Beside it, for up to 16 colours (the pictures with long runs of one colour), the codes of each
 // colour's runs: RunCodes[c * LzwRunCodes + n - 1] is the code of colour c repeated n times, known
