@@ -113,22 +113,23 @@ static GifResult ReadColourTable(int16_t count, uint8_t planes[3][256]) {
   return whole == colours ? GifResult::Ok : GifResult::NotGif;
 }
 
-// A hash of the first count entries of the planes, eight entries to a step, the count mixed in
-// first: two tables that differ differ in it, bar chance. Each step's shift carries the product's
-// high bits down into the bits the next steps multiply up.
+// A hash of the first count entries of the planes, four entries to a step (words of 32 bits,
+// which the DOS build multiplies in one instruction), the count mixed in first: two tables that
+// differ differ in it, bar chance. Each step's shift carries the product's high bits down into the
+// bits the next steps multiply up.
 static uint32_t TableSum(int16_t count, const uint8_t planes[3][256]) {
-  const size_t entries = count < 256 ? size_t(count) : 256;
-  uint64_t sum = 0x9E3779B97F4A7C15ull ^ entries;
+  const uint16_t entries = count < 256 ? uint16_t(count) : 256;
+  uint32_t sum = 0x9E3779B9u ^ entries;
   for (int c = 0; c < 3; ++c) {
-    for (size_t i = 0; i < entries; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, planes[c] + i, 8);   // within the plane: i is at most 248
-      if (entries - i < 8) word &= (uint64_t{1} << 8 * (entries - i)) - 1;
-      sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
-      sum ^= sum >> 29;
+    for (uint16_t i = 0; i < entries; i += 4) {
+      uint32_t word;
+      std::memcpy(&word, planes[c] + i, 4);   // within the plane: i is at most 252
+      if (entries - i < 4) word &= (uint32_t{1} << 8 * (entries - i)) - 1;
+      sum = (sum ^ word) * 0x85EBCA6Bu;
+      sum ^= sum >> 15;
     }
   }
-  return uint32_t(sum ^ sum >> 32);
+  return sum;
 }
 
 static GifResult SkipSubBlocks() {
