@@ -576,7 +576,6 @@ void EncodeSegmentsWith(Make make, const uint8_t* const* pixels, const size_t* c
   }
 }
 
-// The encoder over codes, the entries it makes kept in the table's list.
 // The encoder of one segment (or of a stream with the usual options: one clear code at each reset,
 // when the table is full) where runs are not skipped: a lookup per pixel, and at a new string only
 // its prefix stored and the entry made; the codes are packed after each stretch of pixels, where
@@ -619,6 +618,8 @@ void EncodeTwoPass(const uint8_t* pixels, size_t count, const LzwOptions& option
   out.Bytes.resize(size_t((out.BitCount + 7) / 8));
 }
 
+// The encoder over codes: the two-pass one with the usual options where no runs are skipped, else
+// the general one; the entries it makes kept in the table's list.
 template <bool SkipRuns, typename Codes>
 void EncodeInto(Codes codes, const uint8_t* pixels, size_t count, const LzwOptions& options, LzwTable& table,
                 LzwBits& out) {
